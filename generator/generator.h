@@ -1,0 +1,58 @@
+// The unit generator: header fields + description + clock -> the whole Object Pascal unit, from
+// "unit" to "end.", as 8-bit Windows-1252 bytes with CR LF after every line.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+
+#include "model/model.h"
+
+namespace wfold {
+
+// The six header texts, as held by the main window's fields.
+struct UnitHeader {
+    std::string ComponentName;
+    std::string AncestorName;
+    std::string PalettePage;
+    std::string AuthorText;
+    std::string EmailText;
+    std::string CopyrightText;
+};
+
+// Where the generator reads the local date and time. The year is read once at the start of a run;
+// the clock text each time a line that holds it is written.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual int CurrentYear() = 0;
+    // The user's short date; then, unless the time of day is exactly 00:00:00, a space and the
+    // long time.
+    virtual std::string ClockText() = 0;
+};
+
+// Formats a broken-down local time as the clock text: strftime "%x", and " " + "%X" unless the
+// time is midnight. In the C/POSIX locale, which carries no regional preference, the short date
+// is dd/mm/yyyy and the long time hh:mm:ss.
+std::string FormatClockText(const std::tm& local);
+
+// The real clock: local time of the machine, or the instant in SOURCE_DATE_EPOCH when the caller
+// passes one (reproducible output).
+class SystemClock : public Clock {
+public:
+    SystemClock() = default;
+    explicit SystemClock(std::time_t fixedInstant) : fixed_(true), instant_(fixedInstant) {}
+    int CurrentYear() override;
+    std::string ClockText() override;
+
+private:
+    std::tm Now() const;
+    bool fixed_ = false;
+    std::time_t instant_ = 0;
+};
+
+// Writes the whole unit. `propertyCount` is the number of entries of the property chooser.
+std::string GenerateUnit(const UnitHeader& header, const TDescription& description,
+                         std::size_t propertyCount, Clock& clock);
+
+}  // namespace wfold

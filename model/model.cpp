@@ -1,0 +1,137 @@
+#include "model/model.h"
+
+#include <array>
+#include <algorithm>
+
+namespace wfold {
+
+template <class Record>
+Record* RecordList<Record>::Append(std::unique_ptr<Record> r) {
+    ++index_[r->Name];
+    items_.push_back(std::move(r));
+    return items_.back().get();
+}
+
+template <class Record>
+void RecordList<Record>::Unindex(const std::string& name) {
+    auto it = index_.find(name);
+    if (it != index_.end() && --it->second == 0) index_.erase(it);
+}
+
+template <class Record>
+void RecordList<Record>::RemoveAt(std::size_t i) {
+    Unindex(items_[i]->Name);
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+template <class Record>
+void RecordList<Record>::Clear() {
+    items_.clear();  // disposes the records in list order
+    index_.clear();
+}
+
+template <class Record>
+void RecordList<Record>::Rename(Record* r, const std::string& newName) {
+    if (r->Name == newName) return;
+    Unindex(r->Name);
+    r->Name = newName;
+    ++index_[r->Name];
+}
+
+template <class Record>
+Record* RecordList<Record>::FindFirst(const std::string& name) const {
+    if (!Contains(name)) return nullptr;
+    for (const auto& r : items_)
+        if (r->Name == name) return r.get();
+    return nullptr;
+}
+
+template <class Record>
+long RecordList<Record>::IndexOf(const Record* r) const {
+    for (std::size_t i = items_.size(); i-- > 0;)  // the newest record is the usual one asked for
+        if (items_[i].get() == r) return static_cast<long>(i);
+    return -1;
+}
+
+template class RecordList<TProperty>;
+template class RecordList<TNewType>;
+
+void TDescription::ClearLists() {
+    PropertyList.Clear();
+    NewTypeList.Clear();
+    CurrentProperty = nullptr;
+    CurrentNewType = nullptr;
+}
+
+TNewType* FindNewType(const std::string& name, const TNewTypeList* list) {
+    return list ? list->FindFirst(name) : nullptr;
+}
+
+const std::vector<std::string>& BuiltInTypes() {
+    static const std::vector<std::string> names = {
+        "Boolean", "Integer",  "Cardinal", "Shortint", "Smallint",    "Longint",    "BYTE",       "WORD",
+        "DWORD",   "Single",   "Real",     "Double",   "Extended",    "Comp",       "Currency",   "Char",
+        "AnsiChar", "WideChar", "String",  "ShortString", "AnsiString", "WideString", "Pointer"};
+    return names;
+}
+
+namespace {
+template <std::size_t N>
+bool IsOneOf(std::string_view name, const std::array<std::string_view, N>& set) {
+    return std::find(set.begin(), set.end(), name) != set.end();
+}
+}  // namespace
+
+bool IsDefaultableType(std::string_view name) {
+    static constexpr std::array<std::string_view, 13> set = {
+        "Boolean", "Integer", "Cardinal", "Shortint", "Smallint", "Longint", "BYTE",
+        "WORD",    "DWORD",   "Char",     "AnsiChar", "WideChar", "Pointer"};
+    return IsOneOf(name, set);
+}
+
+bool IsNumericType(std::string_view name) {
+    static constexpr std::array<std::string_view, 11> set = {
+        "Integer", "Cardinal", "Shortint", "Smallint", "Longint", "Single",
+        "Real",    "Double",   "Extended", "Comp",     "Currency"};
+    return IsOneOf(name, set);
+}
+
+bool IsCharType(std::string_view name) {
+    static constexpr std::array<std::string_view, 3> set = {"Char", "AnsiChar", "WideChar"};
+    return IsOneOf(name, set);
+}
+
+bool IsStringType(std::string_view name) {
+    static constexpr std::array<std::string_view, 4> set = {"ShortString", "String", "WideString",
+                                                            "AnsiString"};
+    return IsOneOf(name, set);
+}
+
+std::string SplitAt(std::string& text, std::string_view separator) {
+    const auto pos = separator.empty() ? std::string::npos : text.find(separator);
+    if (pos == std::string::npos) {
+        std::string head = std::move(text);
+        text.clear();
+        return head;
+    }
+    std::string head = text.substr(0, pos);
+    text.erase(0, pos + separator.size());
+    return head;
+}
+
+std::string PackRecordLines(const std::vector<std::string>& lines) {
+    std::string packed;
+    for (const auto& line : lines) {
+        packed += line;
+        packed += kLineToken;
+    }
+    return packed;
+}
+
+std::vector<std::string> UnpackRecordLines(std::string definition) {
+    std::vector<std::string> lines;
+    while (!definition.empty()) lines.push_back(SplitAt(definition, kLineToken));
+    return lines;
+}
+
+}  // namespace wfold

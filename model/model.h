@@ -1,0 +1,122 @@
+// The component description: property and type records, their two owning lists, the built-in
+// type names, the four type classes, the head-off splitter and the name lookups.
+//
+// Texts are std::string holding 8-bit Windows-1252 bytes; an empty text and an absent text are
+// the same. Nothing here touches the screen or a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace wfold {
+
+struct TProperty {
+    std::string Name;
+    std::string PropType;
+    std::string DefaultValue;
+    std::string GetFunction;  // empty: the property reads its private field directly
+    std::string SetFunction;  // empty: the property writes its private field directly
+    std::string ArraySize;
+    bool IncludeIF = false;
+    bool IncludeCASE = false;
+    bool IsArray = false;
+
+    bool operator==(const TProperty&) const = default;
+};
+
+enum class TNewTypeKind : std::uint8_t {
+    ntSet = 0,
+    ntComponent = 1,
+    ntEnumerated = 2,
+    ntRecord = 3,
+    ntSomethingElse = 4,
+};
+
+struct TNewType {
+    std::string Name;
+    TNewTypeKind Kind = TNewTypeKind::ntSet;
+    std::string Definition;  // a record's member lines, each followed by the token "CRLF"
+
+    bool operator==(const TNewType&) const = default;
+};
+
+// An ordered list that owns its records and keeps a name index beside them, so that a name check
+// costs O(1) however long the list. Lookups are exact and case-sensitive; the first record of a
+// name wins. A record's Name must only change through Rename, or the index goes stale.
+template <class Record>
+class RecordList {
+public:
+    std::size_t Count() const { return items_.size(); }
+    bool Empty() const { return items_.empty(); }
+    Record* At(std::size_t i) const { return items_[i].get(); }
+    Record* Last() const { return items_.empty() ? nullptr : items_.back().get(); }
+
+    Record* Append(std::unique_ptr<Record> r);
+    void RemoveAt(std::size_t i);
+    void Clear();
+    void Rename(Record* r, const std::string& newName);
+
+    bool Contains(const std::string& name) const { return index_.find(name) != index_.end(); }
+    Record* FindFirst(const std::string& name) const;
+    // Position of a record in the list, or -1 when it is not a member.
+    long IndexOf(const Record* r) const;
+
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    void Unindex(const std::string& name);
+
+    std::vector<std::unique_ptr<Record>> items_;
+    std::unordered_map<std::string, std::size_t> index_;  // name -> number of records of that name
+};
+
+extern template class RecordList<TProperty>;
+extern template class RecordList<TNewType>;
+
+using TPropertyList = RecordList<TProperty>;
+using TNewTypeList = RecordList<TNewType>;
+
+// The one description of a run: the two lists and the two current references (none or a member of
+// their list).
+struct TDescription {
+    TPropertyList PropertyList;
+    TNewTypeList NewTypeList;
+    TProperty* CurrentProperty = nullptr;
+    TNewType* CurrentNewType = nullptr;
+
+    bool PropertyExists(const std::string& name) const { return PropertyList.Contains(name); }
+    bool NewTypeExists(const std::string& name) const { return NewTypeList.Contains(name); }
+    // Disposes every property, then every type, and leaves both current references none.
+    void ClearLists();
+};
+
+// The first record of `list` named exactly `name`, or none (also when there is no list).
+TNewType* FindNewType(const std::string& name, const TNewTypeList* list);
+
+// The 23 predefined type names, in the order the type box offers them.
+const std::vector<std::string>& BuiltInTypes();
+
+bool IsDefaultableType(std::string_view name);
+bool IsNumericType(std::string_view name);
+bool IsCharType(std::string_view name);
+bool IsStringType(std::string_view name);
+
+// Cuts the head off `text` at the first `separator`: returns the characters before it and leaves
+// the characters after it in `text`. Without a separator the whole text is the head and `text`
+// becomes empty.
+std::string SplitAt(std::string& text, std::string_view separator);
+
+// The record-definition line token.
+inline constexpr std::string_view kLineToken = "CRLF";
+
+// Packs member lines into a record definition (each line followed by "CRLF") and back.
+std::string PackRecordLines(const std::vector<std::string>& lines);
+std::vector<std::string> UnpackRecordLines(std::string definition);
+
+}  // namespace wfold

@@ -1,0 +1,49 @@
+// The settings store: four texts kept between runs under one key. The logic here runs over an
+// abstract key so that every failure path can be tested; the real key is QSettings-backed.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace wfold {
+
+inline constexpr std::string_view kSettingsKeyPath = "Software\\Tarnwick\\Wfold 1.0";
+inline constexpr std::string_view kCouldNotOpenMessage = "Problem: could not open the Registry !";
+inline constexpr std::string_view kCouldNotReadMessage =
+    "Exception Error: could not read from the Registry !";
+inline constexpr std::string_view kCouldNotWriteMessage =
+    "Exception Error: could not write to the Registry !";
+
+// A key of the per-user store. ReadString gives "" for a missing value and throws when the value
+// is not a string; WriteString and CloseKey throw when the store refuses.
+class RegistryKey {
+public:
+    virtual ~RegistryKey() = default;
+    virtual bool OpenKey(const std::string& path, bool createIfMissing) = 0;
+    virtual std::string ReadString(const std::string& valueName) = 0;
+    virtual void WriteString(const std::string& valueName, const std::string& text) = 0;
+    virtual void CloseKey() = 0;
+};
+
+// Makes a fresh key object for each of the two steps.
+using RegistryKeyFactory = std::function<std::unique_ptr<RegistryKey>()>;
+
+// The four stored texts (Windows-1252 bytes).
+struct StoredSettings {
+    std::string Author;
+    std::string Email;
+    std::string Copyright;
+    std::string Path;
+};
+
+using ShowMessageFn = std::function<void(const std::string&)>;
+
+// Reads "Author", "Email", "Copyright", "Path" in this order into `settings`; an empty stored text
+// leaves the field as it was. Failures are shown through `show`; what was read before stays.
+void ReadSettings(const RegistryKeyFactory& makeKey, StoredSettings& settings, const ShowMessageFn& show);
+// Writes the four texts in the same order, empty ones included.
+void WriteSettings(const RegistryKeyFactory& makeKey, const StoredSettings& settings, const ShowMessageFn& show);
+
+}  // namespace wfold

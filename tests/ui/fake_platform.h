@@ -1,0 +1,100 @@
+// A scripted stand-in for the platform seams: records every text shown and answers from queues
+// filled in advance. An unexpected box (empty queue) fails the running test.
+#pragma once
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "ui/platform/platform.h"
+
+namespace wfold::test {
+
+struct HelpCall {
+    QString File;
+    unsigned Command;
+    unsigned long Data;
+};
+
+class FakeDialogs : public Dialogs {
+public:
+    void Message(QWidget* parent, const QString& text) override;
+    QString Input(QWidget* parent, const QString& title, const QString& prompt) override;
+    ConfirmAnswer Confirm(QWidget* parent, const QString& title, const QString& text, int helpContext) override;
+    bool RunFileDialog(QWidget* parent, FileDialogState& state) override;
+
+    QStringList Messages;                 // every message box text, in order
+    QStringList InputTitles, InputPrompts;
+    QStringList ConfirmTexts;
+    QList<FileDialogState> FileDialogsShown;  // state as each dialog opened
+
+    QQueue<QString> InputAnswers;         // what each input box returns
+    QQueue<ConfirmAnswer> ConfirmAnswers;
+    // Each entry: the path the user picks, or nullopt for Cancel.
+    QQueue<std::optional<QString>> FileAnswers;
+    // Runs when a message box would be shown (e.g. to check the window's state at that moment).
+    std::function<void(const QString&)> OnMessage;
+};
+
+class FakeHelp : public HelpSystem {
+public:
+    void WinHelp(const QString& file, unsigned command, unsigned long data) override {
+        Calls.append({file, command, data});
+    }
+    QList<HelpCall> Calls;
+};
+
+class FakeSystemInfo : public SystemInfo {
+public:
+    MemoryStatus Memory() override { return Mem; }
+    OsVersion Version() override { return Os; }
+    MemoryStatus Mem;
+    OsVersion Os;
+};
+
+class FakeUrlOpener : public UrlOpener {
+public:
+    void Open(const QString& address) override { Opened.append(address); }
+    QStringList Opened;
+};
+
+class FakeClock : public Clock {
+public:
+    int CurrentYear() override { return Year; }
+    std::string ClockText() override { return Text; }
+    int Year = 2001;
+    std::string Text = "05/03/2001 14:30:00";
+};
+
+// An in-memory registry key. Values are kept in Store (shared between key objects); a value name
+// listed in NonString reads as a value of another type (ReadString throws); Fail* make the
+// matching operation fail.
+class FakeRegistry {
+public:
+    std::map<std::string, std::string> Store;
+    std::set<std::string> NonString;
+    bool FailOpen = false;
+    std::string FailWriteOf;  // WriteString of this value name throws
+    bool FailClose = false;
+    QStringList Log;          // "open", "read Author", "write Email", "close"
+    RegistryKeyFactory Factory();
+};
+
+// Everything together, ready to hand to a form.
+struct FakePlatform {
+    FakeDialogs dialogs;
+    FakeHelp help;
+    FakeSystemInfo systemInfo;
+    FakeUrlOpener urlOpener;
+    FakeClock clock;
+    FakeRegistry registry;
+    Platform Get();
+};
+
+}  // namespace wfold::test

@@ -1,0 +1,204 @@
+// The main window of Wrenfold.
+//
+//   app/main.cpp ──> TWfoldForm (this class: header fields, menus, commands)
+//                     ├─ wfold1_panel.cpp   property panel: StoreProperty, DisplayProperty, ...
+//                     ├─ wfold1_types.cpp   New Type / Edit Type over TNewTypeDlg (newtype.h)
+//                     ├─ wfold1_files.cpp   Open, Import, Save, Save As, Save Code As
+//                     └─ platform/          dialogs, help, system info, settings key (seams)
+//   core: model/ (description) <- generator/ (GenerateUnit) <- persistence/ (.cpt, settings)
+//
+// Handlers are named after their control and event; every one that a user can start runs through
+// RunCommand, the window's default error handler (an escaping exception is shown as its text).
+#pragma once
+
+#include <QCheckBox>
+#include <QMainWindow>
+#include <functional>
+#include <string>
+
+#include "model/model.h"
+#include "ui/platform/platform.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace wfold {
+
+// A check box whose user click cycles grayed -> checked, checked -> unchecked,
+// unchecked -> checked, never back to grayed. Handlers connect to stateChanged.
+class TriStateCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override;
+};
+
+class TWfoldForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // FormCreate runs inside the constructor, before the window is shown.
+    explicit TWfoldForm(const Platform& platform, QWidget* parent = nullptr);
+    // FormDestroy runs inside the destructor.
+    ~TWfoldForm() override;
+
+    // --- the description (owned by the window for the whole run) ---
+    TDescription Description;
+
+    // --- header fields ---
+    QLabel* Label1 = nullptr;   // "Ancestor:"
+    QLabel* Label2 = nullptr;   // "Component Name:"
+    QLabel* Label7 = nullptr;   // "Palette Page:"
+    QLabel* Label8 = nullptr;   // "Author:"
+    QLabel* Label9 = nullptr;   // "Email:"
+    QLabel* Label10 = nullptr;  // "Copyright:"
+    QLineEdit* ComponentNameEdit = nullptr;
+    QComboBox* AncestorComboBox = nullptr;
+    QLineEdit* PaletteEdit = nullptr;
+    QLineEdit* AuthorEdit = nullptr;
+    QLineEdit* EmailEdit = nullptr;
+    QLineEdit* CopyrightEdit = nullptr;
+
+    // --- property panel ---
+    QLabel* Label3 = nullptr;   // "Property"
+    QLabel* Label5 = nullptr;   // "Default Value"
+    QLabel* Label4 = nullptr;   // "Type"
+    QLabel* Label11 = nullptr;  // "[0..             ] of "
+    QPushButton* NewPropertyButton = nullptr;
+    QPushButton* DeleteThisPropertyButton = nullptr;
+    QComboBox* PropertyComboBox = nullptr;
+    QLineEdit* DefaultEdit = nullptr;
+    QCheckBox* ArrayCheckBox = nullptr;
+    QLineEdit* ArraySizeEdit = nullptr;
+    QCheckBox* GetFunctionCheckBox = nullptr;
+    QLineEdit* GetFunctionEdit = nullptr;
+    QCheckBox* SetFunctionCheckBox = nullptr;
+    QLineEdit* SetFunctionEdit = nullptr;
+    TriStateCheckBox* IncludeIFCheckBox = nullptr;
+    TriStateCheckBox* IncludeCASECheckBox = nullptr;
+
+    // --- type panel ---
+    QPushButton* NewTypeButton = nullptr;
+    QPushButton* EditTypeButton = nullptr;
+    QPushButton* DeleteThisTypeButton = nullptr;
+    QComboBox* TypeComboBox = nullptr;
+
+    // --- output ---
+    QLabel* Label6 = nullptr;  // "Output Code"
+    QPlainTextEdit* CodeMemo = nullptr;
+
+    // --- menus ---
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* FileMenu = nullptr;
+    QAction* NewMenuItem = nullptr;
+    QAction* OpenMenuItem = nullptr;
+    QAction* ImportMenuItem = nullptr;
+    QAction* SaveMenuItem = nullptr;
+    QAction* SaveAsMenuItem = nullptr;
+    QAction* SaveCodeAsMenuItem = nullptr;
+    QAction* N1 = nullptr;
+    QAction* ExitMenuItem = nullptr;
+    QMenu* EditMenu = nullptr;
+    QAction* CopyMenuItem = nullptr;
+    QAction* N2 = nullptr;
+    QAction* GenerateCodeMenuItem = nullptr;
+    QMenu* HelpMenu = nullptr;
+    QAction* ContentsMenuItem = nullptr;
+    QAction* SearchforHelpOnMenuItem = nullptr;
+    QAction* N3 = nullptr;
+    QAction* AboutMenuItem = nullptr;
+
+    // --- the three file dialogs: each keeps its state (title, file name, ...) between uses ---
+    FileDialogState OpenDialog;
+    FileDialogState SaveDialog;
+    FileDialogState SaveCodeAsDialog;
+
+    // --- start-up and shut-down ---
+    void FormCreate();
+    void FormDestroy();
+    void ReadSettings();
+    void WriteSettings();
+
+    // --- commands (wfold1.cpp) ---
+    void NewMenuItemClick();
+    void ExitMenuItemClick();
+    void CopyMenuItemClick();
+    void GenerateCodeMenuItemClick();
+    void ContentsMenuItemClick();
+    void SearchforHelpOnMenuItemClick();
+    void AboutMenuItemClick();
+    // Writes the unit of the current description and header fields into CodeMemo.
+    void GenerateUnit();
+
+    // --- file commands (wfold1_files.cpp) ---
+    void OpenMenuItemClick();
+    void ImportMenuItemClick();
+    void SaveMenuItemClick();
+    void SaveAsMenuItemClick();
+    void SaveCodeAsMenuItemClick();
+    void SaveComponentFile(const QString& fileName);
+    bool LoadComponentFile(const QString& fileName);
+    bool ImportComponentFile(const QString& fileName);
+
+    // --- type definitions (wfold1_types.cpp) ---
+    void NewTypeButtonClick();
+    void EditTypeButtonClick();
+
+    // --- property panel (wfold1_panel.cpp) ---
+    void StoreProperty(TProperty* record);
+    void DisplayProperty(TProperty* record);
+    void EnablePropertyControls(bool enabled);
+    void FormatDefaultEdit(const std::string& typeName);
+    void NewPropertyButtonClick();
+    void DeleteThisPropertyButtonClick();
+    void PropertyComboBoxChange();
+    void TypeComboBoxChange();
+    void TypeComboBoxExit();
+    void DefaultEditExit();
+    void GetFunctionCheckBoxClick();
+    void SetFunctionCheckBoxClick();
+    void GetFunctionEditExit();
+    void SetFunctionEditExit();
+    void ArrayCheckBoxClick();
+    void ArraySizeEditExit();
+
+    // The window's default error handler: runs a command and shows the text of an exception that
+    // escapes it in the message box; the program goes on.
+    void RunCommand(const std::function<void()>& command);
+
+    // Shows a message box captioned with the application's title.
+    void ShowMessage(const QString& text);
+
+    // The help context of a widget (stored as the "helpContext" property; 0 when unset) and the
+    // F1 rule: the focused control's number, or its first non-zero container's, the window's last.
+    static void SetHelpContext(QObject* object, int context);
+    static int HelpContextOf(const QObject* object);
+    int ContextHelpFor(const QWidget* focused) const;
+
+    // Pixels at 120 dpi scaled to the screen's logical dpi.
+    int Scaled(int px120) const;
+
+    const Platform& platform() const { return platform_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();   // the layout tables
+    void CreateMenus();      // MainMenu1
+    void ConnectHandlers();  // event rules: stateChanged, activated, FocusOut, Enter
+    void EnableSaveAndCopy(bool enabled);
+
+    Platform platform_;
+    bool destroyed_ = false;
+};
+
+}  // namespace wfold
