@@ -1,0 +1,33 @@
+#include "ui/platform/geometry.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+
+namespace wfold {
+
+double LogicalDpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInch() : 96.0;
+}
+
+int Scale120(int px120) { return static_cast<int>(std::lround(px120 * LogicalDpi() / 120.0)); }
+
+QRect Scale120(int left, int top, int width, int height) {
+    return QRect(Scale120(left), Scale120(top), Scale120(width), Scale120(height));
+}
+
+void Place120(QWidget* widget, int left, int top, int width, int height) {
+    widget->setGeometry(Scale120(left, top, width, height));
+}
+
+QFont FormFont(int pixelHeight120, bool bold) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(std::max(1, Scale120(pixelHeight120)));
+    font.setBold(bold);
+    return font;
+}
+
+}  // namespace wfold
