@@ -1,1 +1,383 @@
-// being written
+#include "generator/generator.h"
+
+#include <clocale>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+namespace wfold {
+
+namespace {
+
+// The C and POSIX locales (with or without a character set) carry no regional date preference.
+bool IsNeutralTimeLocale() {
+    const char* name = std::setlocale(LC_TIME, nullptr);
+    if (name == nullptr) return true;
+    const std::string_view n(name);
+    if (n == "C" || n == "POSIX") return true;
+    return n.starts_with("C.");  // C.UTF-8, C.utf8
+}
+
+std::string Strftime(const char* format, const std::tm& local) {
+    for (std::size_t size = 64; size <= 4096; size *= 4) {
+        std::string out(size, '\0');
+        const std::size_t n = std::strftime(out.data(), out.size(), format, &local);
+        if (n > 0) {
+            out.resize(n);
+            return out;
+        }
+    }
+    return {};
+}
+
+// The unit under construction: every line ends with CR LF.
+class UnitText {
+public:
+    explicit UnitText(std::size_t capacity) { text_.reserve(capacity); }
+
+    void Line(std::initializer_list<std::string_view> pieces) {
+        for (std::string_view p : pieces) text_.append(p);
+        text_.append("\r\n", 2);
+    }
+    void Line(std::string_view whole) {
+        text_.append(whole);
+        text_.append("\r\n", 2);
+    }
+    void Empty() { text_.append("\r\n", 2); }
+
+    std::string Take() { return std::move(text_); }
+
+private:
+    std::string text_;
+};
+
+constexpr std::string_view kAboutBanner =
+    "{About bits and pieces:------------------------------------------------------}";
+constexpr std::string_view kEndAboutBanner =
+    "{End About bits and pieces:--------------------------------------------------}";
+constexpr std::string_view kConstructorBanner =
+    "{Constructor and Destructor:-------------------------------------------------}";
+constexpr std::string_view kEndConstructorBanner =
+    "{End Constructor and Destructor:---------------------------------------------}";
+constexpr std::string_view kAccessorBanner =
+    "{Begin Set and Get Functions and Procedures----------------------------------}";
+static_assert(kAboutBanner.size() == 78 && kEndAboutBanner.size() == 78 &&
+              kConstructorBanner.size() == 78 && kEndConstructorBanner.size() == 78 &&
+              kAccessorBanner.size() == 78);
+
+// The sample IF condition, picked by the first type class that the type belongs to.
+std::string_view IfCondition(std::string_view type) {
+    if (IsCharType(type)) return "> 'a') and (Value < 'z'";
+    if (IsStringType(type)) return "= 'abc') or (Value  'def'";
+    if (IsNumericType(type)) return "> 1) and (Value < 99";
+    return "> ?\?\?) and (Value < ?\?\?";
+}
+
+// A generous guess of the unit's length, so that the text grows without copying.
+std::size_t EstimateSize(const UnitHeader& h, const TDescription& d) {
+    std::size_t size = 4096 + 8 * (h.ComponentName.size() + h.AncestorName.size() + h.PalettePage.size() +
+                                   h.AuthorText.size() + h.EmailText.size() + h.CopyrightText.size());
+    for (const auto& t : d.NewTypeList) size += 48 + t->Name.size() + 2 * t->Definition.size();
+    for (const auto& p : d.PropertyList) {
+        const std::size_t fields = p->Name.size() + p->PropType.size() + p->DefaultValue.size() +
+                                   p->GetFunction.size() + p->SetFunction.size() + p->ArraySize.size();
+        size += 96 + 2 * fields;
+        if (!p->GetFunction.empty())
+            size += 200 + 3 * (p->GetFunction.size() + h.ComponentName.size()) + p->Name.size();
+        if (!p->SetFunction.empty()) {
+            size += 200 + 2 * (p->SetFunction.size() + h.ComponentName.size()) + p->Name.size();
+            if (p->IncludeIF) size += 220 + p->Name.size();
+            if (p->IncludeCASE) size += 200 + p->Name.size();
+        }
+    }
+    return size;
+}
+
+}  // namespace
+
+std::string FormatClockText(const std::tm& local) {
+    const bool midnight = local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0;
+    std::string text;
+    if (IsNeutralTimeLocale()) {
+        text = Strftime("%d/%m/%Y", local);
+        if (!midnight) text += Strftime(" %H:%M:%S", local);
+    } else {
+        text = Strftime("%x", local);
+        if (!midnight) text += ' ' + Strftime("%X", local);
+    }
+    return text;
+}
+
+std::tm SystemClock::Now() const {
+    const std::time_t instant = fixed_ ? instant_ : std::time(nullptr);
+    std::tm local{};
+    localtime_r(&instant, &local);
+    return local;
+}
+
+int SystemClock::CurrentYear() { return Now().tm_year + 1900; }
+
+std::string SystemClock::ClockText() { return FormatClockText(Now()); }
+
+std::string GenerateUnit(const UnitHeader& header, const TDescription& description,
+                         std::size_t propertyCount, Clock& clock) {
+    const std::string year = std::to_string(clock.CurrentYear());
+    const std::string& cn = header.ComponentName;
+    const std::string_view unitName =
+        cn.size() < 2 ? std::string_view() : std::string_view(cn).substr(1, 99);
+    const auto& props = description.PropertyList;
+    const auto& types = description.NewTypeList;
+
+    UnitText u(EstimateSize(header, description));
+
+    // Header comment and interface section.
+    u.Line({"unit ", unitName, ";"});
+    u.Empty();
+    u.Line({"{--- ", cn, " generated by Wrenfold version 1.0 ---"});
+    u.Empty();
+    u.Line({"    ", header.CopyrightText});
+    u.Line("    All rights reserved.");
+    u.Line({"    e-mail: ", header.EmailText});
+    u.Empty();
+    u.Line({"Date: ", clock.ClockText()});
+    u.Line({"No of Properties: ", std::to_string(propertyCount)});
+    u.Empty();
+    u.Line("--- end header ---}");
+    u.Empty();
+    u.Line("interface");
+    u.Empty();
+    u.Line("uses");
+    {
+        std::string units = "  ";
+        for (const auto& t : types)
+            if (t->Kind == TNewTypeKind::ntComponent) {
+                units += t->Definition;
+                units += ", ";
+            }
+        if (units.size() > 2) u.Line(units);
+    }
+    u.Line("  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, DsgnIntf;");
+    u.Empty();
+    u.Line("{const}");
+    u.Empty();
+    u.Line("type");
+    for (const auto& t : types) {
+        switch (t->Kind) {
+        case TNewTypeKind::ntSet:
+            u.Line({"  ", t->Name, " = set of ", t->Definition, ";"});
+            break;
+        case TNewTypeKind::ntComponent:
+            u.Line({"  {--- ", t->Name, " is defined externally ---}"});
+            break;
+        case TNewTypeKind::ntEnumerated:
+            u.Line({"  ", t->Name, " = (", t->Definition, ");"});
+            break;
+        case TNewTypeKind::ntRecord: {
+            u.Line({"  ", t->Name, " = record"});
+            std::string rest = t->Definition;
+            while (!rest.empty()) u.Line(SplitAt(rest, kLineToken));
+            u.Line("  end;");
+            break;
+        }
+        case TNewTypeKind::ntSomethingElse:
+            u.Line({"  ", t->Name, " = ", t->Definition, ";"});
+            break;
+        }
+        u.Empty();
+    }
+    u.Line({"  ", cn, " = class(", header.AncestorName, ")"});
+    u.Line("  private");
+    u.Line("    FAbout: string;");
+    for (const auto& p : props) {
+        if (p->IsArray)
+            u.Line({"    F", p->Name, ": Array[0..", p->ArraySize, "] of ", p->PropType, ";"});
+        else
+            u.Line({"    F", p->Name, ": ", p->PropType, ";"});
+    }
+    for (const auto& p : props) {
+        if (p->GetFunction.empty()) continue;
+        if (p->IsArray)
+            u.Line({"    Function ", p->GetFunction, "(Index: Integer): ", p->PropType, ";"});
+        else
+            u.Line({"    Function ", p->GetFunction, ": ", p->PropType, ";"});
+    }
+    for (const auto& p : props) {
+        if (p->SetFunction.empty()) continue;
+        if (p->IsArray)
+            u.Line({"    Procedure ", p->SetFunction, "(Index: Integer; Value: ", p->PropType, ");"});
+        else
+            u.Line({"    Procedure ", p->SetFunction, "(Value: ", p->PropType, ");"});
+    }
+    u.Empty();
+    u.Line("  protected");
+    u.Empty();
+    u.Line("  public");
+    u.Line("    Constructor Create(AOwner: TComponent); override;");
+    u.Line("    Destructor Destroy; override;");
+    u.Line("    procedure ShowAbout;");
+    u.Empty();
+    u.Line("  published");
+    u.Line("    Property About: string read FAbout write FAbout stored False;");
+    for (const auto& p : props) {
+        const bool directive =
+            !p->DefaultValue.empty() && !p->IsArray && IsDefaultableType(p->PropType);
+        u.Line({"    Property ", p->Name, p->IsArray ? "[Index: Integer]: " : ": ", p->PropType,
+                p->GetFunction.empty() ? " read F" : " read ",
+                p->GetFunction.empty() ? std::string_view(p->Name) : std::string_view(p->GetFunction),
+                p->SetFunction.empty() ? " write F" : " write ",
+                p->SetFunction.empty() ? std::string_view(p->Name) : std::string_view(p->SetFunction),
+                directive ? " default " : "", directive ? std::string_view(p->DefaultValue) : "", ";"});
+    }
+    u.Empty();
+    u.Line("  end;");
+    u.Empty();
+    u.Line("procedure Register;");
+    u.Empty();
+    u.Line("resourcestring");
+    u.Line({"  CompanyName = '", header.AuthorText, "';"});
+    u.Line({"  ProductName = '", cn, "';"});
+    u.Line("  Version = 'Version 0.99';");
+    u.Line({"  Copyright = '", header.CopyrightText, "';"});
+    u.Empty();
+
+    // Implementation section: the About property editor, registration, About dialog.
+    u.Line("implementation");
+    u.Empty();
+    u.Line("type");
+    u.Line("  TAboutProperty = class(TPropertyEditor)");
+    u.Line("  public");
+    u.Line("    procedure Edit; override;");
+    u.Line("    function GetAttributes: TPropertyAttributes; override;");
+    u.Line("    function GetValue:string; override;");
+    u.Line("  end;");
+    u.Empty();
+    u.Line("procedure Register;");
+    u.Line("begin");
+    u.Line({"  RegisterComponents('", header.PalettePage, "', [", cn, "]);"});
+    u.Line("{register the \"About\" property editor}");
+    u.Line({"  RegisterPropertyEditor(TypeInfo(String), ", cn, ", 'About', TAboutProperty);"});
+    u.Line("end;");
+    u.Empty();
+    u.Line(kAboutBanner);
+    u.Line("procedure TAboutProperty.Edit;");
+    u.Line("{call the \"About\" dialog window when clicking on ... in the Object Inspector}");
+    u.Line("begin");
+    u.Line({"  ", cn, "(GetComponent(0)).ShowAbout;"});
+    u.Line("end;");
+    u.Empty();
+    u.Line("function TAboutProperty.GetAttributes: TPropertyAttributes;");
+    u.Line("{set up to display a string in the Object Inspector}");
+    u.Line("begin");
+    u.Line("  GetAttributes := [paDialog, paReadOnly];");
+    u.Line("end;");
+    u.Empty();
+    u.Line("function TAboutProperty.GetValue: String;");
+    u.Line("{set string to appear in the Object Inspector}");
+    u.Line("begin");
+    u.Line("  GetValue := '(About)';");
+    u.Line("end;");
+    u.Empty();
+    u.Line({"procedure ", cn, ".ShowAbout;"});
+    u.Line("var");
+    u.Line("  Msg: string;");
+    u.Line("begin");
+    u.Line({"  Msg := '", cn, " version 0.99' + #10;"});
+    // The copyright sign is the single Windows-1252 byte A9.
+    u.Line({"  Msg := Msg + 'Copyright ", "\xA9", " ", year, " ", header.AuthorText, "' + #10;"});
+    u.Line({"  Msg := Msg + 'e-mail: ", header.EmailText, "' + #10;"});
+    u.Line({"  Msg := Msg + 'Build date: ", clock.ClockText(), "' + #10;"});
+    u.Line("  ShowMessage(Msg);");
+    u.Line("end;");
+    u.Empty();
+    u.Line(kEndAboutBanner);
+    u.Empty();
+
+    // Constructor and destructor.
+    u.Line(kConstructorBanner);
+    u.Line({"Constructor ", cn, ".Create(AOwner:TComponent);"});
+    u.Line("{var}");
+    u.Empty();
+    u.Line("begin");
+    u.Line("{First call the ancestor:}");
+    u.Line("  inherited Create(AOwner);");
+    u.Empty();
+    u.Line("{we insert the default values that cannot be \"defaulted\":}");
+    for (const auto& p : props)
+        if (!p->DefaultValue.empty() && !IsDefaultableType(p->PropType))
+            u.Line({"  F", p->Name, " := ", p->DefaultValue, ";"});
+    u.Empty();
+    u.Line("{Put your own initialisation (memory allocation, etc) here:}");
+    u.Empty();
+    u.Line("end;");
+    u.Empty();
+    u.Line({"Destructor ", cn, ".Destroy;"});
+    u.Line("begin");
+    u.Line("{Put your de-allocation, etc, here:}");
+    u.Empty();
+    u.Empty();
+    u.Line("{then call ancestor:}");
+    u.Line("  inherited Destroy;");
+    u.Line("end;");
+    u.Empty();
+    u.Line(kEndConstructorBanner);
+    u.Empty();
+
+    // Accessor bodies: every Get function, then every Set procedure.
+    u.Line(kAccessorBanner);
+    for (const auto& p : props) {
+        if (p->GetFunction.empty()) continue;
+        u.Empty();
+        if (p->IsArray)
+            u.Line({"Function ", cn, ".", p->GetFunction, "(Index: Integer): ", p->PropType, ";"});
+        else
+            u.Line({"Function ", cn, ".", p->GetFunction, ": ", p->PropType, ";"});
+        u.Line("{var}");
+        u.Empty();
+        u.Line("begin");
+        u.Line("{replace the following line with your own code:}");
+        u.Line({"  ", p->GetFunction, " := F", p->Name, p->IsArray ? "[Index];" : ";"});
+        u.Line("end;");
+    }
+    for (const auto& p : props) {
+        if (p->SetFunction.empty()) continue;
+        u.Empty();
+        if (p->IsArray)
+            u.Line({"Procedure ", cn, ".", p->SetFunction, "(Index: Integer; Value: ", p->PropType, ");"});
+        else
+            u.Line({"Procedure ", cn, ".", p->SetFunction, "(Value: ", p->PropType, ");"});
+        u.Line("{var}");
+        u.Empty();
+        u.Line("begin");
+        u.Line("{replace the following lines with your own code:}");
+        const std::string_view assign = p->IsArray ? "[Index] := Value;" : " := Value;";
+        u.Line({"  F", p->Name, assign});
+        if (p->IncludeIF) {
+            u.Line("{----or you may wish to use an IF:");
+            u.Line({"  if ((Value ", IfCondition(p->PropType), ")) then"});
+            u.Line("  begin");
+            u.Line({"    F", p->Name, assign});
+            u.Line("  end");
+            u.Line("  else");
+            u.Line("  begin");
+            u.Line("    ShowMessage('Put Rude Message here !')");
+            u.Line("  end;}");
+        }
+        if (p->IncludeCASE) {
+            u.Line("{----or you may wish to use a CASE:");
+            u.Line("  case Value of");
+            u.Line("    1,2,3: ShowMessage('Too Small !');");
+            u.Line({"    4..11:  F", p->Name, assign});
+            u.Line("    12: ShowMessage('Too Big !');");
+            u.Line("    else");
+            u.Line("      ShowMessage('Invalid Value !');");
+            u.Line("  end;}");
+        }
+        u.Line("end;");
+    }
+    u.Empty();
+    u.Empty();
+    u.Line("end.");
+    return u.Take();
+}
+
+}  // namespace wfold

@@ -1,0 +1,727 @@
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "generator/generator.h"
+
+// Designated initialisers leave the other fields at their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+using namespace wfold;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class FakeClock : public Clock {
+public:
+    FakeClock(int year, Lines texts) : year_(year), texts_(std::move(texts)) {}
+    int CurrentYear() override {
+        ++yearReads;
+        return year_;
+    }
+    std::string ClockText() override {
+        const std::size_t i = textReads++;
+        return texts_[i < texts_.size() ? i : texts_.size() - 1];
+    }
+    int yearReads = 0;
+    std::size_t textReads = 0;
+
+private:
+    int year_;
+    Lines texts_;
+};
+
+std::string Join(const Lines& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\r\n";
+    return text;
+}
+
+// Splits at CR LF; a bare CR or LF, or text after the last CR LF, is a fault of the generator.
+Lines SplitCrLf(const std::string& text) {
+    Lines lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "text after the last CR LF: " << text.substr(start);
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    for (const auto& l : lines)
+        EXPECT_EQ(l.find_first_of("\r\n"), std::string::npos) << "stray line break in: " << l;
+    return lines;
+}
+
+void ExpectSameText(const std::string& actual, const Lines& expected) {
+    const std::string want = Join(expected);
+    if (actual == want) return;
+    const Lines got = SplitCrLf(actual);
+    for (std::size_t i = 0; i < std::max(got.size(), expected.size()); ++i) {
+        const std::string g = i < got.size() ? got[i] : "<missing>";
+        const std::string w = i < expected.size() ? expected[i] : "<missing>";
+        if (g != w) {
+            ADD_FAILURE() << "first difference at line " << i + 1 << "\n  got:  [" << g << "]\n  want: [" << w
+                          << "]";
+            break;
+        }
+    }
+    EXPECT_EQ(actual, want);
+}
+
+TDescription Describe(const std::vector<TNewType>& types, const std::vector<TProperty>& props) {
+    TDescription d;
+    for (const auto& t : types) d.NewTypeList.Append(std::make_unique<TNewType>(t));
+    for (const auto& p : props) d.PropertyList.Append(std::make_unique<TProperty>(p));
+    return d;
+}
+
+UnitHeader Header(std::string componentName = "TX") {
+    return UnitHeader{.ComponentName = std::move(componentName),
+                      .AncestorName = "TComponent",
+                      .PalettePage = "Samples",
+                      .AuthorText = "Author",
+                      .EmailText = "a@b.c",
+                      .CopyrightText = "(c) Author"};
+}
+
+Lines Generate(const std::vector<TNewType>& types, const std::vector<TProperty>& props,
+               const UnitHeader& header = Header()) {
+    FakeClock clock(2001, {"05/03/2001 14:30:00"});
+    const TDescription d = Describe(types, props);
+    return SplitCrLf(GenerateUnit(header, d, props.size(), clock));
+}
+
+// The lines strictly between the first line equal to `from` and the next line equal to `to`.
+Lines Between(const Lines& lines, std::string_view from, std::string_view to) {
+    auto first = std::find(lines.begin(), lines.end(), from);
+    if (first == lines.end()) {
+        ADD_FAILURE() << "no line " << from;
+        return {};
+    }
+    auto last = std::find(first + 1, lines.end(), to);
+    if (last == lines.end()) ADD_FAILURE() << "no line " << to << " after " << from;
+    return Lines(first + 1, last);
+}
+
+constexpr std::string_view kUsesLine =
+    "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, DsgnIntf;";
+constexpr std::string_view kAccessorBanner =
+    "{Begin Set and Get Functions and Procedures----------------------------------}";
+
+// The Get and Set blocks: everything between the last banner and the closing two empty lines.
+Lines AccessorBlocks(const Lines& lines) {
+    auto banner = std::find(lines.begin(), lines.end(), kAccessorBanner);
+    if (banner == lines.end() || lines.end() - banner < 4) {
+        ADD_FAILURE() << "no accessor banner";
+        return {};
+    }
+    EXPECT_THAT(Lines(lines.end() - 3, lines.end()), testing::ElementsAre("", "", "end."));
+    return Lines(banner + 1, lines.end() - 3);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(GenerateUnit, WorkedExampleIsWrittenByteForByte) {
+    const UnitHeader header{.ComponentName = "TFoo",
+                            .AncestorName = "TComponent",
+                            .PalettePage = "Samples",
+                            .AuthorText = "Author",
+                            .EmailText = "",
+                            .CopyrightText = "(c) 2001 Author"};
+    const TDescription d = Describe(
+        {{.Name = "TRec", .Kind = TNewTypeKind::ntRecord, .Definition = "    i: Integer;CRLF    s: String;CRLF"},
+         {.Name = "TThing", .Kind = TNewTypeKind::ntComponent, .Definition = "ThingUnit"}},
+        {{.Name = "Items", .PropType = "String", .GetFunction = "GetItems", .ArraySize = "10", .IsArray = true},
+         {.Name = "Size",
+          .PropType = "Integer",
+          .DefaultValue = "10",
+          .SetFunction = "SetSize",
+          .IncludeIF = true,
+          .IncludeCASE = true},
+         {.Name = "Caption", .PropType = "String", .DefaultValue = "'abc'"}});
+    FakeClock clock(2001, {"05/03/2001 14:30:00"});
+
+    const std::string unit = GenerateUnit(header, d, 3, clock);
+
+    ExpectSameText(unit, {
+        "unit Foo;",
+        "",
+        "{--- TFoo generated by Wrenfold version 1.0 ---",
+        "",
+        "    (c) 2001 Author",
+        "    All rights reserved.",
+        "    e-mail: ",
+        "",
+        "Date: 05/03/2001 14:30:00",
+        "No of Properties: 3",
+        "",
+        "--- end header ---}",
+        "",
+        "interface",
+        "",
+        "uses",
+        "  ThingUnit, ",
+        "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, DsgnIntf;",
+        "",
+        "{const}",
+        "",
+        "type",
+        "  TRec = record",
+        "    i: Integer;",
+        "    s: String;",
+        "  end;",
+        "",
+        "  {--- TThing is defined externally ---}",
+        "",
+        "  TFoo = class(TComponent)",
+        "  private",
+        "    FAbout: string;",
+        "    FItems: Array[0..10] of String;",
+        "    FSize: Integer;",
+        "    FCaption: String;",
+        "    Function GetItems(Index: Integer): String;",
+        "    Procedure SetSize(Value: Integer);",
+        "",
+        "  protected",
+        "",
+        "  public",
+        "    Constructor Create(AOwner: TComponent); override;",
+        "    Destructor Destroy; override;",
+        "    procedure ShowAbout;",
+        "",
+        "  published",
+        "    Property About: string read FAbout write FAbout stored False;",
+        "    Property Items[Index: Integer]: String read GetItems write FItems;",
+        "    Property Size: Integer read FSize write SetSize default 10;",
+        "    Property Caption: String read FCaption write FCaption;",
+        "",
+        "  end;",
+        "",
+        "procedure Register;",
+        "",
+        "resourcestring",
+        "  CompanyName = 'Author';",
+        "  ProductName = 'TFoo';",
+        "  Version = 'Version 0.99';",
+        "  Copyright = '(c) 2001 Author';",
+        "",
+        "implementation",
+        "",
+        "type",
+        "  TAboutProperty = class(TPropertyEditor)",
+        "  public",
+        "    procedure Edit; override;",
+        "    function GetAttributes: TPropertyAttributes; override;",
+        "    function GetValue:string; override;",
+        "  end;",
+        "",
+        "procedure Register;",
+        "begin",
+        "  RegisterComponents('Samples', [TFoo]);",
+        "{register the \"About\" property editor}",
+        "  RegisterPropertyEditor(TypeInfo(String), TFoo, 'About', TAboutProperty);",
+        "end;",
+        "",
+        "{About bits and pieces:------------------------------------------------------}",
+        "procedure TAboutProperty.Edit;",
+        "{call the \"About\" dialog window when clicking on ... in the Object Inspector}",
+        "begin",
+        "  TFoo(GetComponent(0)).ShowAbout;",
+        "end;",
+        "",
+        "function TAboutProperty.GetAttributes: TPropertyAttributes;",
+        "{set up to display a string in the Object Inspector}",
+        "begin",
+        "  GetAttributes := [paDialog, paReadOnly];",
+        "end;",
+        "",
+        "function TAboutProperty.GetValue: String;",
+        "{set string to appear in the Object Inspector}",
+        "begin",
+        "  GetValue := '(About)';",
+        "end;",
+        "",
+        "procedure TFoo.ShowAbout;",
+        "var",
+        "  Msg: string;",
+        "begin",
+        "  Msg := 'TFoo version 0.99' + #10;",
+        "  Msg := Msg + 'Copyright \xA9 2001 Author' + #10;",
+        "  Msg := Msg + 'e-mail: ' + #10;",
+        "  Msg := Msg + 'Build date: 05/03/2001 14:30:00' + #10;",
+        "  ShowMessage(Msg);",
+        "end;",
+        "",
+        "{End About bits and pieces:--------------------------------------------------}",
+        "",
+        "{Constructor and Destructor:-------------------------------------------------}",
+        "Constructor TFoo.Create(AOwner:TComponent);",
+        "{var}",
+        "",
+        "begin",
+        "{First call the ancestor:}",
+        "  inherited Create(AOwner);",
+        "",
+        "{we insert the default values that cannot be \"defaulted\":}",
+        "  FCaption := 'abc';",
+        "",
+        "{Put your own initialisation (memory allocation, etc) here:}",
+        "",
+        "end;",
+        "",
+        "Destructor TFoo.Destroy;",
+        "begin",
+        "{Put your de-allocation, etc, here:}",
+        "",
+        "",
+        "{then call ancestor:}",
+        "  inherited Destroy;",
+        "end;",
+        "",
+        "{End Constructor and Destructor:---------------------------------------------}",
+        "",
+        "{Begin Set and Get Functions and Procedures----------------------------------}",
+        "",
+        "Function TFoo.GetItems(Index: Integer): String;",
+        "{var}",
+        "",
+        "begin",
+        "{replace the following line with your own code:}",
+        "  GetItems := FItems[Index];",
+        "end;",
+        "",
+        "Procedure TFoo.SetSize(Value: Integer);",
+        "{var}",
+        "",
+        "begin",
+        "{replace the following lines with your own code:}",
+        "  FSize := Value;",
+        "{----or you may wish to use an IF:",
+        "  if ((Value > 1) and (Value < 99)) then",
+        "  begin",
+        "    FSize := Value;",
+        "  end",
+        "  else",
+        "  begin",
+        "    ShowMessage('Put Rude Message here !')",
+        "  end;}",
+        "{----or you may wish to use a CASE:",
+        "  case Value of",
+        "    1,2,3: ShowMessage('Too Small !');",
+        "    4..11:  FSize := Value;",
+        "    12: ShowMessage('Too Big !');",
+        "    else",
+        "      ShowMessage('Invalid Value !');",
+        "  end;}",
+        "end;",
+        "",
+        "",
+        "end.",
+    });
+    // The generator walks the lists with cursors of its own.
+    EXPECT_EQ(d.CurrentProperty, nullptr);
+    EXPECT_EQ(d.CurrentNewType, nullptr);
+}
+
+TEST(GenerateUnit, YearReadOnceAndClockReadForEachOfItsTwoLines) {
+    UnitHeader header = Header();
+    header.AuthorText = "Ann";
+    header.CopyrightText = "(c) 2042 Somebody else";
+    FakeClock clock(1999, {"first reading", "second reading"});
+    const Lines lines = SplitCrLf(GenerateUnit(header, Describe({}, {}), 0, clock));
+
+    EXPECT_EQ(clock.yearReads, 1);
+    EXPECT_EQ(clock.textReads, 2u);
+    EXPECT_THAT(lines, testing::Contains("Date: first reading"));
+    EXPECT_THAT(lines, testing::Contains("  Msg := Msg + 'Build date: second reading' + #10;"));
+    // The About box names the year of generation and the author, not the copyright field.
+    EXPECT_THAT(lines, testing::Contains("  Msg := Msg + 'Copyright \xA9 1999 Ann' + #10;"));
+}
+
+TEST(GenerateUnit, EmptyDescriptionLeavesEveryPassOut) {
+    const Lines lines = Generate({}, {});
+    auto after = [&](std::string_view line) {
+        auto it = std::find(lines.begin(), lines.end(), line);
+        return it != lines.end() && it + 1 != lines.end() ? *(it + 1) : std::string("<none>");
+    };
+    EXPECT_THAT(lines, testing::Contains("No of Properties: 0"));
+    EXPECT_EQ(after("uses"), kUsesLine);
+    EXPECT_EQ(after("type"), "  TX = class(TComponent)");
+    EXPECT_EQ(after("    FAbout: string;"), "");
+    EXPECT_EQ(after("    Property About: string read FAbout write FAbout stored False;"), "");
+    EXPECT_THAT(Between(lines, "{we insert the default values that cannot be \"defaulted\":}",
+                        "{Put your own initialisation (memory allocation, etc) here:}"),
+                testing::ElementsAre(""));
+    EXPECT_THAT(AccessorBlocks(lines), testing::IsEmpty());
+}
+
+TEST(GenerateUnit, UnitNameIsCharactersTwoToHundredOfTheComponentName) {
+    const std::string long150 = "T" + std::string(99, 'a') + std::string(50, 'b');
+    const struct {
+        std::string componentName, firstLine;
+    } cases[] = {
+        {"", "unit ;"},
+        {"T", "unit ;"},
+        {"TX", "unit X;"},
+        {" TFoo", "unit TFoo;"},
+        {"T" + std::string(99, 'a'), "unit " + std::string(99, 'a') + ";"},
+        {long150, "unit " + std::string(99, 'a') + ";"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.componentName);
+        const Lines lines = Generate({}, {}, Header(c.componentName));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], c.firstLine);
+        EXPECT_THAT(lines, testing::Contains("  ProductName = '" + c.componentName + "';"));
+    }
+}
+
+TEST(GenerateUnit, TypePassByKind) {
+    using K = TNewTypeKind;
+    const struct {
+        const char* what;
+        std::vector<TNewType> types;
+        Lines unitsLines;  // between "uses" and the fixed uses line
+        Lines typeLines;   // between "type" and the class line
+    } cases[] = {
+        {"set", {{"TChars", K::ntSet, "'1'..'z'"}}, {}, {"  TChars = set of '1'..'z';", ""}},
+        {"enumerated", {{"TPets", K::ntEnumerated, "Dogs, Cats, Horses"}}, {},
+         {"  TPets = (Dogs, Cats, Horses);", ""}},
+        {"something else", {{"TAlias", K::ntSomethingElse, "array[0..3] of Byte"}}, {},
+         {"  TAlias = array[0..3] of Byte;", ""}},
+        {"component", {{"TThing", K::ntComponent, "AUnit"}}, {"  AUnit, "},
+         {"  {--- TThing is defined externally ---}", ""}},
+        {"component without unit", {{"TThing", K::ntComponent, ""}}, {"  , "},
+         {"  {--- TThing is defined externally ---}", ""}},
+        {"record as the dialog suggests",
+         {{"TRec", K::ntRecord, "    i: Integer;CRLF    s: String;CRLF    d: Double;CRLF    {etc;}CRLF"}}, {},
+         {"  TRec = record", "    i: Integer;", "    s: String;", "    d: Double;", "    {etc;}", "  end;", ""}},
+        {"record without the last token", {{"TRec", K::ntRecord, "  a: Byte;CRLF b: Word;"}}, {},
+         {"  TRec = record", "  a: Byte;", " b: Word;", "  end;", ""}},
+        {"record with an empty member line", {{"TRec", K::ntRecord, "a: Byte;CRLFCRLF"}}, {},
+         {"  TRec = record", "a: Byte;", "", "  end;", ""}},
+        {"empty record", {{"TRec", K::ntRecord, ""}}, {}, {"  TRec = record", "  end;", ""}},
+        {"mixed, in list order",
+         {{"TA", K::ntComponent, "AUnit"}, {"TS", K::ntSet, "Byte"}, {"TB", K::ntComponent, "BUnit"}},
+         {"  AUnit, BUnit, "},
+         {"  {--- TA is defined externally ---}", "", "  TS = set of Byte;", "",
+          "  {--- TB is defined externally ---}", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Lines lines = Generate(c.types, {});
+        EXPECT_EQ(Between(lines, "uses", kUsesLine), c.unitsLines);
+        EXPECT_EQ(Between(lines, "type", "  TX = class(TComponent)"), c.typeLines);
+    }
+}
+
+TEST(GenerateUnit, PublishedLineAndConstructorDefault) {
+    const struct {
+        TProperty prop;
+        std::string field, published;
+        Lines constructorLines;
+    } cases[] = {
+        {{.Name = "Size", .PropType = "Integer", .DefaultValue = "10"},
+         "    FSize: Integer;",
+         "    Property Size: Integer read FSize write FSize default 10;",
+         {}},
+        {{.Name = "Flag", .PropType = "Boolean", .DefaultValue = "True"},
+         "    FFlag: Boolean;",
+         "    Property Flag: Boolean read FFlag write FFlag default True;",
+         {}},
+        {{.Name = "Ch", .PropType = "WideChar", .DefaultValue = "'x'"},
+         "    FCh: WideChar;",
+         "    Property Ch: WideChar read FCh write FCh default 'x';",
+         {}},
+        {{.Name = "P", .PropType = "Pointer", .DefaultValue = "nil"},
+         "    FP: Pointer;",
+         "    Property P: Pointer read FP write FP default nil;",
+         {}},
+        {{.Name = "Blank", .PropType = "BYTE", .DefaultValue = " "},
+         "    FBlank: BYTE;",
+         "    Property Blank: BYTE read FBlank write FBlank default  ;",
+         {}},
+        {{.Name = "Sizes", .PropType = "Integer", .DefaultValue = "10", .ArraySize = "4", .IsArray = true},
+         "    FSizes: Array[0..4] of Integer;",
+         "    Property Sizes[Index: Integer]: Integer read FSizes write FSizes;",
+         {}},
+        {{.Name = "Caption", .PropType = "String", .DefaultValue = "'abc'"},
+         "    FCaption: String;",
+         "    Property Caption: String read FCaption write FCaption;",
+         {"  FCaption := 'abc';"}},
+        {{.Name = "Names", .PropType = "String", .DefaultValue = "'abc'", .ArraySize = "MaxNames", .IsArray = true},
+         "    FNames: Array[0..MaxNames] of String;",
+         "    Property Names[Index: Integer]: String read FNames write FNames;",
+         {"  FNames := 'abc';"}},
+        {{.Name = "Ratio", .PropType = "Double", .DefaultValue = "1.5"},
+         "    FRatio: Double;",
+         "    Property Ratio: Double read FRatio write FRatio;",
+         {"  FRatio := 1.5;"}},
+        {{.Name = "Pet", .PropType = "TPets", .DefaultValue = "Cats"},
+         "    FPet: TPets;",
+         "    Property Pet: TPets read FPet write FPet;",
+         {"  FPet := Cats;"}},
+        {{.Name = "Low", .PropType = "integer", .DefaultValue = "3"},
+         "    FLow: integer;",
+         "    Property Low: integer read FLow write FLow;",
+         {"  FLow := 3;"}},
+        {{.Name = "Text", .PropType = "String"},
+         "    FText: String;",
+         "    Property Text: String read FText write FText;",
+         {}},
+        {{.Name = "A", .PropType = "Integer", .GetFunction = "GetA"},
+         "    FA: Integer;",
+         "    Property A: Integer read GetA write FA;",
+         {}},
+        {{.Name = "B", .PropType = "Integer", .SetFunction = "SetB"},
+         "    FB: Integer;",
+         "    Property B: Integer read FB write SetB;",
+         {}},
+        {{.Name = "C", .PropType = "Char", .DefaultValue = "'c'", .GetFunction = "GetC", .SetFunction = "SetC",
+          .ArraySize = "2", .IsArray = true},
+         "    FC: Array[0..2] of Char;",
+         "    Property C[Index: Integer]: Char read GetC write SetC;",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prop.Name);
+        const Lines lines = Generate({}, {c.prop});
+        EXPECT_THAT(Between(lines, "    FAbout: string;", ""), testing::Contains(c.field));
+        EXPECT_EQ(Between(lines, "    Property About: string read FAbout write FAbout stored False;", ""),
+                  Lines{c.published});
+        Lines ctor = c.constructorLines;
+        ctor.push_back("");
+        EXPECT_EQ(Between(lines, "{we insert the default values that cannot be \"defaulted\":}",
+                          "{Put your own initialisation (memory allocation, etc) here:}"),
+                  ctor);
+    }
+}
+
+TEST(GenerateUnit, AllGetsBeforeAllSetsInListOrder) {
+    const Lines lines = Generate(
+        {}, {{.Name = "A", .PropType = "Integer", .SetFunction = "SetA"},
+             {.Name = "B", .PropType = "Integer", .GetFunction = "GetB"},
+             {.Name = "Items", .PropType = "String", .GetFunction = "GetItems", .SetFunction = "SetItems",
+              .ArraySize = "10", .IncludeIF = true, .IncludeCASE = true, .IsArray = true}});
+
+    EXPECT_EQ(Between(lines, "    FAbout: string;", ""),
+              (Lines{"    FA: Integer;", "    FB: Integer;", "    FItems: Array[0..10] of String;",
+                     "    Function GetB: Integer;", "    Function GetItems(Index: Integer): String;",
+                     "    Procedure SetA(Value: Integer);",
+                     "    Procedure SetItems(Index: Integer; Value: String);"}));
+    EXPECT_EQ(AccessorBlocks(lines),
+              (Lines{"",
+                     "Function TX.GetB: Integer;",
+                     "{var}",
+                     "",
+                     "begin",
+                     "{replace the following line with your own code:}",
+                     "  GetB := FB;",
+                     "end;",
+                     "",
+                     "Function TX.GetItems(Index: Integer): String;",
+                     "{var}",
+                     "",
+                     "begin",
+                     "{replace the following line with your own code:}",
+                     "  GetItems := FItems[Index];",
+                     "end;",
+                     "",
+                     "Procedure TX.SetA(Value: Integer);",
+                     "{var}",
+                     "",
+                     "begin",
+                     "{replace the following lines with your own code:}",
+                     "  FA := Value;",
+                     "end;",
+                     "",
+                     "Procedure TX.SetItems(Index: Integer; Value: String);",
+                     "{var}",
+                     "",
+                     "begin",
+                     "{replace the following lines with your own code:}",
+                     "  FItems[Index] := Value;",
+                     "{----or you may wish to use an IF:",
+                     "  if ((Value = 'abc') or (Value  'def')) then",
+                     "  begin",
+                     "    FItems[Index] := Value;",
+                     "  end",
+                     "  else",
+                     "  begin",
+                     "    ShowMessage('Put Rude Message here !')",
+                     "  end;}",
+                     "{----or you may wish to use a CASE:",
+                     "  case Value of",
+                     "    1,2,3: ShowMessage('Too Small !');",
+                     "    4..11:  FItems[Index] := Value;",
+                     "    12: ShowMessage('Too Big !');",
+                     "    else",
+                     "      ShowMessage('Invalid Value !');",
+                     "  end;}",
+                     "end;"}));
+}
+
+TEST(GenerateUnit, IfConditionFollowsTheTypeClass) {
+    const std::string chr = "  if ((Value > 'a') and (Value < 'z')) then";
+    const std::string str = "  if ((Value = 'abc') or (Value  'def')) then";
+    const std::string num = "  if ((Value > 1) and (Value < 99)) then";
+    const std::string other = "  if ((Value > ?\?\?) and (Value < ?\?\?)) then";
+    const struct {
+        std::string type, line;
+    } cases[] = {
+        {"Char", chr},      {"AnsiChar", chr},    {"WideChar", chr},     {"String", str},
+        {"ShortString", str}, {"AnsiString", str}, {"WideString", str},  {"Integer", num},
+        {"Cardinal", num},  {"Shortint", num},    {"Smallint", num},     {"Longint", num},
+        {"Single", num},    {"Real", num},        {"Double", num},       {"Extended", num},
+        {"Comp", num},      {"Currency", num},    {"Boolean", other},    {"BYTE", other},
+        {"WORD", other},    {"DWORD", other},     {"Pointer", other},    {"TPets", other},
+        {"integer", other}, {"string", other},    {"char", other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const Lines lines =
+            Generate({}, {{.Name = "V", .PropType = c.type, .SetFunction = "SetV", .IncludeIF = true}});
+        EXPECT_EQ(Between(lines, "{----or you may wish to use an IF:", "  begin"), Lines{c.line});
+    }
+}
+
+TEST(GenerateUnit, SamplesOnlyInSetProcedures) {
+    const Lines body = {"", "Procedure TX.SetV(Value: Integer);", "{var}", "", "begin",
+                        "{replace the following lines with your own code:}", "  FV := Value;"};
+    const Lines ifSample = {"{----or you may wish to use an IF:",
+                            "  if ((Value > 1) and (Value < 99)) then",
+                            "  begin",
+                            "    FV := Value;",
+                            "  end",
+                            "  else",
+                            "  begin",
+                            "    ShowMessage('Put Rude Message here !')",
+                            "  end;}"};
+    const Lines caseSample = {"{----or you may wish to use a CASE:",
+                              "  case Value of",
+                              "    1,2,3: ShowMessage('Too Small !');",
+                              "    4..11:  FV := Value;",
+                              "    12: ShowMessage('Too Big !');",
+                              "    else",
+                              "      ShowMessage('Invalid Value !');",
+                              "  end;}"};
+    auto concat = [](std::initializer_list<Lines> parts) {
+        Lines all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const struct {
+        const char* what;
+        bool set, includeIF, includeCASE;
+        Lines blocks;
+    } cases[] = {
+        {"no Set procedure, both flags", false, true, true, {}},
+        {"Set procedure, no flag", true, false, false, concat({body, {"end;"}})},
+        {"IF only", true, true, false, concat({body, ifSample, {"end;"}})},
+        {"CASE only", true, false, true, concat({body, caseSample, {"end;"}})},
+        {"both", true, true, true, concat({body, ifSample, caseSample, {"end;"}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Lines lines = Generate({}, {{.Name = "V",
+                                           .PropType = "Integer",
+                                           .SetFunction = c.set ? "SetV" : "",
+                                           .IncludeIF = c.includeIF,
+                                           .IncludeCASE = c.includeCASE}});
+        EXPECT_EQ(AccessorBlocks(lines), c.blocks);
+    }
+}
+
+TEST(GenerateUnit, InputsAreCopiedAsStored) {
+    UnitHeader header = Header("T}x");
+    header.AuthorText = "O'Brien \xE9";
+    header.EmailText = " ";
+    const Lines lines = Generate({}, {}, header);
+    EXPECT_EQ(lines[2], "{--- T}x generated by Wrenfold version 1.0 ---");
+    EXPECT_THAT(lines, testing::Contains("  CompanyName = 'O'Brien \xE9';"));
+    EXPECT_THAT(lines, testing::Contains("    e-mail:  "));
+    EXPECT_THAT(lines, testing::Contains("  Msg := Msg + 'e-mail:  ' + #10;"));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class LocaleGuard {
+public:
+    LocaleGuard() : saved_(std::setlocale(LC_ALL, nullptr)) {}
+    ~LocaleGuard() { std::setlocale(LC_ALL, saved_.c_str()); }
+
+private:
+    std::string saved_;
+};
+
+std::tm Tm(int year, int month, int day, int h, int m, int s) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = h;
+    t.tm_min = m;
+    t.tm_sec = s;
+    std::mktime(&t);  // fills in the weekday and the day of the year
+    t.tm_hour = h;
+    t.tm_min = m;
+    t.tm_sec = s;
+    return t;
+}
+
+TEST(FormatClockText, NeutralLocaleGivesDayMonthYearAndTwentyFourHourTime) {
+    LocaleGuard guard;
+    const struct {
+        std::tm tm;
+        std::string text;
+    } cases[] = {
+        {Tm(2001, 3, 5, 14, 30, 0), "05/03/2001 14:30:00"},
+        {Tm(2001, 3, 5, 0, 0, 0), "05/03/2001"},
+        {Tm(2001, 3, 5, 0, 0, 1), "05/03/2001 00:00:01"},
+        {Tm(2001, 3, 5, 12, 0, 0), "05/03/2001 12:00:00"},
+        {Tm(1999, 12, 31, 23, 59, 59), "31/12/1999 23:59:59"},
+    };
+    for (const char* locale : {"C", "POSIX", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr);
+        for (const auto& c : cases) EXPECT_EQ(FormatClockText(c.tm), c.text);
+    }
+}
+
+TEST(SystemClock, FixedInstantInLocalTime) {
+    LocaleGuard guard;
+    std::setlocale(LC_ALL, "C");
+    const char* oldTz = std::getenv("TZ");
+    const std::string savedTz = oldTz ? oldTz : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+
+    SystemClock afternoon(983802600);  // 2001-03-05 14:30:00 UTC
+    SystemClock midnight(983750400);   // 2001-03-05 00:00:00 UTC
+    EXPECT_EQ(afternoon.CurrentYear(), 2001);
+    EXPECT_EQ(afternoon.ClockText(), "05/03/2001 14:30:00");
+    EXPECT_EQ(midnight.ClockText(), "05/03/2001");
+
+    setenv("TZ", "WFT1", 1);  // one hour behind UTC: the afternoon moves, midnight falls on the 4th
+    tzset();
+    EXPECT_EQ(afternoon.ClockText(), "05/03/2001 13:30:00");
+    EXPECT_EQ(midnight.ClockText(), "04/03/2001 23:00:00");
+
+    if (oldTz) setenv("TZ", savedTz.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "model/model.h"
+
+using namespace wfold;
+
+namespace {
+
+TEST(SplitAt, CutsTheHeadOffAtTheFirstSeparator) {
+    const struct {
+        std::string text, separator, head, rest;
+    } cases[] = {
+        {"Dogs, Cats, Horses", ",", "Dogs", " Cats, Horses"},
+        {"no separator", ",", "no separator", ""},
+        {"", ",", "", ""},
+        {"ends with,", ",", "ends with", ""},
+        {",begins with", ",", "", "begins with"},
+        {",,", ",", "", ","},
+        {"    i: Integer;CRLF    s: String;CRLF", "CRLF", "    i: Integer;", "    s: String;CRLF"},
+        {"a\r\nb", "CRLF", "a\r\nb", ""},
+        {"crlf and CRLf are not CRLF", "CRLF", "crlf and CRLf are not ", ""},
+        {std::string(5000, 'x') + ",tail,more", ",", std::string(5000, 'x'), "tail,more"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        std::string text = c.text;
+        EXPECT_EQ(SplitAt(text, c.separator), c.head);
+        EXPECT_EQ(text, c.rest);
+    }
+}
+
+TEST(RecordLines, UnpackGivesThePackedLinesAndStops) {
+    const std::vector<std::string> suggestion = {"    i: Integer;", "    s: String;", "    d: Double;",
+                                                 "    {etc;}"};
+    const std::string packed = PackRecordLines(suggestion);
+    EXPECT_EQ(packed, "    i: Integer;CRLF    s: String;CRLF    d: Double;CRLF    {etc;}CRLF");
+    EXPECT_EQ(UnpackRecordLines(packed), suggestion);
+
+    EXPECT_EQ(PackRecordLines({}), "");
+    EXPECT_THAT(UnpackRecordLines(""), testing::IsEmpty());
+    // Empty member lines survive, except that a trailing token closes the last line.
+    EXPECT_THAT(UnpackRecordLines("a;CRLFCRLF"), testing::ElementsAre("a;", ""));
+    EXPECT_THAT(UnpackRecordLines("a;CRLFb;"), testing::ElementsAre("a;", "b;"));
+    // A member line holding the token itself is split there.
+    EXPECT_THAT(UnpackRecordLines(PackRecordLines({"{xCRLFy}"})), testing::ElementsAre("{x", "y}"));
+}
+
+TEST(TypeClasses, MembershipOfEveryBuiltInNameAndNearMisses) {
+    const struct {
+        const char* name;
+        bool defaultable, numeric, chr, str;
+    } cases[] = {
+        {"Boolean", true, false, false, false},     {"Integer", true, true, false, false},
+        {"Cardinal", true, true, false, false},     {"Shortint", true, true, false, false},
+        {"Smallint", true, true, false, false},     {"Longint", true, true, false, false},
+        {"BYTE", true, false, false, false},        {"WORD", true, false, false, false},
+        {"DWORD", true, false, false, false},       {"Single", false, true, false, false},
+        {"Real", false, true, false, false},        {"Double", false, true, false, false},
+        {"Extended", false, true, false, false},    {"Comp", false, true, false, false},
+        {"Currency", false, true, false, false},    {"Char", true, false, true, false},
+        {"AnsiChar", true, false, true, false},     {"WideChar", true, false, true, false},
+        {"String", false, false, false, true},      {"ShortString", false, false, false, true},
+        {"AnsiString", false, false, false, true},  {"WideString", false, false, false, true},
+        {"Pointer", true, false, false, false},
+        // Exact, case-sensitive, whole-name comparison.
+        {"Byte", false, false, false, false},       {"integer", false, false, false, false},
+        {"string", false, false, false, false},     {"char", false, false, false, false},
+        {"Integer ", false, false, false, false},   {"Int", false, false, false, false},
+        {"", false, false, false, false},           {"TPets", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsDefaultableType(c.name), c.defaultable);
+        EXPECT_EQ(IsNumericType(c.name), c.numeric);
+        EXPECT_EQ(IsCharType(c.name), c.chr);
+        EXPECT_EQ(IsStringType(c.name), c.str);
+    }
+}
+
+TEST(BuiltInTypes, TwentyThreeNamesInTheBoxOrder) {
+    const auto& names = BuiltInTypes();
+    ASSERT_EQ(names.size(), 23u);
+    EXPECT_EQ(names[0], "Boolean");
+    EXPECT_EQ(names[1], "Integer");
+    EXPECT_EQ(names[6], "BYTE");
+    EXPECT_EQ(names[8], "DWORD");
+    EXPECT_EQ(names[15], "Char");
+    EXPECT_EQ(names[18], "String");
+    EXPECT_EQ(names[22], "Pointer");
+}
+
+std::unique_ptr<TProperty> Property(std::string name) {
+    auto p = std::make_unique<TProperty>();
+    p->Name = std::move(name);
+    return p;
+}
+
+std::unique_ptr<TNewType> Type(std::string name) {
+    auto t = std::make_unique<TNewType>();
+    t->Name = std::move(name);
+    return t;
+}
+
+TEST(Lookups, ExactCaseSensitiveAndPerList) {
+    TDescription d;
+    d.PropertyList.Append(Property("Color"));
+    d.PropertyList.Append(Property("TNewType"));
+    EXPECT_TRUE(d.PropertyExists("Color"));
+    EXPECT_FALSE(d.PropertyExists("color"));
+    EXPECT_FALSE(d.PropertyExists("Colo"));
+    EXPECT_FALSE(d.NewTypeExists("TNewType"));  // a property's name is not a type's
+
+    EXPECT_EQ(FindNewType("TPets", &d.NewTypeList), nullptr);
+    EXPECT_EQ(FindNewType("TPets", nullptr), nullptr);
+    TNewType* first = d.NewTypeList.Append(Type("TPets"));
+    TNewType* second = d.NewTypeList.Append(Type("TPets"));  // loading does not check names
+    EXPECT_TRUE(d.NewTypeExists("TPets"));
+    EXPECT_EQ(FindNewType("TPets", &d.NewTypeList), first);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(FindNewType("tpets", &d.NewTypeList), nullptr);
+}
+
+TEST(RecordList, IndexFollowsAppendRemoveRenameAndClear) {
+    TPropertyList list;
+    TProperty* a1 = list.Append(Property("A"));
+    TProperty* b = list.Append(Property("B"));
+    TProperty* a2 = list.Append(Property("A"));
+    EXPECT_EQ(list.Count(), 3u);
+    EXPECT_EQ(list.IndexOf(a1), 0);
+    EXPECT_EQ(list.IndexOf(a2), 2);
+    TProperty stranger;
+    EXPECT_EQ(list.IndexOf(&stranger), -1);
+    EXPECT_EQ(list.Last(), a2);
+
+    list.RemoveAt(0);  // one "A" is left: the name is still taken, and the later record is found
+    EXPECT_TRUE(list.Contains("A"));
+    EXPECT_EQ(list.FindFirst("A"), a2);
+    EXPECT_EQ(list.At(0), b);
+
+    list.Rename(a2, "C");
+    EXPECT_FALSE(list.Contains("A"));
+    EXPECT_EQ(list.FindFirst("C"), a2);
+    EXPECT_EQ(a2->Name, "C");
+
+    list.Rename(b, "B");  // renaming to the same name keeps it indexed
+    EXPECT_TRUE(list.Contains("B"));
+
+    list.Clear();
+    EXPECT_TRUE(list.Empty());
+    EXPECT_FALSE(list.Contains("B"));
+    EXPECT_FALSE(list.Contains("C"));
+    EXPECT_EQ(list.Last(), nullptr);
+}
+
+TEST(ClearLists, EmptiesBothListsAndDropsBothCurrentReferences) {
+    TDescription d;
+    d.ClearLists();  // on empty lists
+    EXPECT_TRUE(d.PropertyList.Empty());
+    EXPECT_EQ(d.CurrentProperty, nullptr);
+
+    d.CurrentProperty = d.PropertyList.Append(Property("Size"));
+    d.CurrentNewType = d.NewTypeList.Append(Type("TPets"));
+    d.ClearLists();
+    EXPECT_TRUE(d.PropertyList.Empty());
+    EXPECT_TRUE(d.NewTypeList.Empty());
+    EXPECT_EQ(d.CurrentProperty, nullptr);
+    EXPECT_EQ(d.CurrentNewType, nullptr);
+    EXPECT_FALSE(d.PropertyExists("Size"));
+    EXPECT_FALSE(d.NewTypeExists("TPets"));
+}
+
+}  // namespace
