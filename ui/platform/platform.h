@@ -73,8 +73,14 @@ struct MemoryStatus {
     std::uint64_t TotalPhys = 0;  // bytes
 };
 
+// Platform identifiers of an OsVersion: the two Windows families, and a Linux system (whose
+// ServiceText is the kernel release). Any other value is unknown.
+inline constexpr unsigned kPlatformWin95 = 1;
+inline constexpr unsigned kPlatformWinNT = 2;
+inline constexpr unsigned kPlatformLinux = 0x100;
+
 struct OsVersion {
-    unsigned PlatformId = 0;  // 1: the 95 family, 2: the NT family, else unknown
+    unsigned PlatformId = 0;  // kPlatformWin95, kPlatformWinNT, kPlatformLinux, else unknown
     unsigned Major = 0;
     unsigned Minor = 0;
     std::uint32_t Build = 0;
