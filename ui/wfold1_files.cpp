@@ -1,1 +1,204 @@
-// being written
+// The File menu: Open, Import, Save, Save As, Save Code As, and the three operations on component
+// files that they use. The format itself lives in persistence/component_file.h; this file moves its
+// results into the window: header fields, selector entries, messages, caption, dialog file names.
+//
+// Every save goes through WriteFileAtomic, so a failed save leaves the previous file as it was. A
+// write failure is not caught here: it reaches RunCommand, which shows its text.
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStringList>
+
+#include "generator/generator.h"
+#include "persistence/component_file.h"
+#include "persistence/file_io.h"
+#include "ui/platform/text.h"
+#include "ui/wfold1.h"
+
+namespace wfold {
+namespace {
+
+const QString kAnyComponentFile = QStringLiteral("*.cpt");
+const QString kCaptionPrefix = QStringLiteral("Wfold - ");
+
+// The fixed parts of the three dialogs; their titles and file names are set by the commands.
+void ConfigureOpenDialog(FileDialogState& d) {
+    d.DialogKind = FileDialogState::Open;
+    d.Filters = {{QStringLiteral("Component Files"), QStringLiteral("*.cpt")},
+                 {QStringLiteral("All Files"), QStringLiteral("*.*")}};
+    d.DefaultExt = QStringLiteral("cpt");
+    d.FileMustExist = true;
+    d.PathMustExist = true;
+    d.OverwritePrompt = false;
+    d.HideReadOnly = true;
+    d.HelpContext = 380;
+}
+
+void ConfigureSaveDialog(FileDialogState& d) {
+    d.DialogKind = FileDialogState::Save;
+    d.Filters = {{QStringLiteral("Component File"), QStringLiteral("*.cpt")},
+                 {QStringLiteral("Text File"), QStringLiteral("*.txt")}};
+    d.DefaultExt = QStringLiteral("cpt");
+    d.FileMustExist = false;
+    d.PathMustExist = true;
+    d.OverwritePrompt = true;
+    d.HideReadOnly = true;
+    d.HelpContext = 390;
+}
+
+void ConfigureSaveCodeAsDialog(FileDialogState& d) {
+    d.DialogKind = FileDialogState::Save;
+    d.Title = QStringLiteral("Save Pascal Code As");
+    d.Filters = {{QStringLiteral("Pascal File"), QStringLiteral("*.pas")},
+                 {QStringLiteral("Text File"), QStringLiteral("*.txt")}};
+    d.DefaultExt = QStringLiteral("pas");
+    d.FileMustExist = false;
+    d.PathMustExist = true;
+    d.OverwritePrompt = true;
+    d.HideReadOnly = true;
+    d.HelpContext = 441;
+}
+
+// The unit's file name for a component file: its last three characters become "pas".
+QString CodeFileName(const QString& componentFile) {
+    if (componentFile.size() <= 3) return QStringLiteral("pas");
+    return componentFile.left(componentFile.size() - 3) + QStringLiteral("pas");
+}
+
+// A path as the file system spells it (not the code page of the texts inside the files).
+std::string FileSystemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The names of the last `count` records of a list, ready for one addItems call.
+template <class Record>
+QStringList LastNames(const RecordList<Record>& list, std::size_t count) {
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(count));
+    for (std::size_t i = list.Count() - count; i < list.Count(); ++i) names.append(FromAnsi(list.At(i)->Name));
+    return names;
+}
+
+// Appends entries to a selector and selects the last one. Programmatic selection runs no handler:
+// the window's handlers listen to the user's picks only.
+void AppendAndSelectLast(QComboBox* box, const QStringList& names) {
+    if (names.isEmpty()) return;
+    box->addItems(names);
+    box->setCurrentIndex(box->count() - 1);
+}
+
+}  // namespace
+
+// --- the three operations on component files ---
+
+void TWfoldForm::SaveComponentFile(const QString& fileName) {
+    StoreProperty(Description.CurrentProperty);
+    const UnitHeader fields = HeaderFields();
+    const ComponentFileHeader header{fields.ComponentName, fields.AncestorName, fields.PalettePage};
+    WriteFileAtomic(FileSystemPath(fileName), WriteComponentText(header, Description));
+}
+
+namespace {
+// What both readers leave in the window: the selector entries of the appended records, the panel,
+// and the message.
+bool ApplyReadResult(TWfoldForm& w, const ReadResult& r) {
+    if (r.Status == ReadStatus::NotMine) {
+        w.ShowMessage(FromAnsi(r.Message));
+        return false;
+    }
+    AppendAndSelectLast(w.TypeComboBox, LastNames(w.Description.NewTypeList, r.TypesAppended));
+    AppendAndSelectLast(w.PropertyComboBox, LastNames(w.Description.PropertyList, r.PropertiesAppended));
+    if (r.Ok()) {
+        w.DisplayProperty(w.Description.CurrentProperty);
+        return true;
+    }
+    // Failed part-way: the records read so far stay. When a property was appended it is current
+    // and selected, so the panel shows it; otherwise a later StoreProperty would copy the previous
+    // property's values into it.
+    if (r.PropertiesAppended > 0) w.DisplayProperty(w.Description.CurrentProperty);
+    w.ShowMessage(FromAnsi(r.Message));
+    return false;
+}
+}  // namespace
+
+bool TWfoldForm::LoadComponentFile(const QString& fileName) {
+    const ReadResult r = wfold::LoadComponentFile(FileSystemPath(fileName), Description);
+    // The header texts are set first, as far as the file supplied them, also when it fails later.
+    if (r.HeaderFieldsRead >= 1) ComponentNameEdit->setText(FromAnsi(r.Header.ComponentName));
+    if (r.HeaderFieldsRead >= 2) AncestorComboBox->setCurrentText(FromAnsi(r.Header.AncestorName));
+    if (r.HeaderFieldsRead >= 3) PaletteEdit->setText(FromAnsi(r.Header.PalettePage));
+    return ApplyReadResult(*this, r);
+}
+
+bool TWfoldForm::ImportComponentFile(const QString& fileName) {
+    return ApplyReadResult(*this, wfold::ImportComponentFile(FileSystemPath(fileName), Description));
+}
+
+// --- the five commands ---
+
+void TWfoldForm::OpenMenuItemClick() {
+    ConfigureOpenDialog(OpenDialog);
+    OpenDialog.FileName = kAnyComponentFile;
+    OpenDialog.Title = QStringLiteral("Open Component File");
+    if (!platform_.dialogs->RunFileDialog(this, OpenDialog)) return;
+    const QString f = OpenDialog.FileName;
+    SaveDialog.FileName = f;
+    SaveCodeAsDialog.FileName = CodeFileName(f);
+    setWindowTitle(kCaptionPrefix + f);
+    EnableSaveAndCopy(true);
+    EnablePropertyControls(false);
+    Description.ClearLists();
+    PropertyComboBox->clear();
+    // The type box goes back to the built-in names: the discarded types' names would otherwise stay
+    // in it and the loaded ones would be listed behind them a second time. A built-in selection
+    // stays selected.
+    {
+        const int builtIns = static_cast<int>(BuiltInTypes().size());
+        const int selected = TypeComboBox->currentIndex();
+        if (TypeComboBox->count() > builtIns) {
+            QStringList names;
+            for (const auto& n : BuiltInTypes()) names.append(FromAnsi(n));
+            TypeComboBox->clear();
+            TypeComboBox->addItems(names);
+            TypeComboBox->setCurrentIndex(selected < builtIns ? selected : -1);
+        }
+    }
+    if (LoadComponentFile(f)) EnablePropertyControls(true);
+}
+
+void TWfoldForm::ImportMenuItemClick() {
+    StoreProperty(Description.CurrentProperty);
+    ConfigureOpenDialog(OpenDialog);
+    OpenDialog.FileName = kAnyComponentFile;
+    OpenDialog.Title = QStringLiteral("Import Types and Properties");
+    if (!platform_.dialogs->RunFileDialog(this, OpenDialog)) return;
+    ImportComponentFile(OpenDialog.FileName);
+}
+
+void TWfoldForm::SaveMenuItemClick() {
+    if (SaveDialog.FileName.isEmpty()) {
+        SaveAsMenuItemClick();
+        return;
+    }
+    SaveComponentFile(SaveDialog.FileName);
+}
+
+void TWfoldForm::SaveAsMenuItemClick() {
+    ConfigureSaveDialog(SaveDialog);
+    SaveDialog.Title = QStringLiteral("Save Component As");
+    if (!platform_.dialogs->RunFileDialog(this, SaveDialog)) return;
+    const QString f = SaveDialog.FileName;
+    setWindowTitle(kCaptionPrefix + f);
+    SaveComponentFile(f);
+    OpenDialog.FileName = f;
+    SaveCodeAsDialog.FileName = CodeFileName(f);
+}
+
+void TWfoldForm::SaveCodeAsMenuItemClick() {
+    if (CodeMemo->document()->isEmpty()) return;
+    ConfigureSaveCodeAsDialog(SaveCodeAsDialog);
+    if (!platform_.dialogs->RunFileDialog(this, SaveCodeAsDialog)) return;
+    WriteFileAtomic(FileSystemPath(SaveCodeAsDialog.FileName), ToAnsi(CodeMemoText()));
+}
+
+}  // namespace wfold
