@@ -1,6 +1,15 @@
 // The component file (.cpt): its writer and its two readers, over bytes. The readers append
 // straight into a description and report how far they got, so that a window can add the
 // selector entries of the appended records and show the message.
+//
+// Layout, line by line (n types, m properties; a file has n + m + 10 lines):
+//   0 "[Wrenfold 1.0]"   1 component name   2 ancestor   3 palette page   4 empty   5 "[NewTypes]"
+//   6 .. 5+n  Name,KindCode,Definition           6+n empty   7+n "[Properties]"
+//   8+n .. 7+n+m  Name,PropType,Default,Get,Set,ArraySize,IF,CASE,IsArray
+//   8+n+m empty   9+n+m "[End]"
+// The readers find the sections by position: types start at line 6, properties two lines after the
+// first empty line at or after line 6. Fields are taken off the front of a line at each "," in
+// turn, with no quoting, so a "," inside a field shifts the following fields.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +29,8 @@ struct ComponentFileHeader {
     std::string ComponentName;
     std::string AncestorName;
     std::string PalettePage;
+
+    bool operator==(const ComponentFileHeader&) const = default;
 };
 
 // The whole file, CR LF after every line. Walks the lists with its own cursor; the current
@@ -27,7 +38,7 @@ struct ComponentFileHeader {
 std::string WriteComponentText(const ComponentFileHeader& header, const TDescription& description);
 
 // Splits text into lines at CR LF, a lone CR and a lone LF; a NUL byte ends the text; a last line
-// without a line end still counts.
+// without a line end still counts. The views point into `text`.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
 enum class ReadStatus {
@@ -40,10 +51,18 @@ struct ReadResult {
     ReadStatus Status = ReadStatus::Failed;
     // The message to show; empty when Complete.
     std::string Message;
-    // The load sets the header only when the file has at least four lines and the magic line.
+    // Why a Failed read failed, for a log or a command line ("line 7 is missing", or the text of
+    // the file error); never shown by the editor, which shows Message alone.
+    std::string Detail;
+    // The load takes the three header texts from lines 1 to 3 in this order, as far as the file
+    // has them: HeaderFieldsRead counts how many of Header's fields (ComponentName, AncestorName,
+    // PalettePage) were taken, 0 to 3. HeaderRead is true when all three were (the file has at
+    // least four lines and the magic line). The import never reads the header.
     bool HeaderRead = false;
+    std::size_t HeaderFieldsRead = 0;
     ComponentFileHeader Header;
-    // How many records this read appended to the end of each list (selector entries to add).
+    // How many records this read appended to the end of each list (selector entries to add), also
+    // when it failed part-way: the records appended before the failure stay in the description.
     std::size_t TypesAppended = 0;
     std::size_t PropertiesAppended = 0;
 
@@ -51,19 +70,25 @@ struct ReadResult {
 };
 
 // Reads a file into the (just emptied) description: every type and property of the file, no name
-// check. CurrentNewType / CurrentProperty become the last record appended.
+// check. CurrentNewType / CurrentProperty become the last record appended (unchanged when none).
 ReadResult LoadComponentText(std::string_view bytes, TDescription& description);
 // Merges a file into the description: only records whose names are not yet taken, including
-// names taken earlier in the same import. The header is never read.
+// names taken earlier in the same import. The header is never read. CurrentNewType /
+// CurrentProperty become the last record appended (unchanged when none).
 ReadResult ImportComponentText(std::string_view bytes, TDescription& description);
 
-// The same over a file on disk; a file that cannot be read is a Failed read.
+// The same over a file on disk; a file that cannot be read (missing, a folder, no permission) is
+// a Failed read with kWentWrongMessage and the file error in Detail. Nothing here throws.
 ReadResult LoadComponentFile(const std::string& path, TDescription& description);
 ReadResult ImportComponentFile(const std::string& path, TDescription& description);
 
-// Kind codes of the file (the type dialog's order) to and from the in-memory kinds. A code that is
-// not a decimal integer from -1 to 4 reads as ntSet.
+// Kind codes of the file (the type dialog's order) to and from the in-memory kinds. The code is
+// read as a decimal integer (leading blanks and a sign allowed); -1 and 0 read as ntSet, and a
+// code that is not a decimal integer from -1 to 4 reads as ntSet too.
 std::string KindCode(TNewTypeKind kind);
 TNewTypeKind KindFromCode(std::string_view code);
+
+// A property flag field: true only for exactly "T".
+inline bool FlagFromField(std::string_view field) { return field == "T"; }
 
 }  // namespace wfold

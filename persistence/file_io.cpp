@@ -1,1 +1,151 @@
-// being written
+#include "persistence/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+
+namespace wfold {
+
+namespace {
+
+std::optional<std::size_t> g_failAfterBytes;
+
+[[noreturn]] void Fail(const char* what, const std::string& path, int error) {
+    throw std::runtime_error(std::string(what) + " \"" + path + "\". " + std::strerror(error));
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now and gives the error of close, 0 when it went well.
+    int Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+// Writes all of `bytes`, going on after short writes; gives 0 or the error.
+int WriteAll(int fd, std::string_view bytes) {
+    std::size_t limit = bytes.size();
+    if (g_failAfterBytes && *g_failAfterBytes < limit) limit = *g_failAfterBytes;
+    std::size_t done = 0;
+    while (done < limit) {
+        const ssize_t n = ::write(fd, bytes.data() + done, limit - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return limit < bytes.size() ? ENOSPC : 0;
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name for the temporary file beside `target` that no file has yet: the file is created here,
+// exclusively, with 0666 less the umask. Gives the open descriptor and the name.
+int CreateTemporary(const std::string& target, const std::string& shownPath, std::string& name) {
+    static std::mt19937_64 random{std::random_device{}() ^ static_cast<unsigned long>(::getpid())};
+    const std::string folder = FolderOf(target);
+    std::string base = BaseNameOf(target).substr(0, 200);  // room for the suffix within NAME_MAX
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%012llx~",
+                      static_cast<unsigned long long>(random() & 0xffffffffffffULL));
+        name = (folder == "/" ? "/" : folder + "/") + "." + base + suffix;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) Fail("Cannot create file", shownPath, errno);
+    }
+    Fail("Cannot create file", shownPath, EEXIST);
+}
+
+}  // namespace
+
+void SetWriteFailureForTesting(std::optional<std::size_t> failAfterBytes) {
+    g_failAfterBytes = failAfterBytes;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) Fail("Cannot open file", path, errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) Fail("Cannot open file", path, errno);
+    if (S_ISDIR(st.st_mode)) Fail("Cannot open file", path, EISDIR);
+
+    std::string bytes;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail("Cannot read file", path, errno);
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+    // Through a symbolic link, the file it points to is replaced and the link stays.
+    std::string target = path;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) Fail("Cannot create file", path, EISDIR);
+
+    std::string temporary;
+    FileDescriptor fd(CreateTemporary(target, path, temporary));
+    const auto failAndRemove = [&](const char* what, int error) {
+        if (fd.get() >= 0) fd.Close();
+        ::unlink(temporary.c_str());
+        Fail(what, path, error);
+    };
+
+    if (int error = WriteAll(fd.get(), bytes)) failAndRemove("Cannot write file", error);
+    if (exists && ::fchmod(fd.get(), st.st_mode & 07777) != 0) failAndRemove("Cannot create file", errno);
+    if (::fsync(fd.get()) != 0) failAndRemove("Cannot write file", errno);
+    if (int error = fd.Close()) failAndRemove("Cannot write file", error);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) failAndRemove("Cannot create file", errno);
+
+    // Make the rename itself durable; a folder that cannot be synced does not undo the save.
+    FileDescriptor folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0) ::fsync(folder.get());
+}
+
+}  // namespace wfold

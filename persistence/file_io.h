@@ -1,18 +1,43 @@
 // Whole-file reading and atomic whole-file writing.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace wfold {
 
-// Reads a whole file byte for byte. Throws std::runtime_error (text names the file and the
-// reason) when it cannot be opened or read, or is a folder.
+// Reads a whole file byte for byte. Throws std::runtime_error when it cannot be opened or read,
+// or is a folder; the text names the file and the reason, e.g.
+//   Cannot open file "/home/q/x.cpt". No such file or directory
 std::string ReadWholeFile(const std::string& path);
 
-// Writes a whole file atomically: a temporary file in the same folder, flushed and synced, then
-// renamed over the target, so a failed save leaves the old file intact. Throws std::runtime_error
-// with a readable text on failure and leaves no temporary file behind.
+// Writes a whole file atomically: a temporary file in the same folder is written, flushed and
+// synced, then renamed over the target, so a failed save leaves the old file intact. An existing
+// target keeps its permission bits; a new file gets 0666 less the umask. A symbolic link as target
+// is followed: the file it points to is replaced and the link stays.
+// Throws std::runtime_error with a readable text on failure, e.g.
+//   Cannot create file "/home/q/x.cpt". Permission denied
+// and leaves no temporary file behind.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+// Test seam. With a value, every later WriteFileAtomic writes only that many bytes into its
+// temporary file and then fails as a full disk would ("... No space left on device"), taking the
+// same failure path as a real write error: the temporary file is removed and the target is left as
+// it was. std::nullopt turns it off again. It exists because tests run as root, for whom read-only
+// files and folders are writable. Not thread-safe; production code never calls it.
+void SetWriteFailureForTesting(std::optional<std::size_t> failAfterBytes);
+
+// Sets the seam for the life of a scope and turns it off again at its end.
+class ScopedWriteFailureForTesting {
+public:
+    explicit ScopedWriteFailureForTesting(std::size_t failAfterBytes) {
+        SetWriteFailureForTesting(failAfterBytes);
+    }
+    ~ScopedWriteFailureForTesting() { SetWriteFailureForTesting(std::nullopt); }
+    ScopedWriteFailureForTesting(const ScopedWriteFailureForTesting&) = delete;
+    ScopedWriteFailureForTesting& operator=(const ScopedWriteFailureForTesting&) = delete;
+};
 
 }  // namespace wfold

@@ -16,8 +16,10 @@ inline constexpr std::string_view kCouldNotReadMessage =
 inline constexpr std::string_view kCouldNotWriteMessage =
     "Exception Error: could not write to the Registry !";
 
-// A key of the per-user store. ReadString gives "" for a missing value and throws when the value
-// is not a string; WriteString and CloseKey throw when the store refuses.
+// A key of the per-user store. OpenKey gives false when the key can be neither opened nor created
+// (it may also throw); ReadString gives "" for a missing value and throws when the value is not a
+// string; WriteString and CloseKey throw when the store refuses. The destructor releases the key
+// if it is still open: each step frees its key object at its end, also after a failure.
 class RegistryKey {
 public:
     virtual ~RegistryKey() = default;
@@ -27,7 +29,8 @@ public:
     virtual void CloseKey() = 0;
 };
 
-// Makes a fresh key object for each of the two steps.
+// Makes a fresh key object for each of the two steps. A factory that throws counts as a failure of
+// the step; one that gives no object counts as a key that cannot be opened.
 using RegistryKeyFactory = std::function<std::unique_ptr<RegistryKey>()>;
 
 // The four stored texts (Windows-1252 bytes).
@@ -41,9 +44,13 @@ struct StoredSettings {
 using ShowMessageFn = std::function<void(const std::string&)>;
 
 // Reads "Author", "Email", "Copyright", "Path" in this order into `settings`; an empty stored text
-// leaves the field as it was. Failures are shown through `show`; what was read before stays.
+// leaves the field as it was. A key that cannot be opened shows kCouldNotOpenMessage; any failure
+// while opening, reading or closing shows kCouldNotReadMessage, and what was read before stays.
+// At most one message is shown, after the key object is freed.
 void ReadSettings(const RegistryKeyFactory& makeKey, StoredSettings& settings, const ShowMessageFn& show);
-// Writes the four texts in the same order, empty ones included.
+// Writes the four texts in the same order, empty ones included. A key that cannot be opened shows
+// kCouldNotOpenMessage; any failure while opening, writing or closing shows kCouldNotWriteMessage,
+// and what was written before stays written.
 void WriteSettings(const RegistryKeyFactory& makeKey, const StoredSettings& settings, const ShowMessageFn& show);
 
 }  // namespace wfold

@@ -1,0 +1,604 @@
+// The component file: writer, line splitting, both readers, their failures and partial results.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "persistence/component_file.h"
+
+namespace wfold {
+namespace {
+
+TProperty Prop(std::string name, std::string type, std::string def = "", std::string get = "",
+               std::string set = "", std::string size = "", bool incIf = false, bool incCase = false,
+               bool isArray = false) {
+    TProperty p;
+    p.Name = std::move(name);
+    p.PropType = std::move(type);
+    p.DefaultValue = std::move(def);
+    p.GetFunction = std::move(get);
+    p.SetFunction = std::move(set);
+    p.ArraySize = std::move(size);
+    p.IncludeIF = incIf;
+    p.IncludeCASE = incCase;
+    p.IsArray = isArray;
+    return p;
+}
+
+TNewType Type(std::string name, TNewTypeKind kind, std::string definition) {
+    return TNewType{std::move(name), kind, std::move(definition)};
+}
+
+void Add(TDescription& d, const TProperty& p) { d.PropertyList.Append(std::make_unique<TProperty>(p)); }
+void Add(TDescription& d, const TNewType& t) { d.NewTypeList.Append(std::make_unique<TNewType>(t)); }
+
+std::vector<TProperty> Properties(const TDescription& d) {
+    std::vector<TProperty> v;
+    for (const auto& p : d.PropertyList) v.push_back(*p);
+    return v;
+}
+std::vector<TNewType> Types(const TDescription& d) {
+    std::vector<TNewType> v;
+    for (const auto& t : d.NewTypeList) v.push_back(*t);
+    return v;
+}
+std::vector<std::string> PropertyNames(const TDescription& d) {
+    std::vector<std::string> v;
+    for (const auto& p : d.PropertyList) v.push_back(p->Name);
+    return v;
+}
+std::vector<std::string> TypeNames(const TDescription& d) {
+    std::vector<std::string> v;
+    for (const auto& t : d.NewTypeList) v.push_back(t->Name);
+    return v;
+}
+
+// Joins lines with CR LF after each one.
+std::string Crlf(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\r\n";
+    return s;
+}
+
+// The example file: one enumerated type with commas in its definition and one property.
+const std::string kFruitBoxFile =
+    "[Wrenfold 1.0]\r\n"
+    "TFruitBox\r\n"
+    "TComponent\r\n"
+    "Samples\r\n"
+    "\r\n"
+    "[NewTypes]\r\n"
+    "TFruit,1,Apple, Pear, Plum\r\n"
+    "\r\n"
+    "[Properties]\r\n"
+    "Fruit,TFruit,Apple,,SetFruit,,F,T,F\r\n"
+    "\r\n"
+    "[End]\r\n";
+
+TEST(ComponentFileWriter, WritesTheExampleFileByteForByte) {
+    TDescription d;
+    Add(d, Type("TFruit", TNewTypeKind::ntEnumerated, "Apple, Pear, Plum"));
+    Add(d, Prop("Fruit", "TFruit", "Apple", "", "SetFruit", "", false, true, false));
+    EXPECT_EQ(WriteComponentText({"TFruitBox", "TComponent", "Samples"}, d), kFruitBoxFile);
+}
+
+TEST(ComponentFileWriter, EmptyDescriptionIsTenLinesAndLoadsBackEmpty) {
+    TDescription d;
+    const std::string text = WriteComponentText({"", "", ""}, d);
+    EXPECT_EQ(text, Crlf({"[Wrenfold 1.0]", "", "", "", "", "[NewTypes]", "", "[Properties]", "", "[End]"}));
+
+    TDescription loaded;
+    const ReadResult r = LoadComponentText(text, loaded);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_TRUE(r.HeaderRead);
+    EXPECT_EQ(r.Header, (ComponentFileHeader{"", "", ""}));
+    EXPECT_TRUE(loaded.PropertyList.Empty());
+    EXPECT_TRUE(loaded.NewTypeList.Empty());
+    EXPECT_EQ(loaded.CurrentProperty, nullptr);
+    EXPECT_EQ(loaded.CurrentNewType, nullptr);
+}
+
+TEST(ComponentFileWriter, WritesEveryKindCodeAndFlagAndLeavesTheCurrentReferences) {
+    TDescription d;
+    Add(d, Type("A", TNewTypeKind::ntSet, "'1'..'z'"));
+    Add(d, Type("B", TNewTypeKind::ntComponent, "AUnit"));
+    Add(d, Type("C", TNewTypeKind::ntEnumerated, "x, y"));
+    Add(d, Type("D", TNewTypeKind::ntRecord, "    i: Integer;CRLF"));
+    Add(d, Type("E", TNewTypeKind::ntSomethingElse, "array[0..3] of Byte"));
+    Add(d, Prop("P", "Integer", "1", "GetP", "SetP", "7", true, false, true));
+    Add(d, Prop("Q", "String", "", "", "", "", false, true, false));
+    d.CurrentProperty = d.PropertyList.At(0);
+    d.CurrentNewType = d.NewTypeList.At(2);
+
+    EXPECT_EQ(WriteComponentText({"TX", "TControl", "Page"}, d),
+              Crlf({"[Wrenfold 1.0]", "TX", "TControl", "Page", "", "[NewTypes]", "A,0,'1'..'z'", "B,3,AUnit",
+                    "C,1,x, y", "D,2,    i: Integer;CRLF", "E,4,array[0..3] of Byte", "", "[Properties]",
+                    "P,Integer,1,GetP,SetP,7,T,F,T", "Q,String,,,,,F,T,F", "", "[End]"}));
+    EXPECT_EQ(d.CurrentProperty, d.PropertyList.At(0));
+    EXPECT_EQ(d.CurrentNewType, d.NewTypeList.At(2));
+}
+
+TEST(ComponentFileLines, SplitsAtEveryKindOfLineEnd) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"a\n\rb", {"a", "", "b"}},  // LF then CR: two line ends
+        {"\r\n", {""}},
+        {"\r\n\r\n", {"", ""}},
+        {"\n\n\n", {"", "", ""}},
+        {"a\r\n\nb", {"a", "", "b"}},
+        {" \r\n", {" "}},  // a single blank is a line with text
+        {std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+        {std::string("\0a", 2), {}},
+        {std::string("ab\r\0\n", 5), {"ab"}},
+    };
+    for (const auto& c : cases) {
+        const auto got = SplitLines(c.text);
+        EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), c.lines) << "text: " << testing::PrintToString(c.text);
+    }
+}
+
+TEST(ComponentFileLines, EveryLineEndStyleLoadsAlike) {
+    TDescription crlf;
+    ASSERT_TRUE(LoadComponentText(kFruitBoxFile, crlf).Ok());
+
+    const auto replaceLineEnds = [](std::string text, const std::string& end) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && text[i + 1] == '\n') {
+                out += end;
+                ++i;
+            } else {
+                out += text[i];
+            }
+        }
+        return out;
+    };
+    std::string mixed = replaceLineEnds(kFruitBoxFile, "\n");
+    mixed.replace(mixed.find("TComponent\n"), 11, "TComponent\r");
+    std::string noLastLineEnd = kFruitBoxFile.substr(0, kFruitBoxFile.size() - 2);
+    for (const std::string& variant : {replaceLineEnds(kFruitBoxFile, "\n"), replaceLineEnds(kFruitBoxFile, "\r"),
+                                       mixed, noLastLineEnd, kFruitBoxFile + std::string(1, '\0') + "junk"}) {
+        TDescription d;
+        const ReadResult r = LoadComponentText(variant, d);
+        EXPECT_TRUE(r.Ok()) << testing::PrintToString(variant);
+        EXPECT_EQ(r.Header, (ComponentFileHeader{"TFruitBox", "TComponent", "Samples"}));
+        EXPECT_EQ(Types(d), Types(crlf));
+        EXPECT_EQ(Properties(d), Properties(crlf));
+    }
+}
+
+TEST(ComponentFileLines, ANulByteEndsTheTextEvenInsideTheTypeSection) {
+    std::string text = kFruitBoxFile;
+    text.insert(text.find("Plum"), std::string(1, '\0'));
+    TDescription d;
+    const ReadResult r = LoadComponentText(text, d);
+    EXPECT_EQ(r.Status, ReadStatus::Failed);  // no empty line after the type: the text ended
+    ASSERT_EQ(d.NewTypeList.Count(), 1u);
+    EXPECT_EQ(d.NewTypeList.At(0)->Definition, "Apple, Pear, ");
+}
+
+TEST(ComponentFileFields, KindCodes) {
+    struct Case {
+        std::string code;
+        TNewTypeKind kind;
+    };
+    using K = TNewTypeKind;
+    const std::vector<Case> cases = {
+        {"0", K::ntSet},          {"1", K::ntEnumerated},    {"2", K::ntRecord},   {"3", K::ntComponent},
+        {"4", K::ntSomethingElse}, {"-1", K::ntSet},         {"  3", K::ntComponent}, {"+2", K::ntRecord},
+        {" -1", K::ntSet},        {"003", K::ntComponent},   {"-0", K::ntSet},     {"+4", K::ntSomethingElse},
+        // not a decimal integer from -1 to 4: a set
+        {"5", K::ntSet},          {"-2", K::ntSet},          {"-3", K::ntSet},     {"13", K::ntSet},
+        {"", K::ntSet},           {" ", K::ntSet},           {"-", K::ntSet},      {"3 ", K::ntSet},
+        {"3x", K::ntSet},         {"x3", K::ntSet},          {"\t3", K::ntSet},    {"--1", K::ntSet},
+        {"+-1", K::ntSet},        {"$3", K::ntSet},          {"3.0", K::ntSet},
+        {"99999999999999999999999999", K::ntSet},  {"-99999999999999999999999", K::ntSet},
+        {"4294967299", K::ntSet}, {"18446744073709551619", K::ntSet},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KindFromCode(c.code), c.kind) << "code: \"" << c.code << '"';
+
+    for (K kind : {K::ntSet, K::ntComponent, K::ntEnumerated, K::ntRecord, K::ntSomethingElse})
+        EXPECT_EQ(KindFromCode(KindCode(kind)), kind);
+}
+
+TEST(ComponentFileFields, KindCodeOnATypeLine) {
+    const std::string text = Crlf({"[Wrenfold 1.0]", "T", "A", "P", "", "[NewTypes]", "S,-1,Byte", "E,1,a, b",
+                                   "C,3,Unit1", "X, 4 ,y", "", "[Properties]", "", "[End]"});
+    TDescription d;
+    ASSERT_TRUE(LoadComponentText(text, d).Ok());
+    EXPECT_EQ(Types(d), (std::vector<TNewType>{Type("S", TNewTypeKind::ntSet, "Byte"),
+                                               Type("E", TNewTypeKind::ntEnumerated, "a, b"),
+                                               Type("C", TNewTypeKind::ntComponent, "Unit1"),
+                                               Type("X", TNewTypeKind::ntSet, "y")}));
+}
+
+TEST(ComponentFileFields, FlagsAreTrueOnlyForACapitalT) {
+    struct Case {
+        std::string field;
+        bool value;
+    };
+    const std::vector<Case> cases = {{"T", true},  {"F", false},  {"t", false},   {"True", false},
+                                     {"", false},  {"T ", false}, {" T", false},  {"TT", false},
+                                     {"1", false}, {"Y", false}};
+    for (const auto& c : cases) {
+        const std::string line = "P,Integer,,,,," + c.field + "," + c.field + "," + c.field;
+        TDescription d;
+        ASSERT_TRUE(LoadComponentText(Crlf({"[Wrenfold 1.0]", "", "", "", "", "", "", "", line, ""}), d).Ok());
+        const TProperty& p = *d.PropertyList.At(0);
+        EXPECT_EQ(p.IncludeIF, c.value) << c.field;
+        EXPECT_EQ(p.IncludeCASE, c.value) << c.field;
+        EXPECT_EQ(p.IsArray, c.value) << c.field;
+    }
+}
+
+TEST(ComponentFileFields, CommasShiftTheFieldsThatFollow) {
+    struct Case {
+        std::string line;
+        TProperty expected;
+    };
+    const std::vector<Case> cases = {
+        // a default holding one ",": its second half becomes the Get function, IncludeIF is read
+        // from the old ArraySize text, and the written IsArray falls off the end
+        {"P,Integer,1,2,GetP,SetP,7,T,F,T", Prop("P", "Integer", "1", "2", "GetP", "SetP", false, true, false)},
+        {"P,Integer,1,2,,,T,T,T,F", Prop("P", "Integer", "1", "2", "", "", true, true, true)},
+        {"P,Integer,1,2,,,9,T,T,T", Prop("P", "Integer", "1", "2", "", "", false, true, true)},
+        // fewer fields: empty texts, false flags
+        {"P", Prop("P", "")},
+        {"P,Char,'a'", Prop("P", "Char", "'a'")},
+        {"P,,,,,,T", Prop("P", "", "", "", "", "", true)},
+        {",", Prop("", "")},
+        // text after the ninth field is ignored
+        {"P,String,,,,,F,F,T,extra,T", Prop("P", "String", "", "", "", "", false, false, true)},
+        {"P,String,,,,,F,F,T,", Prop("P", "String", "", "", "", "", false, false, true)},
+        {" P , S ,,,,,T,T,T", Prop(" P ", " S ", "", "", "", "", true, true, true)},
+    };
+    for (const auto& c : cases) {
+        TDescription d;
+        ASSERT_TRUE(LoadComponentText(Crlf({"[Wrenfold 1.0]", "", "", "", "", "", "", "", c.line, ""}), d).Ok());
+        ASSERT_EQ(d.PropertyList.Count(), 1u);
+        EXPECT_EQ(*d.PropertyList.At(0), c.expected) << c.line;
+    }
+}
+
+TEST(ComponentFileFields, ACommaInATypeNameMovesTheCodeIntoTheDefinition) {
+    TDescription written;
+    Add(written, Type("A,2", TNewTypeKind::ntEnumerated, "x, y,z"));
+    Add(written, Type("R", TNewTypeKind::ntRecord, "    a, b: Integer;CRLF    {etc;}CRLF"));
+    TDescription d;
+    ASSERT_TRUE(LoadComponentText(WriteComponentText({}, written), d).Ok());
+    EXPECT_EQ(Types(d), (std::vector<TNewType>{Type("A", TNewTypeKind::ntRecord, "1,x, y,z"),
+                                               Type("R", TNewTypeKind::ntRecord,
+                                                    "    a, b: Integer;CRLF    {etc;}CRLF")}));
+}
+
+TEST(ComponentFileMagic, AnyOtherFirstLineIsNotMineAndChangesNothing) {
+    const std::string rest = kFruitBoxFile.substr(kFruitBoxFile.find("\r\n"));
+    for (const std::string first :
+         {"[wrenfold 1.0]", "[WRENFOLD 1.0]", "[Wrenfold 1.0] ", " [Wrenfold 1.0]", "[Wrenfold 1.1]",
+          "[Wrenfold 1.0", "Wrenfold 1.0", "", "\xEF\xBB\xBF[Wrenfold 1.0]", "[Wrenfold 1.0]\t"}) {
+        TDescription d;
+        Add(d, Prop("Kept", "Integer"));
+        Add(d, Type("TKept", TNewTypeKind::ntSet, "Byte"));
+        d.CurrentProperty = d.PropertyList.At(0);
+        for (auto* read : {&LoadComponentText, &ImportComponentText}) {
+            const ReadResult r = read(first + rest, d);
+            EXPECT_EQ(r.Status, ReadStatus::NotMine) << first;
+            EXPECT_EQ(r.Message, "This is not one of my files !");
+            EXPECT_FALSE(r.HeaderRead);
+            EXPECT_EQ(r.HeaderFieldsRead, 0u);
+            EXPECT_EQ(r.TypesAppended + r.PropertiesAppended, 0u);
+        }
+        EXPECT_EQ(PropertyNames(d), std::vector<std::string>{"Kept"});
+        EXPECT_EQ(TypeNames(d), std::vector<std::string>{"TKept"});
+        EXPECT_EQ(d.CurrentProperty, d.PropertyList.At(0));
+        EXPECT_EQ(d.CurrentNewType, nullptr);
+    }
+}
+
+// A file of two types and two properties, cut after each of its lines in turn.
+TEST(ComponentFileFailures, ACutFileKeepsWhatWasReadBeforeTheCut) {
+    const std::vector<std::string> lines = {"[Wrenfold 1.0]", "TBox", "TComponent", "Page", "", "[NewTypes]",
+                                            "T1,0,Byte", "T2,4,Integer", "", "[Properties]",
+                                            "P1,T1,,,,,F,F,F", "P2,T2,,,,,F,F,F", "", "[End]"};
+    struct Case {
+        std::size_t lineCount;
+        std::size_t headerFields;
+        std::size_t types;
+        std::size_t properties;
+        ReadStatus status;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 0, 0, ReadStatus::Failed},   // empty file
+        {1, 0, 0, 0, ReadStatus::Failed},   // the magic line alone
+        {2, 1, 0, 0, ReadStatus::Failed},   // the header as far as the file has it
+        {3, 2, 0, 0, ReadStatus::Failed},
+        {4, 3, 0, 0, ReadStatus::Failed},   // fewer than seven lines: header set, nothing else
+        {6, 3, 0, 0, ReadStatus::Failed},
+        {7, 3, 1, 0, ReadStatus::Failed},   // inside the type section
+        {8, 3, 2, 0, ReadStatus::Failed},   // right after the types, no empty line
+        {9, 3, 2, 0, ReadStatus::Failed},   // no line two places after the empty line
+        {10, 3, 2, 0, ReadStatus::Failed},
+        {11, 3, 2, 1, ReadStatus::Failed},
+        {12, 3, 2, 2, ReadStatus::Failed},  // after the last property, no closing empty line
+        {13, 3, 2, 2, ReadStatus::Complete},  // "[End]" is never read
+        {14, 3, 2, 2, ReadStatus::Complete},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> head(lines.begin(), lines.begin() + static_cast<long>(c.lineCount));
+        std::vector<std::string> texts = {Crlf(head)};
+        if (!head.empty() && !head.back().empty())  // the same without the last line end
+            texts.push_back(texts[0].substr(0, texts[0].size() - 2));
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(testing::PrintToString(text));
+            TDescription d;
+            const ReadResult r = LoadComponentText(text, d);
+            EXPECT_EQ(r.Status, c.status);
+            EXPECT_EQ(r.Message, c.status == ReadStatus::Complete ? "" : "Sorry - something went badly wrong !");
+            EXPECT_EQ(r.HeaderFieldsRead, c.headerFields);
+            EXPECT_EQ(r.HeaderRead, c.headerFields == 3);
+            const std::vector<std::string> header = {r.Header.ComponentName, r.Header.AncestorName,
+                                                     r.Header.PalettePage};
+            for (std::size_t f = 0; f < 3; ++f) EXPECT_EQ(header[f], f < c.headerFields ? lines[1 + f] : "");
+            EXPECT_EQ(r.TypesAppended, c.types);
+            EXPECT_EQ(r.PropertiesAppended, c.properties);
+            EXPECT_EQ(d.NewTypeList.Count(), c.types);
+            EXPECT_EQ(d.PropertyList.Count(), c.properties);
+            EXPECT_EQ(d.CurrentNewType, d.NewTypeList.Last());
+            EXPECT_EQ(d.CurrentProperty, d.PropertyList.Last());
+
+            TDescription imported;
+            const ReadResult ri = ImportComponentText(text, imported);
+            EXPECT_EQ(ri.Status, c.status);
+            EXPECT_EQ(ri.HeaderFieldsRead, 0u);
+            EXPECT_EQ(ri.TypesAppended, c.types);
+            EXPECT_EQ(ri.PropertiesAppended, c.properties);
+            EXPECT_EQ(Types(imported), Types(d));
+            EXPECT_EQ(Properties(imported), Properties(d));
+        }
+    }
+}
+
+TEST(ComponentFileFailures, TypesButNoPropertiesIsStillASuccessfulLoad) {
+    TDescription d;
+    const ReadResult r =
+        LoadComponentText(Crlf({"[Wrenfold 1.0]", "T", "A", "P", "", "[NewTypes]", "T1,2,", "", "[Properties]", "",
+                                "[End]"}),
+                          d);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(d.CurrentProperty, nullptr);  // the window's DisplayProperty then reports the NIL pointer
+    EXPECT_EQ(d.CurrentNewType, d.NewTypeList.At(0));
+}
+
+TEST(ComponentFileFailures, RandomBytesNeitherCrashNorLeaveAnInconsistentDescription) {
+    std::mt19937 random(12345);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        if (round % 2) text = "[Wrenfold 1.0]\r\n";  // half of them get past the magic line
+        const int length = static_cast<int>(random() % 400);
+        const char alphabet[] = {'\r', '\n', ',', 'T', 'F', '0', '3', '-', ' ', 'x', '\0', '\xA9'};
+        for (int i = 0; i < length; ++i)
+            text += (random() % 3) ? alphabet[random() % sizeof alphabet] : static_cast<char>(random() % 256);
+        TDescription d;
+        const ReadResult r = LoadComponentText(text, d);
+        if (round % 2 == 0) {
+            EXPECT_EQ(r.Status, SplitLines(text).empty() ? ReadStatus::Failed : ReadStatus::NotMine);
+        }
+        EXPECT_EQ(r.Message.empty(), r.Ok());
+        EXPECT_EQ(r.TypesAppended, d.NewTypeList.Count());
+        EXPECT_EQ(r.PropertiesAppended, d.PropertyList.Count());
+        EXPECT_EQ(d.CurrentNewType, d.NewTypeList.Last());
+        EXPECT_EQ(d.CurrentProperty, d.PropertyList.Last());
+    }
+}
+
+// A description whose every text survives a save and a load: no "," in a type name or in the first
+// six fields of a property.
+TDescription RichDescription() {
+    TDescription d;
+    Add(d, Type("TSmall", TNewTypeKind::ntSet, "'1'..'z'"));
+    Add(d, Type("TPet", TNewTypeKind::ntEnumerated, "Dogs, Cats, Horses"));
+    Add(d, Type("TRec", TNewTypeKind::ntRecord, "    i: Integer;CRLF    s: String;CRLFCRLF    {etc;}CRLF"));
+    Add(d, Type("TEmptyRec", TNewTypeKind::ntRecord, ""));
+    Add(d, Type("TThing", TNewTypeKind::ntComponent, "ThingUnit"));
+    Add(d, Type("TOdd", TNewTypeKind::ntSomethingElse, "array[0..9] of record a, b: Byte end"));
+    Add(d, Type("TPet", TNewTypeKind::ntSet, "Byte"));  // the load does not check names
+    Add(d, Prop("Size", "Integer", "10", "", "SetSize", "", true, true, false));
+    Add(d, Prop("Items", "String", "", "GetItems", "SetItems", "MaxItems", true, false, true));
+    Add(d, Prop("Caption", "String", "'a b'", "", "", "10", false, false, false));
+    Add(d, Prop(" ", " ", " ", " ", " ", " ", false, true, false));
+    Add(d, Prop("Copy\xA9", "Char", "'\xE9'", "", "", "", false, false, true));
+    Add(d, Prop("Size", "Double", "", "", "", ""));
+    return d;
+}
+
+TEST(ComponentFileRoundTrip, ASavedDescriptionLoadsBackEqual) {
+    const TDescription original = RichDescription();
+    const ComponentFileHeader header{"TFoo\xA9", "TCustomControl", "My Page"};
+    const std::string text = WriteComponentText(header, original);
+
+    TDescription d;
+    const ReadResult r = LoadComponentText(text, d);
+    ASSERT_TRUE(r.Ok()) << r.Detail;
+    EXPECT_EQ(r.Header, header);
+    EXPECT_EQ(r.TypesAppended, original.NewTypeList.Count());
+    EXPECT_EQ(r.PropertiesAppended, original.PropertyList.Count());
+    EXPECT_EQ(Types(d), Types(original));
+    EXPECT_EQ(Properties(d), Properties(original));
+    EXPECT_EQ(d.CurrentNewType, d.NewTypeList.Last());
+    EXPECT_EQ(d.CurrentProperty, d.PropertyList.Last());
+    EXPECT_EQ(WriteComponentText(header, d), text);
+}
+
+TEST(ComponentFileRoundTrip, LongLinesAndManyRecords) {
+    TDescription original;
+    std::string longDefinition;
+    for (int i = 0; i < 100000; ++i) longDefinition += "m" + std::to_string(i) + ", ";
+    Add(original, Type("TBig", TNewTypeKind::ntEnumerated, longDefinition));
+    for (int i = 0; i < 20000; ++i) {
+        Add(original, Type("T" + std::to_string(i), TNewTypeKind::ntSomethingElse, "Integer"));
+        Add(original, Prop("P" + std::to_string(i), "Integer", std::to_string(i), "", "", "", i % 2, i % 3, false));
+    }
+    Add(original, Prop("Long", std::string(300000, 'x'), "", "", "", ""));
+    TDescription d;
+    ASSERT_TRUE(LoadComponentText(WriteComponentText({}, original), d).Ok());
+    EXPECT_EQ(Types(d), Types(original));
+    EXPECT_EQ(Properties(d), Properties(original));
+
+    TDescription imported;
+    ASSERT_TRUE(ImportComponentText(WriteComponentText({}, original), imported).Ok());
+    EXPECT_EQ(imported.PropertyList.Count(), original.PropertyList.Count());
+}
+
+TEST(ComponentFileImport, ImportingTheSavedFileAddsNothingAndKeepsTheShownProperty) {
+    TDescription d = RichDescription();
+    const std::string text = WriteComponentText({"TFoo", "TComponent", "Samples"}, d);
+    TProperty* shown = d.PropertyList.At(1);
+    TNewType* currentType = d.NewTypeList.At(0);
+    d.CurrentProperty = shown;
+    d.CurrentNewType = currentType;
+
+    const ReadResult r = ImportComponentText(text, d);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_FALSE(r.HeaderRead);
+    EXPECT_EQ(r.TypesAppended, 0u);
+    EXPECT_EQ(r.PropertiesAppended, 0u);
+    EXPECT_EQ(Types(d), Types(RichDescription()));
+    EXPECT_EQ(Properties(d), Properties(RichDescription()));
+    EXPECT_EQ(d.CurrentProperty, shown);
+    EXPECT_EQ(d.CurrentNewType, currentType);
+}
+
+TEST(ComponentFileImport, AddsOnlyNamesNotYetTakenInFileOrder) {
+    TDescription d;
+    Add(d, Prop("Color", "Integer", "1"));
+    Add(d, Prop("Size", "Integer"));
+    Add(d, Type("TPet", TNewTypeKind::ntEnumerated, "Dogs"));
+    d.CurrentProperty = d.PropertyList.At(0);
+    const std::string text = Crlf({"[Wrenfold 1.0]", "TOther", "TControl", "Other", "", "[NewTypes]",
+                                   "TPet,2,changed",        // taken: skipped
+                                   "Color,1,Red, Green",     // named like a property: added
+                                   "TNew,4,Byte", "TNew,0,Word",  // the second one is taken by the first
+                                   "tpet,0,Byte",            // names compare case-sensitively
+                                   "", "[Properties]",
+                                   "color,Integer,,,,,F,F,F", "Width,Integer,5,,,,F,F,F",
+                                   "Width,String,,,,,T,T,T", "TNew,TNew,,,,,F,F,F",
+                                   "Size,Double,,,,,F,F,F",  // the last line names an existing property
+                                   "", "[End]"});
+    const ReadResult r = ImportComponentText(text, d);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_FALSE(r.HeaderRead);
+    EXPECT_EQ(r.TypesAppended, 3u);
+    EXPECT_EQ(r.PropertiesAppended, 3u);
+    EXPECT_EQ(Types(d), (std::vector<TNewType>{Type("TPet", TNewTypeKind::ntEnumerated, "Dogs"),
+                                               Type("Color", TNewTypeKind::ntEnumerated, "Red, Green"),
+                                               Type("TNew", TNewTypeKind::ntSomethingElse, "Byte"),
+                                               Type("tpet", TNewTypeKind::ntSet, "Byte")}));
+    EXPECT_EQ(PropertyNames(d), (std::vector<std::string>{"Color", "Size", "color", "Width", "TNew"}));
+    EXPECT_EQ(*d.PropertyList.At(3), Prop("Width", "Integer", "5"));
+    EXPECT_EQ(d.CurrentProperty, d.PropertyList.At(4));  // the last one added
+    EXPECT_EQ(d.CurrentNewType, d.NewTypeList.At(3));
+}
+
+TEST(ComponentFileImport, AFailedImportKeepsWhatItAdded) {
+    TDescription d;
+    Add(d, Prop("A", "Integer"));
+    d.CurrentProperty = d.PropertyList.At(0);
+    const ReadResult r = ImportComponentText(
+        Crlf({"[Wrenfold 1.0]", "", "", "", "", "", "T1,0,Byte", "", "", "A,String,,,,,F,F,F", "B,Integer,,,,,F,F,F"}),
+        d);
+    EXPECT_EQ(r.Status, ReadStatus::Failed);
+    EXPECT_EQ(r.Message, "Sorry - something went badly wrong !");
+    EXPECT_EQ(r.TypesAppended, 1u);
+    EXPECT_EQ(r.PropertiesAppended, 1u);
+    EXPECT_EQ(PropertyNames(d), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(d.PropertyList.At(0)->PropType, "Integer");
+    EXPECT_EQ(d.CurrentProperty, d.PropertyList.At(1));
+}
+
+TEST(ComponentFileLoad, KeepsDuplicateNamesAndTheFileOrder) {
+    TDescription d;
+    ASSERT_TRUE(LoadComponentText(Crlf({"[Wrenfold 1.0]", "", "", "", "", "", "T,0,a", "T,1,b", "", "",
+                                        "P,Integer,,,,,F,F,F", "P,String,,,,,F,F,F", ""}),
+                                  d)
+                    .Ok());
+    EXPECT_EQ(Types(d), (std::vector<TNewType>{Type("T", TNewTypeKind::ntSet, "a"),
+                                               Type("T", TNewTypeKind::ntEnumerated, "b")}));
+    EXPECT_EQ(Properties(d), (std::vector<TProperty>{Prop("P", "Integer"), Prop("P", "String")}));
+}
+
+TEST(ComponentFileLoad, SectionsAreFoundByPositionNotByTheirBracketLines) {
+    TDescription d;
+    const ReadResult r =
+        LoadComponentText(Crlf({"[Wrenfold 1.0]", "A", "B", "C", "not empty", "[Whatever]", "T,2,x", "",
+                                "[Properties]", "P,Integer,,,,,F,F,F", ""}),
+                          d);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(TypeNames(d), std::vector<std::string>{"T"});
+    EXPECT_EQ(PropertyNames(d), std::vector<std::string>{"P"});
+
+    // the "[Properties]" line is skipped by position, so a property written there is not read
+    TDescription skipped;
+    ASSERT_TRUE(LoadComponentText(Crlf({"[Wrenfold 1.0]", "", "", "", "", "", "", "X,Integer,,,,,F,F,F",
+                                        "Y,Integer,,,,,F,F,F", ""}),
+                                  skipped)
+                    .Ok());
+    EXPECT_EQ(PropertyNames(skipped), std::vector<std::string>{"Y"});
+}
+
+class ComponentFileOnDisk : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/wfold-cpt-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string dir_;
+};
+
+TEST_F(ComponentFileOnDisk, ReadsAFileAndReportsAnUnreadableOne) {
+    const std::string path = Write("box.cpt", kFruitBoxFile);
+    TDescription d;
+    const ReadResult r = LoadComponentFile(path, d);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.Header.ComponentName, "TFruitBox");
+    TDescription i;
+    EXPECT_TRUE(ImportComponentFile(path, i).Ok());
+    EXPECT_EQ(Properties(i), Properties(d));
+
+    for (const std::string& bad : {dir_ + "/missing.cpt", dir_}) {
+        for (auto* read : {&LoadComponentFile, &ImportComponentFile}) {
+            TDescription e;
+            const ReadResult f = read(bad, e);
+            EXPECT_EQ(f.Status, ReadStatus::Failed);
+            EXPECT_EQ(f.Message, "Sorry - something went badly wrong !");
+            EXPECT_NE(f.Detail.find(bad), std::string::npos) << f.Detail;
+            EXPECT_FALSE(f.HeaderRead);
+            EXPECT_TRUE(e.PropertyList.Empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wfold
