@@ -1,0 +1,194 @@
+// Every description here is one a careful user could enter; the unit generated from it must be
+// valid Object Pascal. Free Pascal in Delphi mode compiles it against the stub units.
+//
+// Constructs that compile only with the right inputs (the user's business, not the generator's):
+// - an array property must have both a Get function and a Set procedure: a direct " write F..."
+//   or " read F..." of an indexed property is rejected;
+// - an array property's default of a non-defaultable type becomes an assignment to the whole array
+//   in the constructor, which is a type error: array properties here carry no default;
+// - the IF and CASE samples are comments, so their conditions ("Value  'def'", "???") and a CASE over
+//   a string never reach the compiler;
+// - published properties cannot be of type Pointer, of a record type or of a set with more than 32
+//   members; every property is published, so such properties never compile. The types are declared
+//   here but not used as property types.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "generator/generator.h"
+#include "tests/pascal/fpc_check.h"
+
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+using namespace wfold;
+
+namespace {
+
+class FixedClock : public Clock {
+public:
+    int CurrentYear() override { return 2001; }
+    std::string ClockText() override { return "05/03/2001 14:30:00"; }
+};
+
+using K = TNewTypeKind;
+
+const std::vector<TNewType> kTypes = {
+    {"TPets", K::ntEnumerated, "Dogs, Cats, Horses"},
+    {"TPetSet", K::ntSet, "TPets"},
+    {"TChars", K::ntSet, "'1'..'z'"},
+    {"TRec", K::ntRecord, "    i: Integer;CRLF    s: String;CRLF    d: Double;CRLF    {etc;}CRLF"},
+    {"TEmptyRec", K::ntRecord, ""},
+    {"TThing", K::ntComponent, "ThingUnit"},
+    {"TAlias", K::ntSomethingElse, "Integer"},
+};
+
+TProperty Accessors(std::string name, std::string type, std::string defaultValue = "") {
+    return {.Name = name,
+            .PropType = type,
+            .DefaultValue = defaultValue,
+            .GetFunction = "Get" + name,
+            .SetFunction = "Set" + name,
+            .IncludeIF = true,
+            .IncludeCASE = true};
+}
+
+TProperty ArrayOf(std::string name, std::string type, std::string size) {
+    TProperty p = Accessors(std::move(name), std::move(type));
+    p.ArraySize = std::move(size);
+    p.IsArray = true;
+    return p;
+}
+
+struct CompileCase {
+    std::string name;  // also the unit name
+    std::vector<TNewType> types;
+    std::vector<TProperty> props;
+};
+
+const CompileCase kCases[] = {
+    {"EmptyDescription", {}, {}},
+    {"EveryTypeKind",
+     kTypes,
+     {{.Name = "Pet", .PropType = "TPets"},
+      {.Name = "Pets", .PropType = "TPetSet"},
+      {.Name = "Thing", .PropType = "TThing"},
+      {.Name = "Alias", .PropType = "TAlias"}}},
+    {"DefaultDirective",
+     {},
+     {{.Name = "B", .PropType = "Boolean", .DefaultValue = "True"},
+      {.Name = "I", .PropType = "Integer", .DefaultValue = "-5"},
+      {.Name = "C", .PropType = "Cardinal", .DefaultValue = "7"},
+      {.Name = "SI", .PropType = "Shortint", .DefaultValue = "-1"},
+      {.Name = "SM", .PropType = "Smallint", .DefaultValue = "300"},
+      {.Name = "L", .PropType = "Longint", .DefaultValue = "100000"},
+      {.Name = "BY", .PropType = "BYTE", .DefaultValue = "255"},
+      {.Name = "W", .PropType = "WORD", .DefaultValue = "1000"},
+      {.Name = "DW", .PropType = "DWORD", .DefaultValue = "70000"},
+      {.Name = "Ch", .PropType = "Char", .DefaultValue = "'a'"},
+      {.Name = "ACh", .PropType = "AnsiChar", .DefaultValue = "'b'"},
+      {.Name = "WCh", .PropType = "WideChar", .DefaultValue = "'c'"}}},
+    {"DefaultInConstructor",
+     kTypes,
+     {{.Name = "S", .PropType = "String", .DefaultValue = "'abc'"},
+      {.Name = "SS", .PropType = "ShortString", .DefaultValue = "'def'"},
+      {.Name = "AnS", .PropType = "AnsiString", .DefaultValue = "'ghi'"},
+      {.Name = "WS", .PropType = "WideString", .DefaultValue = "'jkl'"},
+      {.Name = "Sg", .PropType = "Single", .DefaultValue = "1.5"},
+      {.Name = "R", .PropType = "Real", .DefaultValue = "2.5"},
+      {.Name = "D", .PropType = "Double", .DefaultValue = "3.25"},
+      {.Name = "E", .PropType = "Extended", .DefaultValue = "4.5"},
+      {.Name = "Co", .PropType = "Comp", .DefaultValue = "12345"},
+      {.Name = "Cu", .PropType = "Currency", .DefaultValue = "9.99"},
+      {.Name = "Pet", .PropType = "TPets", .DefaultValue = "Cats"},
+      {.Name = "Pets", .PropType = "TPetSet", .DefaultValue = "[Dogs, Horses]"},
+      {.Name = "Thing", .PropType = "TThing", .DefaultValue = "nil"},
+      {.Name = "Alias", .PropType = "TAlias", .DefaultValue = "42"}}},
+    {"CharAccessors",
+     {},
+     {Accessors("Ch", "Char", "'a'"), Accessors("ACh", "AnsiChar"), Accessors("WCh", "WideChar", "'w'")}},
+    {"StringAccessors",
+     {},
+     {Accessors("S", "String", "'abc'"), Accessors("SS", "ShortString"), Accessors("AnS", "AnsiString"),
+      Accessors("WS", "WideString", "'w'")}},
+    {"NumericAccessors",
+     {},
+     {Accessors("I", "Integer", "10"), Accessors("C", "Cardinal"), Accessors("SI", "Shortint"),
+      Accessors("SM", "Smallint"), Accessors("L", "Longint"), Accessors("Sg", "Single", "1.5"),
+      Accessors("R", "Real"), Accessors("D", "Double"), Accessors("E", "Extended"), Accessors("Co", "Comp"),
+      Accessors("Cu", "Currency")}},
+    {"OtherAccessors",
+     kTypes,
+     {Accessors("B", "Boolean", "False"), Accessors("BY", "BYTE"), Accessors("W", "WORD"),
+      Accessors("DW", "DWORD"), Accessors("Pet", "TPets", "Horses"),
+      Accessors("Pets", "TPetSet"), Accessors("Thing", "TThing"), Accessors("Alias", "TAlias")}},
+    {"OneAccessorEach",
+     {},
+     {{.Name = "ReadThrough", .PropType = "Integer", .GetFunction = "GetReadThrough"},
+      {.Name = "WriteThrough", .PropType = "String", .SetFunction = "SetWriteThrough", .IncludeIF = true},
+      {.Name = "Plain", .PropType = "Double", .IncludeIF = true, .IncludeCASE = true}}},
+    {"ArrayProperties",
+     kTypes,
+     {ArrayOf("Ints", "Integer", "10"), ArrayOf("Strs", "String", "MaxThings"), ArrayOf("Chs", "Char", "3"),
+      ArrayOf("Dbls", "Double", "2"), ArrayOf("PetList", "TPets", "4"), ArrayOf("Flags", "Boolean", "1"),
+      ArrayOf("Things", "TThing", "MaxThings")}},
+    {"WorkedExampleWithArrayWriter",
+     {kTypes[3], kTypes[5]},
+     {{.Name = "Items",
+       .PropType = "String",
+       .GetFunction = "GetItems",
+       .SetFunction = "SetItems",
+       .ArraySize = "10",
+       .IsArray = true},
+      {.Name = "Size",
+       .PropType = "Integer",
+       .DefaultValue = "10",
+       .SetFunction = "SetSize",
+       .IncludeIF = true,
+       .IncludeCASE = true},
+      {.Name = "Caption", .PropType = "String", .DefaultValue = "'abc'"}}},
+};
+
+std::string GenerateFor(const CompileCase& c) {
+    TDescription d;
+    for (const auto& t : c.types) d.NewTypeList.Append(std::make_unique<TNewType>(t));
+    for (const auto& p : c.props) d.PropertyList.Append(std::make_unique<TProperty>(p));
+    const UnitHeader header{.ComponentName = "T" + c.name,
+                            .AncestorName = "TComponent",
+                            .PalettePage = "Samples",
+                            .AuthorText = "Author",
+                            .EmailText = "author@example.org",
+                            .CopyrightText = "(c) 2001 Author"};
+    FixedClock clock;
+    return GenerateUnit(header, d, c.props.size(), clock);
+}
+
+void PrintTo(const CompileCase& c, std::ostream* os) { *os << c.name; }
+
+class GeneratedUnitCompiles : public testing::TestWithParam<CompileCase> {};
+
+TEST_P(GeneratedUnitCompiles, WithFreePascal) {
+    const CompileCase& c = GetParam();
+    const auto r = test::CompileUnitWithFpc(WFOLD_FPC, WFOLD_PASCAL_STUBS, c.name, GenerateFor(c));
+    EXPECT_EQ(r.ExitCode, 0) << r.Output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptions, GeneratedUnitCompiles, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<CompileCase>& info) { return info.param.name; });
+
+// The check must be able to fail: an array property written straight into its field is invalid.
+TEST(FpcCheck, RejectsAnArrayPropertyWithoutSetProcedure) {
+    const CompileCase c{"ArrayWithoutWriter",
+                        {},
+                        {{.Name = "Items",
+                          .PropType = "String",
+                          .GetFunction = "GetItems",
+                          .ArraySize = "10",
+                          .IsArray = true}}};
+    const auto r = test::CompileUnitWithFpc(WFOLD_FPC, WFOLD_PASCAL_STUBS, c.name, GenerateFor(c));
+    EXPECT_NE(r.ExitCode, 0) << r.Output;
+    EXPECT_NE(r.Output.find("ArrayWithoutWriter.pas("), std::string::npos) << r.Output;
+    if (!r.Folder.empty()) std::filesystem::remove_all(r.Folder);
+}
+
+}  // namespace
