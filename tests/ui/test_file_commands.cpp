@@ -1,0 +1,741 @@
+// The File menu through the real window: Open, Import, Save, Save As, Save Code As, with the file
+// dialogs answered by the scripted fake (and, in one test, by the real Qt dialogs).
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "persistence/file_io.h"
+#include "tests/ui/fake_platform.h"
+#include "tests/ui/ui_test_registry.h"
+#include "ui/platform/platform_qt.h"
+#include "ui/platform/text.h"
+#include "ui/wfold1.h"
+
+namespace wfold::test {
+namespace {
+
+const QString kNilMessage = QStringLiteral("Error: NIL pointer passed to DisplayProperty !");
+const QString kNotMine = QStringLiteral("This is not one of my files !");
+const QString kWentWrong = QStringLiteral("Sorry - something went badly wrong !");
+
+// A fruit box: two types (one with commas in its definition, one record with CRLF tokens) and two
+// properties, Size being the last one.
+const QByteArray kBoxFile =
+    "[Wrenfold 1.0]\r\n"
+    "TFruitBox\r\n"
+    "TControl\r\n"
+    "Fruit\r\n"
+    "\r\n"
+    "[NewTypes]\r\n"
+    "TFruit,1,Apple, Pear, Plum\r\n"
+    "TSpot,2,X: Integer;CRLFY: Integer;CRLF\r\n"
+    "\r\n"
+    "[Properties]\r\n"
+    "Fruit,TFruit,Apple,,SetFruit,,F,T,F\r\n"
+    "Size,Integer,10,GetSize,,,F,F,F\r\n"
+    "\r\n"
+    "[End]\r\n";
+
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+    return f.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QStringList Items(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    return items;
+}
+
+QStringList PropertyNames(const TDescription& d) {
+    QStringList names;
+    for (const auto& p : d.PropertyList) names << FromAnsi(p->Name);
+    return names;
+}
+
+QStringList TypeNames(const TDescription& d) {
+    QStringList names;
+    for (const auto& t : d.NewTypeList) names << FromAnsi(t->Name);
+    return names;
+}
+
+// The eight controls that EnablePropertyControls switches, all enabled or all disabled.
+bool PanelEnabled(const TWfoldForm& w) {
+    const QWidget* controls[] = {w.PropertyComboBox,  w.DefaultEdit,         w.ArrayCheckBox,
+                                 w.ArraySizeEdit,     w.SetFunctionCheckBox, w.GetFunctionCheckBox,
+                                 w.SetFunctionEdit,   w.GetFunctionEdit};
+    int enabled = 0;
+    for (const QWidget* c : controls) enabled += c->isEnabled() ? 1 : 0;
+    if (enabled != 0 && enabled != 8) qWarning("property panel half enabled: %d of 8", enabled);
+    return enabled == 8;
+}
+
+bool SaveAndCopyEnabled(const TWfoldForm& w) {
+    return w.SaveMenuItem->isEnabled() && w.SaveAsMenuItem->isEnabled() && w.CopyMenuItem->isEnabled();
+}
+
+// Everything the wfoldc check needs: the built command line tool next to the tests' build folder.
+QString WfoldcPath() {
+#ifdef WFOLD_WFOLDC
+    return QStringLiteral(WFOLD_WFOLDC);
+#else
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../../cli/wfoldc");
+#endif
+}
+
+// Answers the next modal file dialog of the real platform: waits for it, lets `act` fill it in,
+// then accepts it. Any message box that shows up meanwhile is recorded and closed.
+class RealDialogDriver : public QObject {
+public:
+    void AnswerNext(std::function<void(QFileDialog*)> act) {
+        act_ = std::move(act);
+        auto* timer = new QTimer(this);
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, this, [this, timer] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                Seen << QStringLiteral("message: ") + box->text();
+                box->reject();
+                return;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog) return;
+            timer->stop();
+            timer->deleteLater();
+            Seen << QStringLiteral("dialog: ") + dialog->windowTitle();
+            act_(dialog);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        timer->start();
+    }
+    QStringList Seen;
+
+private:
+    std::function<void(QFileDialog*)> act_;
+};
+
+}  // namespace
+
+class FileCommandsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakePlatform> fp_;
+    std::unique_ptr<TWfoldForm> w_;
+    std::unique_ptr<QTemporaryDir> dir_;
+
+    TWfoldForm& w() { return *w_; }
+    FakeDialogs& dialogs() { return fp_->dialogs; }
+    QString Path(const QString& name) const { return dir_->filePath(name); }
+
+    // Runs a menu command the way the user does: through the action, so the window's default
+    // error handler wraps it.
+    static void Choose(QAction* item) {
+        QVERIFY2(item->isEnabled(), qPrintable(item->text() + " is disabled"));
+        item->trigger();
+    }
+
+    void Open(const QString& path) {
+        dialogs().FileAnswers.enqueue(path);
+        Choose(w().OpenMenuItem);
+    }
+
+    void Import(const QString& path) {
+        dialogs().FileAnswers.enqueue(path);
+        Choose(w().ImportMenuItem);
+    }
+
+    void NewProperty(const QString& name) {
+        dialogs().InputAnswers.enqueue(name);
+        w().NewPropertyButton->click();
+    }
+
+    // The user picks a type name in the type box.
+    void PickType(const QString& name) {
+        const int i = w().TypeComboBox->findText(name);
+        QVERIFY2(i >= 0, qPrintable(name));
+        w().TypeComboBox->setCurrentIndex(i);
+        emit w().TypeComboBox->activated(i);
+    }
+
+private slots:
+    void init() {
+        fp_ = std::make_unique<FakePlatform>();
+        fp_->clock.Year = 2001;
+        fp_->clock.Text = "05/03/2001 14:30:00";
+        w_ = std::make_unique<TWfoldForm>(fp_->Get());
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        dialogs().Messages.clear();
+        dialogs().FileDialogsShown.clear();
+    }
+
+    void cleanup() {
+        if (QTest::currentTestFailed() && !dialogs().Messages.isEmpty())
+            qWarning() << "messages shown:" << dialogs().Messages;
+        w_.reset();
+        fp_.reset();
+        dir_.reset();
+    }
+
+    void openLoadsTheFileAndPointsEverythingAtIt() {
+        const QString box = Path("Box.cpt");
+        WriteBytes(box, kBoxFile);
+        Open(box);
+
+        QCOMPARE(dialogs().FileDialogsShown.size(), 1);
+        const FileDialogState& shown = dialogs().FileDialogsShown[0];
+        QCOMPARE(shown.DialogKind, FileDialogState::Open);
+        QCOMPARE(shown.Title, QString("Open Component File"));
+        QCOMPARE(shown.FileName, QString("*.cpt"));
+        QCOMPARE(shown.Filters.size(), 2);
+        QCOMPARE(shown.Filters[0].Description, QString("Component Files"));
+        QCOMPARE(shown.Filters[0].Pattern, QString("*.cpt"));
+        QCOMPARE(shown.Filters[1].Description, QString("All Files"));
+        QCOMPARE(shown.Filters[1].Pattern, QString("*.*"));
+        QCOMPARE(shown.DefaultExt, QString("cpt"));
+        QVERIFY(shown.FileMustExist && shown.PathMustExist && shown.HideReadOnly && !shown.OverwritePrompt);
+        QCOMPARE(shown.HelpContext, 380);
+
+        QCOMPARE(dialogs().Messages, QStringList());
+        QCOMPARE(w().windowTitle(), "Wfold - " + box);
+        QCOMPARE(w().OpenDialog.FileName, box);
+        QCOMPARE(w().SaveDialog.FileName, box);
+        QCOMPARE(w().SaveCodeAsDialog.FileName, Path("Box.pas"));
+        QVERIFY(SaveAndCopyEnabled(w()));
+        QVERIFY(PanelEnabled(w()));
+
+        QCOMPARE(w().ComponentNameEdit->text(), QString("TFruitBox"));
+        QCOMPARE(w().AncestorComboBox->currentText(), QString("TControl"));
+        QCOMPARE(w().PaletteEdit->text(), QString("Fruit"));
+        QCOMPARE(TypeNames(w().Description), QStringList({"TFruit", "TSpot"}));
+        QCOMPARE(w().Description.NewTypeList.At(0)->Definition, std::string("Apple, Pear, Plum"));
+        QCOMPARE(PropertyNames(w().Description), QStringList({"Fruit", "Size"}));
+        QCOMPARE(Items(w().PropertyComboBox), QStringList({"Fruit", "Size"}));
+        QCOMPARE(w().PropertyComboBox->currentText(), QString("Size"));
+        QCOMPARE(w().Description.CurrentProperty, w().Description.PropertyList.At(1));
+        // The panel shows Size.
+        QCOMPARE(w().TypeComboBox->currentText(), QString("Integer"));
+        QCOMPARE(w().DefaultEdit->text(), QString("10"));
+        QVERIFY(w().GetFunctionCheckBox->isChecked());
+        QCOMPARE(w().GetFunctionEdit->text(), QString("GetSize"));
+
+        // The type box lists the built-in names and then the file's types, once each, however often
+        // the file is opened (also after New, which keeps the names).
+        const int builtIns = static_cast<int>(BuiltInTypes().size());
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(w().TypeComboBox->count(), builtIns + 2);
+            QCOMPARE(w().TypeComboBox->itemText(builtIns), QString("TFruit"));
+            QCOMPARE(w().TypeComboBox->itemText(builtIns + 1), QString("TSpot"));
+            Choose(w().NewMenuItem);
+            Open(box);
+        }
+        QCOMPARE(dialogs().Messages, QStringList());
+    }
+
+    void cancelledOpenChangesNothingButTheDialogsName() {
+        fp_->registry.Store["Path"] = ToAnsi(Path("Old.cpt"));
+        w_ = std::make_unique<TWfoldForm>(fp_->Get());
+        QCOMPARE(w().OpenDialog.FileName, Path("Old.cpt"));
+        const QString box = Path("Box.cpt");
+        WriteBytes(box, kBoxFile);
+        Open(box);
+
+        dialogs().FileAnswers.enqueue(std::nullopt);
+        Choose(w().OpenMenuItem);
+        QCOMPARE(w().windowTitle(), "Wfold - " + box);
+        QCOMPARE(PropertyNames(w().Description), QStringList({"Fruit", "Size"}));
+        QCOMPARE(w().SaveDialog.FileName, box);
+        QVERIFY(PanelEnabled(w()));
+        QCOMPARE(w().OpenDialog.FileName, QString("*.cpt"));
+        QCOMPARE(w().OpenDialog.Title, QString("Open Component File"));
+
+        // The settings store keeps what the open dialog was left with.
+        w_.reset();
+        QCOMPARE(fp_->registry.Store["Path"], std::string("*.cpt"));
+    }
+
+    void failedOpenKeepsWhatWasRead_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("header");  // the three fields afterwards
+        QTest::addColumn<QStringList>("types");
+        QTest::addColumn<QStringList>("properties");
+
+        const QStringList old{"TOld", "TOldBase", "OldPage"};
+        QTest::newRow("wrong first line") << QByteArray("[wrenfold 1.0]\r\nTFruitBox\r\nTControl\r\nFruit\r\n")
+                                          << kNotMine << old << QStringList() << QStringList();
+        QTest::newRow("empty file") << QByteArray() << kWentWrong << old << QStringList() << QStringList();
+        QTest::newRow("cut inside the header")
+            << QByteArray("[Wrenfold 1.0]\r\nTHalf\r\n") << kWentWrong
+            << QStringList({"THalf", "TOldBase", "OldPage"}) << QStringList() << QStringList();
+        QTest::newRow("cut after the last type")
+            << QByteArray("[Wrenfold 1.0]\nTFruitBox\nTControl\nFruit\n\n[NewTypes]\nTFruit,1,Apple\n")
+            << kWentWrong << QStringList({"TFruitBox", "TControl", "Fruit"}) << QStringList({"TFruit"})
+            << QStringList();
+        QByteArray cut = kBoxFile;
+        cut.truncate(cut.indexOf("Size,") + QByteArray("Size,Integer,10,GetSize,,,F,F,F\r\n").size());
+        QTest::newRow("cut after the last property")
+            << cut << kWentWrong << QStringList({"TFruitBox", "TControl", "Fruit"})
+            << QStringList({"TFruit", "TSpot"}) << QStringList({"Fruit", "Size"});
+    }
+
+    void failedOpenKeepsWhatWasRead() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QFETCH(QStringList, header);
+        QFETCH(QStringList, types);
+        QFETCH(QStringList, properties);
+
+        // A description is open, showing a property with values of its own.
+        const QString old = Path("Old.cpt");
+        WriteBytes(old, "[Wrenfold 1.0]\r\nTOld\r\nTOldBase\r\nOldPage\r\n\r\n[NewTypes]\r\nTGone,0,[a..b]\r\n\r\n"
+                        "[Properties]\r\nStale,String,'stale',GetStale,SetStale,5,T,T,F\r\n\r\n[End]\r\n");
+        Open(old);
+        QCOMPARE(w().DefaultEdit->text(), QString("'stale'"));
+
+        const QString bad = Path("Bad.cpt");
+        WriteBytes(bad, bytes);
+        QStringList selectorsAtMessage;
+        dialogs().OnMessage = [&](const QString&) { selectorsAtMessage = Items(w().PropertyComboBox); };
+        Open(bad);
+
+        QCOMPARE(dialogs().Messages, QStringList({message}));
+        QCOMPARE(selectorsAtMessage, properties);
+        QCOMPARE(QStringList({w().ComponentNameEdit->text(), w().AncestorComboBox->currentText(),
+                              w().PaletteEdit->text()}),
+                 header);
+        QCOMPARE(TypeNames(w().Description), types);
+        QCOMPARE(PropertyNames(w().Description), properties);
+        QCOMPARE(Items(w().PropertyComboBox), properties);
+        QVERIFY(w().TypeComboBox->findText("TGone") < 0);
+        for (const QString& t : types) QCOMPARE(w().TypeComboBox->findText(t) >= 0, true);
+        // The window points at the rejected file, Save is on, the panel is off.
+        QCOMPARE(w().windowTitle(), "Wfold - " + bad);
+        QCOMPARE(w().SaveDialog.FileName, bad);
+        QCOMPARE(w().SaveCodeAsDialog.FileName, Path("Bad.pas"));
+        QVERIFY(SaveAndCopyEnabled(w()));
+        QVERIFY(!PanelEnabled(w()));
+
+        if (properties.isEmpty()) {
+            QCOMPARE(w().Description.CurrentProperty, nullptr);
+        } else {
+            // The last property read is current, selected and shown, so that storing the panel
+            // cannot give it the values of the property shown before.
+            TProperty* last = w().Description.PropertyList.Last();
+            QCOMPARE(w().Description.CurrentProperty, last);
+            QCOMPARE(w().PropertyComboBox->currentText(), properties.last());
+            const TProperty before = *last;
+            w().StoreProperty(last);
+            QCOMPARE(*last, before);
+            QCOMPARE(last->GetFunction, std::string("GetSize"));
+        }
+    }
+
+    void openWithTypesButNoPropertiesCountsAsLoaded() {
+        const QString f = Path("Types.cpt");
+        WriteBytes(f, "[Wrenfold 1.0]\r\nT\r\nTComponent\r\nP\r\n\r\n[NewTypes]\r\nTA,0,[a..b]\r\nTB,4,Word\r\n"
+                      "\r\n[Properties]\r\n\r\n[End]\r\n");
+        bool panelAtMessage = true;
+        dialogs().OnMessage = [&](const QString&) { panelAtMessage = PanelEnabled(w()); };
+        Open(f);
+        QCOMPARE(dialogs().Messages, QStringList({kNilMessage}));
+        QVERIFY(!panelAtMessage);
+        QVERIFY(PanelEnabled(w()));
+        QCOMPARE(w().TypeComboBox->currentText(), QString("TB"));
+        QCOMPARE(w().PropertyComboBox->count(), 0);
+        QCOMPARE(w().Description.CurrentProperty, nullptr);
+    }
+
+    void importMergesNewNamesAndKeepsThePanelsEdit() {
+        const QString box = Path("Box.cpt");
+        WriteBytes(box, kBoxFile);
+        Open(box);
+        // The user picks Fruit and edits its default without leaving the field.
+        w().PropertyComboBox->setCurrentIndex(0);
+        emit w().PropertyComboBox->activated(0);
+        QCOMPARE(w().DefaultEdit->text(), QString("Apple"));
+        w().DefaultEdit->setText("Plum");
+
+        const QString more = Path("More.cpt");
+        WriteBytes(more, "[Wrenfold 1.0]\r\nTOther\r\nTOtherBase\r\nOther\r\n\r\n[NewTypes]\r\n"
+                         "TFruit,0,[x..y]\r\nTNut,1,Hazel, Pecan\r\nSize,4,Word\r\n\r\n[Properties]\r\n"
+                         "Size,Word,1,,,,F,F,F\r\nWeight,Integer,3,,SetWeight,,T,F,F\r\n"
+                         "Weight,String,'x',,,,F,F,F\r\nDepth,Double,2.5,,,,F,F,F\r\n\r\n[End]\r\n");
+        const QString caption = w().windowTitle();
+        Import(more);
+
+        QCOMPARE(dialogs().Messages, QStringList());
+        const FileDialogState& shown = dialogs().FileDialogsShown.last();
+        QCOMPARE(shown.Title, QString("Import Types and Properties"));
+        QCOMPARE(shown.FileName, QString("*.cpt"));
+        QCOMPARE(shown.HelpContext, 380);
+        QCOMPARE(w().OpenDialog.FileName, more);
+
+        // The edit went into Fruit before the merge.
+        QCOMPARE(w().Description.PropertyList.At(0)->DefaultValue, std::string("Plum"));
+        // Taken names are skipped, also names taken earlier in the same file; a type named like a
+        // property is added.
+        QCOMPARE(TypeNames(w().Description), QStringList({"TFruit", "TSpot", "TNut", "Size"}));
+        QCOMPARE(w().Description.NewTypeList.At(0)->Kind, TNewTypeKind::ntEnumerated);
+        QCOMPARE(PropertyNames(w().Description), QStringList({"Fruit", "Size", "Weight", "Depth"}));
+        QCOMPARE(Items(w().PropertyComboBox), QStringList({"Fruit", "Size", "Weight", "Depth"}));
+        QCOMPARE(w().Description.PropertyList.At(2)->PropType, std::string("Integer"));
+        QCOMPARE(w().PropertyComboBox->currentText(), QString("Depth"));
+        QCOMPARE(w().DefaultEdit->text(), QString("2.5"));
+        const int builtIns = static_cast<int>(BuiltInTypes().size());
+        QCOMPARE(Items(w().TypeComboBox).mid(builtIns), QStringList({"TFruit", "TSpot", "TNut", "Size"}));
+
+        // Header, caption and the save dialogs' names stay.
+        QCOMPARE(w().ComponentNameEdit->text(), QString("TFruitBox"));
+        QCOMPARE(w().windowTitle(), caption);
+        QCOMPARE(w().SaveDialog.FileName, box);
+        QCOMPARE(w().SaveCodeAsDialog.FileName, Path("Box.pas"));
+        QVERIFY(PanelEnabled(w()));
+
+        // Importing the same file again adds nothing and leaves the panel where it was.
+        Import(more);
+        QCOMPARE(dialogs().Messages, QStringList());
+        QCOMPARE(PropertyNames(w().Description), QStringList({"Fruit", "Size", "Weight", "Depth"}));
+        QCOMPARE(w().PropertyComboBox->currentText(), QString("Depth"));
+        QCOMPARE(w().Description.CurrentProperty, w().Description.PropertyList.At(3));
+
+        // A cancelled import leaves only the dialog's name behind.
+        dialogs().FileAnswers.enqueue(std::nullopt);
+        Choose(w().ImportMenuItem);
+        QCOMPARE(w().OpenDialog.FileName, QString("*.cpt"));
+        QCOMPARE(PropertyNames(w().Description).size(), 4);
+    }
+
+    void importOfAForeignOrBrokenFile() {
+        const QString box = Path("Box.cpt");
+        WriteBytes(box, kBoxFile);
+        Open(box);
+        const QString foreign = Path("Foreign.cpt");
+        WriteBytes(foreign, "[Wrenfold 2.0]\r\n");
+        Import(foreign);
+        QCOMPARE(dialogs().Messages, QStringList({kNotMine}));
+        QCOMPARE(PropertyNames(w().Description), QStringList({"Fruit", "Size"}));
+
+        // Cut off after a new property: it stays, is selected and is shown.
+        const QString cut = Path("Cut.cpt");
+        WriteBytes(cut, "[Wrenfold 1.0]\r\nX\r\nY\r\nZ\r\n\r\n[NewTypes]\r\n\r\n[Properties]\r\n"
+                        "Colour,Integer,7,,,,F,F,F\r\n");
+        Import(cut);
+        QCOMPARE(dialogs().Messages, QStringList({kNotMine, kWentWrong}));
+        QCOMPARE(Items(w().PropertyComboBox), QStringList({"Fruit", "Size", "Colour"}));
+        QCOMPARE(w().PropertyComboBox->currentText(), QString("Colour"));
+        QCOMPARE(w().DefaultEdit->text(), QString("7"));
+        QCOMPARE(w().ComponentNameEdit->text(), QString("TFruitBox"));
+    }
+
+    void saveAsThenSave() {
+        // Right after Generate Code there is no file name yet: Save asks like Save As.
+        w().ComponentNameEdit->setText("TBox");
+        Choose(w().GenerateCodeMenuItem);
+        const QString unit1 = Path("unit1.txt");
+        dialogs().FileAnswers.enqueue(unit1);
+        Choose(w().SaveMenuItem);
+
+        QCOMPARE(dialogs().FileDialogsShown.size(), 1);
+        const FileDialogState& shown = dialogs().FileDialogsShown[0];
+        QCOMPARE(shown.DialogKind, FileDialogState::Save);
+        QCOMPARE(shown.Title, QString("Save Component As"));
+        QCOMPARE(shown.FileName, QString());
+        QCOMPARE(shown.Filters.size(), 2);
+        QCOMPARE(shown.Filters[0].Description, QString("Component File"));
+        QCOMPARE(shown.Filters[0].Pattern, QString("*.cpt"));
+        QCOMPARE(shown.Filters[1].Description, QString("Text File"));
+        QCOMPARE(shown.Filters[1].Pattern, QString("*.txt"));
+        QCOMPARE(shown.DefaultExt, QString("cpt"));
+        QVERIFY(shown.OverwritePrompt && shown.PathMustExist && shown.HideReadOnly && !shown.FileMustExist);
+        QCOMPARE(shown.HelpContext, 390);
+
+        QCOMPARE(ReadBytes(unit1), QByteArray("[Wrenfold 1.0]\r\nTBox\r\nTComponent\r\nSamples\r\n\r\n"
+                                              "[NewTypes]\r\n\r\n[Properties]\r\n\r\n[End]\r\n"));
+        QCOMPARE(w().windowTitle(), "Wfold - " + unit1);
+        QCOMPARE(w().OpenDialog.FileName, unit1);
+        QCOMPARE(w().SaveDialog.FileName, unit1);
+        QCOMPARE(w().SaveCodeAsDialog.FileName, Path("unit1.pas"));
+
+        // Save now writes there without a dialog, with the panel's latest edit.
+        NewProperty("Size");
+        PickType("Word");
+        w().DefaultEdit->setText("4");
+        Choose(w().SaveMenuItem);
+        QCOMPARE(dialogs().FileDialogsShown.size(), 1);
+        QCOMPARE(ReadBytes(unit1), QByteArray("[Wrenfold 1.0]\r\nTBox\r\nTComponent\r\nSamples\r\n\r\n"
+                                              "[NewTypes]\r\n\r\n[Properties]\r\nSize,Word,4,,,,F,F,F\r\n"
+                                              "\r\n[End]\r\n"));
+        QCOMPARE(w().Description.CurrentProperty, w().Description.PropertyList.At(0));
+        QCOMPARE(dialogs().Messages, QStringList());
+
+        // New keeps the name: after New and Generate Code, Save writes to the same file.
+        Choose(w().NewMenuItem);
+        Choose(w().GenerateCodeMenuItem);
+        Choose(w().SaveMenuItem);
+        QCOMPARE(dialogs().FileDialogsShown.size(), 1);
+        QVERIFY(ReadBytes(unit1).contains("[Properties]\r\n\r\n[End]"));
+
+        // A cancelled Save As changes nothing.
+        dialogs().FileAnswers.enqueue(std::nullopt);
+        Choose(w().SaveAsMenuItem);
+        QCOMPARE(w().windowTitle(), "Wfold - " + unit1);
+        QCOMPARE(w().SaveDialog.FileName, unit1);
+        QCOMPARE(dialogs().FileDialogsShown.last().FileName, unit1);
+    }
+
+    void failedSavesLeaveTheOldFilesAndTheProgramGoesOn() {
+        const QString box = Path("Box.cpt");
+        WriteBytes(box, kBoxFile);
+        Open(box);
+        NewProperty("Extra");
+        QStringList shownNames;
+        {
+            ScopedWriteFailureForTesting failure(40);
+            Choose(w().SaveMenuItem);
+            QCOMPARE(dialogs().Messages.size(), 1);
+            QVERIFY2(dialogs().Messages[0].contains("No space left on device"), qPrintable(dialogs().Messages[0]));
+            QCOMPARE(ReadBytes(box), kBoxFile);
+
+            // Save As: the caption already names the new file; the other dialogs keep their names.
+            const QString other = Path("Other.cpt");
+            dialogs().FileAnswers.enqueue(other);
+            Choose(w().SaveAsMenuItem);
+            QCOMPARE(dialogs().Messages.size(), 2);
+            QVERIFY(!QFile::exists(other));
+            QCOMPARE(w().windowTitle(), "Wfold - " + other);
+            QCOMPARE(w().OpenDialog.FileName, box);
+            QCOMPARE(w().SaveCodeAsDialog.FileName, Path("Box.pas"));
+
+            // Save Code As of an earlier unit.
+            WriteBytes(Path("Box.pas"), "old unit\r\n");
+            Choose(w().GenerateCodeMenuItem);
+            dialogs().FileAnswers.enqueue(Path("Box.pas"));
+            Choose(w().SaveCodeAsMenuItem);
+            QCOMPARE(dialogs().Messages.size(), 3);
+            QCOMPARE(ReadBytes(Path("Box.pas")), QByteArray("old unit\r\n"));
+        }
+        // Nothing but the files written by the test is left in the folder.
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"Box.cpt", "Box.pas"}));
+        // The window goes on working: the same save succeeds once the disk has room.
+        Choose(w().SaveMenuItem);
+        QCOMPARE(dialogs().Messages.size(), 3);
+        QVERIFY(ReadBytes(box).contains("\r\nExtra,"));
+    }
+
+    void saveCodeAsWritesTheMemo() {
+        // An empty memo: no dialog at all.
+        QVERIFY(w().CodeMemo->toPlainText().isEmpty());
+        Choose(w().SaveCodeAsMenuItem);
+        QCOMPARE(dialogs().FileDialogsShown.size(), 0);
+
+        // A typed memo is written as it stands, in the code page, lines joined by CR LF.
+        w().CodeMemo->setPlainText(QString::fromUtf8("unit Typed;\n{ \u00a9 Quenby \u20ac }\nend."));
+        const QString typed = Path("typed.pas");
+        dialogs().FileAnswers.enqueue(typed);
+        Choose(w().SaveCodeAsMenuItem);
+        QCOMPARE(ReadBytes(typed), QByteArray("unit Typed;\r\n{ \xa9 Quenby \x80 }\r\nend."));
+
+        const FileDialogState& shown = dialogs().FileDialogsShown[0];
+        QCOMPARE(shown.DialogKind, FileDialogState::Save);
+        QCOMPARE(shown.Title, QString("Save Pascal Code As"));
+        QCOMPARE(shown.FileName, QString());
+        QCOMPARE(shown.Filters.size(), 2);
+        QCOMPARE(shown.Filters[0].Description, QString("Pascal File"));
+        QCOMPARE(shown.Filters[0].Pattern, QString("*.pas"));
+        QCOMPARE(shown.Filters[1].Description, QString("Text File"));
+        QCOMPARE(shown.Filters[1].Pattern, QString("*.txt"));
+        QCOMPARE(shown.DefaultExt, QString("pas"));
+        QVERIFY(shown.OverwritePrompt && shown.PathMustExist && shown.HideReadOnly && !shown.FileMustExist);
+        QCOMPARE(shown.HelpContext, 441);
+        QCOMPARE(w().SaveCodeAsDialog.FileName, typed);
+
+        // A generated unit ends with CR LF after "end."; the next dialog opens on the last name.
+        Choose(w().GenerateCodeMenuItem);
+        const QString generated = Path("generated.pas");
+        dialogs().FileAnswers.enqueue(generated);
+        Choose(w().SaveCodeAsMenuItem);
+        QCOMPARE(dialogs().FileDialogsShown[1].FileName, typed);
+        const QByteArray bytes = ReadBytes(generated);
+        QVERIFY(bytes.endsWith("\r\nend.\r\n"));
+        QVERIFY(!bytes.contains("\r\r") && bytes.count('\n') == bytes.count("\r\n"));
+        QCOMPARE(dialogs().Messages, QStringList());
+    }
+
+    void codeFileNameFollowsTheComponentFile_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("cpt") << "/d/x/Box.cpt" << "/d/x/Box.pas";
+        QTest::newRow("txt") << "/d/x/unit1.txt" << "/d/x/unit1.pas";
+        QTest::newRow("other ending") << "/d/x/notes" << "/d/x/notpas";
+        QTest::newRow("three characters") << "/ab" << "pas";
+        QTest::newRow("two characters") << "/a" << "pas";
+    }
+
+    void codeFileNameFollowsTheComponentFile() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, code);
+        // Open names the files before it reads the chosen one (which does not exist here).
+        dialogs().FileAnswers.enqueue(chosen);
+        Choose(w().OpenMenuItem);
+        QCOMPARE(dialogs().Messages, QStringList({kWentWrong}));
+        QCOMPARE(w().windowTitle(), "Wfold - " + chosen);
+        QCOMPARE(w().SaveDialog.FileName, chosen);
+        QCOMPARE(w().SaveCodeAsDialog.FileName, code);
+    }
+
+    void roundTripGivesTheSameUnit() {
+        const QString box = Path("Box.cpt");
+        WriteBytes(box, kBoxFile);
+        Open(box);
+        NewProperty("Label");
+        PickType("String");
+        w().DefaultEdit->setText("'Hello, world'");
+        w().SetFunctionCheckBox->setChecked(true);
+        NewProperty("Items");
+        PickType("TSpot");
+        w().ArrayCheckBox->setChecked(true);
+        w().ArraySizeEdit->setText("9");
+        Choose(w().GenerateCodeMenuItem);
+        const QString before = w().CodeMemo->toPlainText();
+        QVERIFY(before.contains("Label"));
+
+        const QString copy = Path("Copy.cpt");
+        dialogs().FileAnswers.enqueue(copy);
+        Choose(w().SaveAsMenuItem);
+        Choose(w().NewMenuItem);
+        QVERIFY(w().CodeMemo->toPlainText().isEmpty());
+        Open(copy);
+        Choose(w().GenerateCodeMenuItem);
+        QCOMPARE(w().CodeMemo->toPlainText(), before);
+        QCOMPARE(dialogs().Messages, QStringList());
+    }
+
+    void savedUnitMatchesWfoldc() {
+        const QString wfoldc = WfoldcPath();
+        if (!QFile::exists(wfoldc)) QSKIP("wfoldc is not built");
+        // The clock text of the window is what wfoldc prints for the instant 0 in UTC.
+        fp_->clock.Year = 1970;
+        fp_->clock.Text = "01/01/1970";
+        const QString box = Path("Box.cpt");
+        WriteBytes(box, kBoxFile);
+        Open(box);
+        w().AuthorEdit->setText(QString::fromUtf8("Ren\u00e9e"));
+        w().EmailEdit->setText("renee@example.org");
+        w().CopyrightEdit->setText(QString::fromUtf8("Copyright \u00a9 1970 Ren\u00e9e"));
+        Choose(w().GenerateCodeMenuItem);
+        const QString mine = Path("Box.pas");
+        dialogs().FileAnswers.enqueue(mine);
+        Choose(w().SaveCodeAsMenuItem);
+
+        QTemporaryDir config;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("SOURCE_DATE_EPOCH", "0");
+        env.insert("TZ", "UTC");
+        env.insert("LC_ALL", "C");
+        p.setProcessEnvironment(env);
+        const QString theirs = Path("wfoldc.pas");
+        p.start(wfoldc, {"--author", QString::fromUtf8("Ren\u00e9e"), "--email", "renee@example.org",
+                         "--copyright", QString::fromUtf8("Copyright \u00a9 1970 Ren\u00e9e"), "-o", theirs, box});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+
+        const QList<QByteArray> a = ReadBytes(mine).split('\n');
+        const QList<QByteArray> b = ReadBytes(theirs).split('\n');
+        QCOMPARE(a.size(), b.size());
+        int dateLines = 0;
+        for (int i = 0; i < a.size(); ++i) {
+            if (a[i].contains("01/01/1970") && b[i].contains("01/01/1970")) {
+                ++dateLines;
+                continue;
+            }
+            QCOMPARE(a[i], b[i]);
+        }
+        QCOMPARE(dateLines, 2);
+    }
+
+    // The same commands through the real Qt file dialogs.
+    void realDialogsEndToEnd() {
+        QtDialogs realDialogs(&fp_->help);
+        Platform platform = fp_->Get();
+        platform.dialogs = &realDialogs;
+        w_ = std::make_unique<TWfoldForm>(platform);
+        w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+
+        NewProperty("Size");  // the input box is the fake's
+        PickType("Word");
+        Choose(w().GenerateCodeMenuItem);
+        const QString unit = w().CodeMemo->toPlainText();
+
+        // Save As with a typed name without extension: the dialog appends "cpt".
+        RealDialogDriver driver;
+        driver.AnswerNext([&](QFileDialog* d) {
+            QCOMPARE(d->acceptMode(), QFileDialog::AcceptSave);
+            QCOMPARE(d->defaultSuffix(), QString("cpt"));
+            QCOMPARE(d->nameFilters().size(), 2);
+            QVERIFY(d->nameFilters()[0].startsWith("Component File"));
+            QVERIFY(d->selectedNameFilter().startsWith("Component File"));
+            d->setDirectory(dir_->path());
+            d->selectFile("Box");
+        });
+        Choose(w().SaveAsMenuItem);
+        const QString box = Path("Box.cpt");
+        QCOMPARE(driver.Seen, QStringList({"dialog: Save Component As"}));
+        QCOMPARE(w().windowTitle(), "Wfold - " + box);
+        QVERIFY(ReadBytes(box).contains("\r\nSize,Word,"));
+
+        Choose(w().NewMenuItem);
+        driver.AnswerNext([&](QFileDialog* d) {
+            QCOMPARE(d->acceptMode(), QFileDialog::AcceptOpen);
+            QCOMPARE(d->fileMode(), QFileDialog::ExistingFile);
+            QVERIFY(d->selectedNameFilter().startsWith("Component Files"));
+            d->selectFile(box);
+        });
+        Choose(w().OpenMenuItem);
+        QCOMPARE(driver.Seen.last(), QString("dialog: Open Component File"));
+        QCOMPARE(PropertyNames(w().Description), QStringList({"Size"}));
+        QCOMPARE(w().SaveCodeAsDialog.FileName, Path("Box.pas"));
+
+        Choose(w().GenerateCodeMenuItem);
+        QCOMPARE(w().CodeMemo->toPlainText(), unit);
+        driver.AnswerNext([&](QFileDialog* d) {
+            QVERIFY(d->selectedNameFilter().startsWith("Pascal File"));
+            QCOMPARE(d->defaultSuffix(), QString("pas"));
+        });
+        Choose(w().SaveCodeAsMenuItem);
+        QCOMPARE(driver.Seen.last(), QString("dialog: Save Pascal Code As"));
+        QByteArray expected = ToAnsi(unit).c_str();
+        expected.replace("\n", "\r\n");
+        QCOMPARE(ReadBytes(Path("Box.pas")), expected);
+        QCOMPARE(dialogs().Messages, QStringList());
+    }
+};
+
+WFOLD_UI_TEST(FileCommandsTest)
+
+}  // namespace wfold::test
+
+#include "test_file_commands.moc"
