@@ -1,1 +1,589 @@
-// being written
+// The main window: layout, menus, start-up and shut-down, the general commands, context help and
+// the default error handler. The property panel's handlers live in wfold1_panel.cpp.
+#include "ui/wfold1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cstring>
+#include <exception>
+#include <type_traits>
+#include <variant>
+
+#include "ui/about.h"
+#include "ui/platform/geometry.h"
+#include "ui/platform/text.h"
+
+namespace wfold {
+
+namespace {
+
+const QString kWindowCaption = QStringLiteral("Wrenfold 1.0");
+constexpr int kWindowHelpContext = 10;
+constexpr int kFontHeight = 13;
+constexpr int kClientWidth = 591;
+constexpr int kClientHeight = 473;
+constexpr int kWindowLeft = 266;
+constexpr int kWindowTop = 184;
+const char* const kHelpContextProperty = "helpContext";
+
+// Control styles of the layout table.
+enum Style : unsigned {
+    kPlain = 0,
+    kBold = 1u << 0,      // bold caption
+    kRed = 1u << 1,       // red caption
+    kOwnFont = 1u << 2,   // a font of its own, regular weight
+    kEditable = 1u << 3,  // combo box the user may type into
+};
+
+// Where a control of the layout table is kept; the slot's type is the control's kind.
+using Slot = std::variant<QLabel**, QLineEdit**, QComboBox**, QPushButton**, QCheckBox**, TriStateCheckBox**,
+                          QPlainTextEdit**>;
+
+struct ControlRow {
+    Slot slot;
+    const char* name;
+    int left, top, width, height;  // 120-dpi pixels in the client area
+    const char* text;              // caption or initial text
+    const char* hint;              // tooltip; nullptr for none
+    int helpContext;
+    unsigned style;
+    int dropDownRows;  // combo boxes: rows of the open list
+};
+
+struct MenuRow {
+    QAction** slot;  // nullptr for a menu's own row
+    QMenu** menu;
+    const char* name;
+    const char* caption;  // "-": separator
+    int helpContext;
+};
+
+QString Text(const char* utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); }
+
+void SetCaption(QLabel* w, const ControlRow& r) { w->setText(Text(r.text)); }
+void SetCaption(QLineEdit* w, const ControlRow& r) { w->setText(Text(r.text)); }
+void SetCaption(QPushButton* w, const ControlRow& r) {
+    w->setText(Text(r.text));
+    w->setAutoDefault(true);  // Enter presses the focused button
+}
+void SetCaption(QCheckBox* w, const ControlRow& r) { w->setText(Text(r.text)); }
+void SetCaption(QComboBox* w, const ControlRow& r) {
+    w->setEditable((r.style & kEditable) != 0);
+    if (w->isEditable()) {
+        w->setInsertPolicy(QComboBox::NoInsert);
+        w->setCompleter(nullptr);  // the field keeps exactly what was typed
+        w->setEditText(Text(r.text));
+    }
+    if (r.dropDownRows > 0) w->setMaxVisibleItems(r.dropDownRows);
+}
+void SetCaption(QPlainTextEdit* w, const ControlRow&) {
+    w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    w->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    w->setTabChangesFocus(true);
+}
+
+}  // namespace
+
+void TriStateCheckBox::nextCheckState() {
+    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+const QStringList& TWfoldForm::AncestorNames() {
+    static const QStringList names = {
+        "TApplication",    "TBatchMove",     "TBCDField",         "TBevel",          "TBitBtn",
+        "TBitmap",         "TBlobField",     "TBlobStream",       "TBooleanField",   "TBrush",
+        "TButton",         "TBytesField",    "TCanvas",           "TCheckBox",       "TClipboard",
+        "TColorDialog",    "TComboBox",      "TComponent",        "TControlScrollBar", "TCurrencyField",
+        "TDatabase",       "TDataSource",    "TDateField",        "TDateTimeField",  "TDBCheckBox",
+        "TDBComboBox",     "TDBEdit",        "TDBGrid",           "TDBImage",        "TDBListBox",
+        "TDBLookupCombo",  "TDBLookupList",  "TDBMemo",           "TDBNavigator",    "TDBRadioGroup",
+        "TDBText",         "TDDEClientConv", "TDDEClientItem",    "TDDEServerConv",  "TDDEServerItem",
+        "TDirectoryListBox", "TDrawGrid",    "TDriveComboBox",    "TEdit",           "TField",
+        "TFieldDef",       "TFieldDefs",     "TFileListBox",      "TFilterComboBox", "TFindDialog",
+        "TFloatField",     "TFont",          "TFontDialog",       "TForm",           "TGraphic",
+        "TGraphicField",   "TGraphicsObject", "TGroupBox",        "THeader",         "TIcon",
+        "TImage",          "TIndexDef",      "TIndexDefs",        "TIniFile",        "TIntegerField",
+        "TLabel",          "TList",          "TListBox",          "TMainMenu",       "TMaskEdit",
+        "TMediaPlayer",    "TMemo",          "TMemoField",        "TMenuItem",       "TMetafile",
+        "TNotebook",       "TOLEContainer",  "TOLEDropNotify",    "TOpenDialog",     "TOutline",
+        "TOutlineNode",    "TPaintBox",      "TPanel",            "TParam",          "TParams",
+        "TPen",            "TPicture",       "TPopupMenu",        "TPrintDialog",    "TPrinter",
+        "TPrinterSetupDialog", "TQuery",     "TRadioButton",      "TRadioGroup",     "TReplaceDialog",
+        "TReport",         "TSaveDialog",    "TScreen",           "TScrollBar",      "TScrollBox",
+        "TSession",        "TShape",         "TSmallIntField",    "TSpeedButton",    "TStoredProc",
+        "TStringField",    "TStringGrid",    "TStringList",       "TStrings",        "TTabbedNotebook",
+        "TTable",          "TTabSet",        "TTimeField",        "TTimer",          "TVarBytesField",
+        "TWordField"};
+    return names;
+}
+
+QColor TWfoldForm::WindowTextColor() { return QApplication::palette().color(QPalette::Active, QPalette::WindowText); }
+
+TWfoldForm::TWfoldForm(const Platform& platform, QWidget* parent) : QMainWindow(parent), platform_(platform) {
+    CreateControls();
+    CreateMenus();
+    ConnectHandlers();
+    FormCreate();
+}
+
+TWfoldForm::~TWfoldForm() {
+    if (!destroyed_) FormDestroy();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+void TWfoldForm::CreateControls() {
+    setObjectName(QStringLiteral("WfoldForm"));
+    SetHelpContext(this, kWindowHelpContext);
+    setWindowTitle(kWindowCaption);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setFont(FormFont(kFontHeight));
+    client->setFixedSize(Scale120(kClientWidth), Scale120(kClientHeight));
+    setCentralWidget(client);
+
+    // Labels first, then the controls in tab order.
+    const ControlRow rows[] = {
+        {&Label2, "Label2", 16, 16, 128, 16, "Component Name:", nullptr, 0, kBold, 0},
+        {&Label1, "Label1", 208, 16, 66, 16, "Ancestor:", nullptr, 0, kBold, 0},
+        {&Label7, "Label7", 400, 16, 95, 16, "Palette Page:", nullptr, 0, kBold, 0},
+        {&Label8, "Label8", 16, 64, 49, 16, "Author:", nullptr, 0, kBold, 0},
+        {&Label9, "Label9", 208, 64, 44, 16, "Email:", nullptr, 0, kBold, 0},
+        {&Label10, "Label10", 400, 64, 71, 16, "Copyright:", nullptr, 0, kBold, 0},
+        {&Label3, "Label3", 16, 120, 60, 16, "Property", nullptr, 0, kBold, 0},
+        {&Label5, "Label5", 208, 120, 94, 16, "Default Value", nullptr, 0, kBold, 0},
+        {&Label4, "Label4", 400, 120, 37, 16, "Type", nullptr, 0, kBold, 0},
+        {&Label11, "Label11", 296, 192, 100, 16, "[0..             ] of ", nullptr, 0, kBold, 0},
+        {&Label6, "Label6", 16, 272, 86, 16, "Output Code", nullptr, 0, kBold, 0},
+
+        {&ComponentNameEdit, "ComponentNameEdit", 16, 32, 177, 24, "TYourComponent",
+         "Put the name of your new component here.", 40, kPlain, 0},
+        {&AncestorComboBox, "AncestorComboBox", 208, 32, 177, 24, "TComponent", "Pick or type an ancestor.", 200,
+         kEditable, 20},
+        {&PaletteEdit, "PaletteEdit", 400, 32, 177, 24, "Samples", "Which  Palette ? (Standard, Additional, etc))",
+         140, kPlain, 0},
+        {&AuthorEdit, "AuthorEdit", 16, 80, 177, 24, "Quenby", "Who are you ? (optional)", 150, kPlain, 0},
+        {&EmailEdit, "EmailEdit", 208, 80, 177, 24, "quenby@example.org", "What is your email ? (optional)", 160,
+         kPlain, 0},
+        {&CopyrightEdit, "CopyrightEdit", 400, 80, 177, 24, "", nullptr, 0, kPlain, 0},
+        {&NewPropertyButton, "NewPropertyButton", 16, 136, 177, 25, "New Property",
+         "Create a new property and add it to the list.", 90, kPlain, 0},
+        {&DeleteThisPropertyButton, "DeleteThisPropertyButton", 16, 160, 177, 25, "Delete This Property",
+         "Blow the current property away.", 430, kPlain, 0},
+        {&PropertyComboBox, "PropertyComboBox", 16, 184, 177, 24, "",
+         "A list of existing properties whowing the current property.", 50, kPlain, 12},
+        {&DefaultEdit, "DefaultEdit", 208, 136, 177, 24, "", "Any property can have a default value.", 70, kOwnFont,
+         0},
+        {&ArrayCheckBox, "ArrayCheckBox", 232, 192, 57, 17, "Array", "Is this Property an array ?", 210,
+         kBold | kRed, 0},
+        {&ArraySizeEdit, "ArraySizeEdit", 320, 189, 41, 24, "100", "You can enter a number or a constant.", 220,
+         kOwnFont, 0},
+        {&NewTypeButton, "NewTypeButton", 400, 136, 81, 25, "New Type", "Create a new (user defined) type.", 110,
+         kPlain, 0},
+        {&EditTypeButton, "EditTypeButton", 496, 136, 81, 25, "Edit Type", "Edit this type and change it.", 230,
+         kPlain, 0},
+        {&DeleteThisTypeButton, "DeleteThisTypeButton", 400, 160, 177, 25, "Delete This Type",
+         "Blow the current type away.", 100, kPlain, 0},
+        {&TypeComboBox, "TypeComboBox", 400, 184, 177, 24, "",
+         "A list of existing types, showing the current type for this property.", 60, kPlain, 12},
+        {&GetFunctionCheckBox, "GetFunctionCheckBox", 16, 224, 137, 17, "\"Get\" Function",
+         "Does the property use direct access or a \"Get\" function ?", 30, kBold, 0},
+        {&GetFunctionEdit, "GetFunctionEdit", 16, 240, 169, 24, "", "The \"Get\" function (you can edit this).", 120,
+         kPlain, 0},
+        {&SetFunctionCheckBox, "SetFunctionCheckBox", 208, 224, 137, 17, "\"Set\" Function",
+         "Does the property use direct access or a \"Set\" function ?", 20, kBold, 0},
+        {&SetFunctionEdit, "SetFunctionEdit", 208, 240, 169, 24, "", "The \"Set\" function (you can edit this).", 130,
+         kPlain, 0},
+        {&IncludeIFCheckBox, "IncludeIFCheckBox", 400, 224, 169, 17, "Include \"IF\" code",
+         "Include some \"if (value = xxx) then FProperty := Value;\" code.", 170, kBold, 0},
+        {&IncludeCASECheckBox, "IncludeCASECheckBox", 400, 248, 169, 17, "Include \"CASE\" code",
+         "Include some \"case Value of ...\" code.", 180, kBold, 0},
+        {&CodeMemo, "CodeMemo", 16, 288, 561, 169, "", nullptr, 80, kPlain, 0},
+    };
+
+    QWidget* previous = nullptr;
+    for (const ControlRow& r : rows) {
+        QWidget* created = std::visit(
+            [&](auto** slot) -> QWidget* {
+                using W = std::remove_pointer_t<std::remove_reference_t<decltype(*slot)>>;
+                auto* w = new W(client);
+                *slot = w;
+                SetCaption(w, r);
+                return w;
+            },
+            r.slot);
+        created->setObjectName(QString::fromLatin1(r.name));
+        Place120(created, r.left, r.top, r.width, r.height);
+        if (r.hint) created->setToolTip(Text(r.hint));
+        SetHelpContext(created, r.helpContext);
+        if (r.style & (kBold | kOwnFont)) created->setFont(FormFont(kFontHeight, (r.style & kBold) != 0));
+        if (r.style & kRed) {
+            QPalette pal = created->palette();
+            for (auto group : {QPalette::Active, QPalette::Inactive}) {
+                pal.setColor(group, QPalette::WindowText, Qt::red);
+                pal.setColor(group, QPalette::ButtonText, Qt::red);
+            }
+            created->setPalette(pal);
+        }
+        if (created->focusPolicy() != Qt::NoFocus) {
+            if (previous) QWidget::setTabOrder(previous, created);
+            previous = created;
+        }
+    }
+
+    AncestorComboBox->addItems(AncestorNames());
+    AncestorComboBox->setEditText(QStringLiteral("TComponent"));
+    for (const std::string& name : BuiltInTypes()) TypeComboBox->addItem(FromAnsi(name));
+    TypeComboBox->setCurrentIndex(-1);
+    IncludeIFCheckBox->setCheckState(Qt::PartiallyChecked);
+    IncludeCASECheckBox->setCheckState(Qt::PartiallyChecked);
+    SetDefaultEditColor(WindowTextColor());
+
+    ComponentNameEdit->setFocus();  // tab position 0 holds the focus when the window opens
+}
+
+void TWfoldForm::CreateMenus() {
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+    const MenuRow rows[] = {
+        {nullptr, &FileMenu, "FileMenu", "&File", 250},
+        {&NewMenuItem, &FileMenu, "NewMenuItem", "&New", 260},
+        {&OpenMenuItem, &FileMenu, "OpenMenuItem", "&Open ...", 270},
+        {&ImportMenuItem, &FileMenu, "ImportMenuItem", "Import ...", 460},
+        {&SaveMenuItem, &FileMenu, "SaveMenuItem", "&Save", 280},
+        {&SaveAsMenuItem, &FileMenu, "SaveAsMenuItem", "Save &As ...", 290},
+        {&SaveCodeAsMenuItem, &FileMenu, "SaveCodeAsMenuItem", "Save &Code As ...", 440},
+        {&N1, &FileMenu, "N1", "-", 0},
+        {&ExitMenuItem, &FileMenu, "ExitMenuItem", "E&xit", 300},
+        {nullptr, &EditMenu, "EditMenu", "&Edit", 310},
+        {&CopyMenuItem, &EditMenu, "CopyMenuItem", "&Copy", 320},
+        {&N2, &EditMenu, "N2", "-", 0},
+        {&GenerateCodeMenuItem, &EditMenu, "GenerateCodeMenuItem", "&Generate Code", 330},
+        {nullptr, &HelpMenu, "HelpMenu", "&Help", 340},
+        {&ContentsMenuItem, &HelpMenu, "ContentsMenuItem", "&Contents ...", 350},
+        {&SearchforHelpOnMenuItem, &HelpMenu, "SearchforHelpOnMenuItem", "&Search for Help On ...", 360},
+        {&N3, &HelpMenu, "N3", "-", 0},
+        {&AboutMenuItem, &HelpMenu, "AboutMenuItem", "&About ...", 370},
+    };
+
+    for (const MenuRow& r : rows) {
+        if (!r.slot) {
+            QMenu* menu = MainMenu1->addMenu(Text(r.caption));
+            menu->setObjectName(QString::fromLatin1(r.name));
+            SetHelpContext(menu, r.helpContext);
+            SetHelpContext(menu->menuAction(), r.helpContext);
+            menu->installEventFilter(this);  // F1 on a highlighted item
+            *r.menu = menu;
+            continue;
+        }
+        QAction* action = std::strcmp(r.caption, "-") == 0 ? (*r.menu)->addSeparator()
+                                                            : (*r.menu)->addAction(Text(r.caption));
+        action->setObjectName(QString::fromLatin1(r.name));
+        SetHelpContext(action, r.helpContext);
+        *r.slot = action;
+    }
+    MainMenu1->installEventFilter(this);
+
+    // F1 anywhere in the window (menus answer it themselves while they are open).
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    f1->setContext(Qt::WindowShortcut);
+    connect(f1, &QShortcut::activated, this, [this] { ContextHelp(); });
+}
+
+void TWfoldForm::ConnectHandlers() {
+    const std::pair<QAction*, void (TWfoldForm::*)()> commands[] = {
+        {NewMenuItem, &TWfoldForm::NewMenuItemClick},
+        {OpenMenuItem, &TWfoldForm::OpenMenuItemClick},
+        {ImportMenuItem, &TWfoldForm::ImportMenuItemClick},
+        {SaveMenuItem, &TWfoldForm::SaveMenuItemClick},
+        {SaveAsMenuItem, &TWfoldForm::SaveAsMenuItemClick},
+        {SaveCodeAsMenuItem, &TWfoldForm::SaveCodeAsMenuItemClick},
+        {ExitMenuItem, &TWfoldForm::ExitMenuItemClick},
+        {CopyMenuItem, &TWfoldForm::CopyMenuItemClick},
+        {GenerateCodeMenuItem, &TWfoldForm::GenerateCodeMenuItemClick},
+        {ContentsMenuItem, &TWfoldForm::ContentsMenuItemClick},
+        {SearchforHelpOnMenuItem, &TWfoldForm::SearchforHelpOnMenuItemClick},
+        {AboutMenuItem, &TWfoldForm::AboutMenuItemClick},
+    };
+    for (const auto& [action, handler] : commands)
+        connect(action, &QAction::triggered, this, [this, handler = handler] { RunCommand([&] { (this->*handler)(); }); });
+
+    const std::pair<QPushButton*, void (TWfoldForm::*)()> buttons[] = {
+        {NewPropertyButton, &TWfoldForm::NewPropertyButtonClick},
+        {DeleteThisPropertyButton, &TWfoldForm::DeleteThisPropertyButtonClick},
+        {NewTypeButton, &TWfoldForm::NewTypeButtonClick},
+        {EditTypeButton, &TWfoldForm::EditTypeButtonClick},
+        // DeleteThisTypeButton: no action is attached.
+    };
+    for (const auto& [button, handler] : buttons)
+        connect(button, &QPushButton::clicked, this, [this, handler = handler] { RunCommand([&] { (this->*handler)(); }); });
+
+    // Event rule 1: a check box's handler runs on every change of state, from the user or a handler.
+    const std::pair<QCheckBox*, void (TWfoldForm::*)()> boxes[] = {
+        {GetFunctionCheckBox, &TWfoldForm::GetFunctionCheckBoxClick},
+        {SetFunctionCheckBox, &TWfoldForm::SetFunctionCheckBoxClick},
+        {ArrayCheckBox, &TWfoldForm::ArrayCheckBoxClick},
+    };
+    for (const auto& [box, handler] : boxes)
+        connect(box, &QCheckBox::stateChanged, this, [this, handler = handler] { RunCommand([&] { (this->*handler)(); }); });
+
+    // Event rule 2: only the user's pick runs a combo box's handler.
+    connect(PropertyComboBox, &QComboBox::activated, this, [this] { RunCommand([this] { PropertyComboBoxChange(); }); });
+    connect(TypeComboBox, &QComboBox::activated, this, [this] { RunCommand([this] { TypeComboBoxChange(); }); });
+
+    // Event rules 4 and 5: loss of focus and Enter, watched by eventFilter.
+    for (QWidget* w : std::initializer_list<QWidget*>{TypeComboBox, DefaultEdit, GetFunctionEdit, SetFunctionEdit,
+                                                      ArraySizeEdit})
+        w->installEventFilter(this);
+}
+
+std::function<void()> TWfoldForm::ExitHandlerOf(const QObject* control) {
+    if (control == TypeComboBox) return [this] { TypeComboBoxExit(); };
+    if (control == DefaultEdit) return [this] { DefaultEditExit(); };
+    if (control == GetFunctionEdit) return [this] { GetFunctionEditExit(); };
+    if (control == SetFunctionEdit) return [this] { SetFunctionEditExit(); };
+    if (control == ArraySizeEdit) return [this] { ArraySizeEditExit(); };
+    return {};
+}
+
+std::function<void(int)> TWfoldForm::KeyDownHandlerOf(const QObject* control) {
+    if (control == TypeComboBox) return [this](int key) { TypeComboBoxKeyDown(key); };
+    if (control == DefaultEdit) return [this](int key) { DefaultEditKeyDown(key); };
+    if (control == GetFunctionEdit) return [this](int key) { GetFunctionEditKeyDown(key); };
+    if (control == SetFunctionEdit) return [this](int key) { SetFunctionEditKeyDown(key); };
+    if (control == ArraySizeEdit) return [this](int key) { ArraySizeEditKeyDown(key); };
+    return {};
+}
+
+bool TWfoldForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (qobject_cast<QMenu*>(watched) || watched == MainMenu1) {
+            if (key->key() == Qt::Key_F1) {
+                RunCommand([this] { ContextHelp(); });
+                return true;
+            }
+            return false;
+        }
+        if (auto handler = KeyDownHandlerOf(watched)) RunCommand([&] { handler(key->key()); });
+        return false;  // the key goes on
+    }
+    if (event->type() == QEvent::FocusOut) {
+        // A control loses the focus when the focus moves to another control of this window by the
+        // keyboard or a click; opening a menu or a popup, or leaving the window, is no loss.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
+            reason == Qt::MenuBarFocusReason)
+            return false;
+        auto* control = qobject_cast<QWidget*>(watched);
+        const QWidget* next = QApplication::focusWidget();
+        if (!control || !control->isEnabled() || !next || next == control || next->window() != this) return false;
+        if (auto handler = ExitHandlerOf(watched)) RunCommand(handler);
+        return false;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TWfoldForm::closeEvent(QCloseEvent* event) { event->accept(); }
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and shut-down
+
+void TWfoldForm::FormCreate() {
+    // The help file is kHelpFile, handed to every help request.
+    const int year = platform_.clock->CurrentYear();
+    CopyrightEdit->setText(QStringLiteral("Copyright ") + QChar(0xA9) + QLatin1Char(' ') + QString::number(year) +
+                           QLatin1Char(' ') + AuthorEdit->text());
+    NewMenuItemClick();
+    OpenDialog.DefaultExt = QStringLiteral("cpt");
+    SaveDialog.DefaultExt = QStringLiteral("cpt");
+    // The two lists live in Description from here on.
+    ReadSettings();
+    // Client area 591 x 473 at 120 dpi, single fixed border.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    move(Scale120(kWindowLeft), Scale120(kWindowTop));
+}
+
+void TWfoldForm::FormDestroy() {
+    destroyed_ = true;
+    Description.ClearLists();
+    WriteSettings();
+}
+
+void TWfoldForm::ReadSettings() {
+    StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()), ToAnsi(CopyrightEdit->text()),
+                     ToAnsi(OpenDialog.FileName)};
+    const StoredSettings before = s;
+    ::wfold::ReadSettings(platform_.registryKey, s, [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
+    if (s.Author != before.Author) AuthorEdit->setText(FromAnsi(s.Author));
+    if (s.Email != before.Email) EmailEdit->setText(FromAnsi(s.Email));
+    if (s.Copyright != before.Copyright) CopyrightEdit->setText(FromAnsi(s.Copyright));
+    if (s.Path != before.Path) OpenDialog.FileName = FromAnsi(s.Path);
+}
+
+void TWfoldForm::WriteSettings() {
+    const StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()), ToAnsi(CopyrightEdit->text()),
+                           ToAnsi(OpenDialog.FileName)};
+    ::wfold::WriteSettings(platform_.registryKey, s, [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void TWfoldForm::NewMenuItemClick() {
+    ComponentNameEdit->setText(QStringLiteral("TYourComponent"));
+    AncestorComboBox->setEditText(QStringLiteral("TComponent"));
+    PaletteEdit->setText(QStringLiteral("Samples"));
+    DefaultEdit->clear();
+    PropertyComboBox->clear();
+    GetFunctionCheckBox->setChecked(false);  // a box that was checked runs its handler
+    SetFunctionCheckBox->setChecked(false);
+    CodeMemo->clear();
+    EnablePropertyControls(false);
+    Description.ClearLists();
+    // The type box goes back to the built-in names: the user-defined types are gone with the lists.
+    while (TypeComboBox->count() > static_cast<int>(BuiltInTypes().size()))
+        TypeComboBox->removeItem(TypeComboBox->count() - 1);
+    TypeComboBox->setCurrentIndex(-1);
+    EnableSaveAndCopy(false);
+    setWindowTitle(kWindowCaption);
+}
+
+void TWfoldForm::ExitMenuItemClick() { close(); }
+
+void TWfoldForm::CopyMenuItemClick() {
+    QTextCursor cursor = CodeMemo->textCursor();
+    if (!cursor.hasSelection()) {
+        cursor.select(QTextCursor::Document);
+        CodeMemo->setTextCursor(cursor);
+    }
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    QApplication::clipboard()->setText(text);
+}
+
+void TWfoldForm::GenerateCodeMenuItemClick() {
+    StoreProperty(Description.CurrentProperty);
+    GenerateUnit();
+    EnableSaveAndCopy(true);
+}
+
+void TWfoldForm::GenerateUnit() {
+    const std::string unit = ::wfold::GenerateUnit(HeaderFields(), Description,
+                                                   static_cast<std::size_t>(PropertyComboBox->count()),
+                                                   *platform_.clock);
+    SetCodeMemoText(FromAnsi(unit));
+}
+
+UnitHeader TWfoldForm::HeaderFields() const {
+    return UnitHeader{ToAnsi(ComponentNameEdit->text()), ToAnsi(AncestorComboBox->currentText()),
+                      ToAnsi(PaletteEdit->text()),       ToAnsi(AuthorEdit->text()),
+                      ToAnsi(EmailEdit->text()),         ToAnsi(CopyrightEdit->text())};
+}
+
+// The memo holds one block per line; CR LF in the text is the break between two blocks. A text
+// that ends with CR LF so ends with an empty last block, as the memo of the unit shows it.
+void TWfoldForm::SetCodeMemoText(const QString& crlfText) {
+    QString text = crlfText;
+    text.replace(QStringLiteral("\r\n"), QString(QChar::ParagraphSeparator));
+    CodeMemo->setPlainText(text);
+}
+
+QString TWfoldForm::CodeMemoText() const {
+    // toRawText keeps every character as it stands (toPlainText would turn no-break spaces into
+    // blanks); blocks are separated by the paragraph separator.
+    QString text = CodeMemo->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    return text;
+}
+
+void TWfoldForm::ContentsMenuItemClick() { platform_.help->WinHelp(kHelpFile, HELP_CONTENTS, 0); }
+
+void TWfoldForm::SearchforHelpOnMenuItemClick() { platform_.help->WinHelp(kHelpFile, HELP_FINDER, 0); }
+
+void TWfoldForm::AboutMenuItemClick() {
+    TAboutDlg about(platform_, this);
+    about.exec();
+}
+
+void TWfoldForm::EnableSaveAndCopy(bool enabled) {
+    SaveMenuItem->setEnabled(enabled);
+    SaveAsMenuItem->setEnabled(enabled);
+    CopyMenuItem->setEnabled(enabled);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Error handler, messages, help
+
+void TWfoldForm::RunCommand(const std::function<void()>& command) {
+    // A handler that a handler sets off (a check box changed from code) runs inside it; its
+    // exception is shown at once, as the outer handler's would be.
+    ++commandDepth_;
+    try {
+        command();
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ShowMessage(QStringLiteral("Unknown error"));
+    }
+    --commandDepth_;
+}
+
+void TWfoldForm::ShowMessage(const QString& text) { platform_.dialogs->Message(this, text); }
+
+void TWfoldForm::SetHelpContext(QObject* object, int context) {
+    object->setProperty(kHelpContextProperty, context);
+}
+
+int TWfoldForm::HelpContextOf(const QObject* object) {
+    return object ? object->property(kHelpContextProperty).toInt() : 0;
+}
+
+int TWfoldForm::ContextHelpFor(const QWidget* focused) const {
+    for (const QWidget* w = focused; w; w = w->parentWidget()) {
+        if (const int context = HelpContextOf(w)) return context;
+        if (w == this) break;
+    }
+    return HelpContextOf(this);
+}
+
+int TWfoldForm::CurrentHelpContext() const {
+    // An open menu of the window: its highlighted item, else the menu itself.
+    if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (QMenu* menu : {FileMenu, EditMenu, HelpMenu}) {
+            if (menu != popup) continue;
+            if (QAction* item = menu->activeAction(); item && HelpContextOf(item)) return HelpContextOf(item);
+            return HelpContextOf(menu);
+        }
+    }
+    if (QAction* title = MainMenu1->activeAction(); title && HelpContextOf(title)) return HelpContextOf(title);
+    return ContextHelpFor(focusWidget());
+}
+
+void TWfoldForm::ContextHelp() {
+    platform_.help->WinHelp(kHelpFile, HELP_CONTEXT, static_cast<unsigned long>(CurrentHelpContext()));
+}
+
+int TWfoldForm::Scaled(int px120) const { return Scale120(px120); }
+
+}  // namespace wfold

@@ -12,9 +12,11 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QColor>
 #include <QMainWindow>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/model.h"
 #include "ui/platform/platform.h"
@@ -137,6 +139,16 @@ public:
     // Writes the unit of the current description and header fields into CodeMemo.
     void GenerateUnit();
 
+    // --- the code memo's text as the unit's bytes hold it ---
+    // The memo keeps one text line per line of the unit; CR LF between lines is the line break.
+    // CodeMemoText gives the memo's whole text with CR LF between its lines (a unit fresh from
+    // Generate Code thus comes back byte for byte, its final CR LF included); SetCodeMemoText
+    // replaces the memo's content with such a text in one step.
+    QString CodeMemoText() const;
+    void SetCodeMemoText(const QString& crlfText);
+    // The header fields as the generator and the component file writer read them.
+    UnitHeader HeaderFields() const;
+
     // --- file commands (wfold1_files.cpp) ---
     void OpenMenuItemClick();
     void ImportMenuItemClick();
@@ -168,6 +180,12 @@ public:
     void SetFunctionEditExit();
     void ArrayCheckBoxClick();
     void ArraySizeEditExit();
+    // Key handlers: Enter (with any modifiers) runs the matching exit handler; the key goes on.
+    void TypeComboBoxKeyDown(int key);
+    void DefaultEditKeyDown(int key);
+    void GetFunctionEditKeyDown(int key);
+    void SetFunctionEditKeyDown(int key);
+    void ArraySizeEditKeyDown(int key);
 
     // The window's default error handler: runs a command and shows the text of an exception that
     // escapes it in the message box; the program goes on.
@@ -181,6 +199,16 @@ public:
     static void SetHelpContext(QObject* object, int context);
     static int HelpContextOf(const QObject* object);
     int ContextHelpFor(const QWidget* focused) const;
+    // F1: HELP_CONTEXT with the highlighted menu item's number while a menu of the window is open
+    // or the menu bar is active, else with ContextHelpFor the focused control.
+    void ContextHelp();
+    int CurrentHelpContext() const;
+
+    // Names the ancestor list offers, in order.
+    static const QStringList& AncestorNames();
+    // The window-text colour and the colour of a character or string default.
+    static QColor WindowTextColor();
+    static QColor DefaultStringColor() { return QColor(255, 0, 255); }
 
     // Pixels at 120 dpi scaled to the screen's logical dpi.
     int Scaled(int px120) const;
@@ -196,9 +224,14 @@ private:
     void CreateMenus();      // MainMenu1
     void ConnectHandlers();  // event rules: stateChanged, activated, FocusOut, Enter
     void EnableSaveAndCopy(bool enabled);
+    void SetDefaultEditColor(const QColor& color);
+    // The exit handler of a control that has one (the type box and the four panel fields).
+    std::function<void()> ExitHandlerOf(const QObject* control);
+    std::function<void(int)> KeyDownHandlerOf(const QObject* control);
 
     Platform platform_;
     bool destroyed_ = false;
+    int commandDepth_ = 0;  // RunCommand nesting: handlers that a handler sets off run inside it
 };
 
 }  // namespace wfold
