@@ -1,2 +1,200 @@
-// being written
-int main() { return 0; }
+// wfoldc: writes the unit of a component file without opening a window.
+//
+//   wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [-o OUT.pas] COMPONENT.cpt
+//
+// The file is loaded as the editor's Open loads it (into an empty description, header fields from
+// the file) and the unit is the one Generate Code writes for that description. Author, e-mail and
+// copyright default to the editor's first-run texts. Exit status: 0 written, 1 the file was
+// refused or the unit could not be written, 2 wrong usage.
+#include <cerrno>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "generator/generator.h"
+#include "persistence/component_file.h"
+#include "persistence/file_io.h"
+
+namespace {
+
+using namespace wfold;
+
+constexpr const char* kUsage =
+    "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [-o OUT.pas] COMPONENT.cpt";
+constexpr const char* kVersion = "wfoldc 0.99";
+
+// Windows-1252 bytes 0x80..0x9F; 0 marks the five bytes the code page leaves undefined, which
+// stand for the C1 control of the same value.
+constexpr char32_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char AnsiOf(char32_t u) {
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);
+    for (unsigned i = 0; i < 32; ++i)
+        if (kHigh[i] == u || (kHigh[i] == 0 && u == 0x80 + i)) return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+// UTF-8 to Windows-1252: a character the code page cannot hold, and every byte that is not part
+// of a well-formed UTF-8 sequence, becomes '?'.
+std::string Utf8ToAnsi(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b0 = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        char32_t u = 0;
+        char32_t minimum = 0;
+        if (b0 < 0x80) {
+            length = 1, u = b0;
+        } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+            length = 2, u = b0 & 0x1F, minimum = 0x80;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            length = 3, u = b0 & 0x0F, minimum = 0x800;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            length = 4, u = b0 & 0x07, minimum = 0x10000;
+        }
+        bool ok = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; ok && k < length; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            ok = (b & 0xC0) == 0x80;
+            u = (u << 6) | (b & 0x3F);
+        }
+        ok = ok && u >= minimum && u <= 0x10FFFF && !(u >= 0xD800 && u <= 0xDFFF);
+        if (!ok) {
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        out.push_back(AnsiOf(u));
+        i += length;
+    }
+    return out;
+}
+
+int UsageError(const std::string& reason) {
+    std::fprintf(stderr, "wfoldc: %s\n%s\n", reason.c_str(), kUsage);
+    return 2;
+}
+
+// SOURCE_DATE_EPOCH: a whole, non-negative number of seconds; unset or empty gives nothing.
+bool ReadSourceDateEpoch(std::optional<std::time_t>& instant) {
+    const char* text = std::getenv("SOURCE_DATE_EPOCH");
+    if (text == nullptr || *text == '\0') return true;
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    if (*end != '\0' || errno != 0 || value < 0 || text[0] < '0' || text[0] > '9') return false;
+    instant = static_cast<std::time_t>(value);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+
+    std::optional<std::string> author, email, copyright, output, input;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            if (arg == "--") {
+                optionsEnded = true;
+                continue;
+            }
+            if (arg == "--help" || arg == "-h") {
+                std::printf("%s\n\nWrites the Object Pascal unit of a component file, as the editor's Generate Code\n"
+                            "would write it, to standard output or to OUT.pas.\n\n"
+                            "  --author TEXT     the author's name (default \"Quenby\")\n"
+                            "  --email TEXT      the author's e-mail address (default \"quenby@example.org\")\n"
+                            "  --copyright TEXT  the copyright text (default \"Copyright \xC2\xA9 YEAR Quenby\")\n"
+                            "  -o OUT.pas        write the unit to this file instead of standard output\n"
+                            "  --help, --version\n\n"
+                            "Texts are given in UTF-8 and written in Windows-1252. SOURCE_DATE_EPOCH, when set,\n"
+                            "is the moment the unit's dates show.\n",
+                            kUsage);
+                return 0;
+            }
+            if (arg == "--version") {
+                std::printf("%s\n", kVersion);
+                return 0;
+            }
+            std::optional<std::string>* target = nullptr;
+            std::string_view name = arg;
+            std::optional<std::string_view> inlineValue;
+            if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+                name = arg.substr(0, eq);
+                inlineValue = arg.substr(eq + 1);
+            }
+            if (name == "--author") target = &author;
+            else if (name == "--email") target = &email;
+            else if (name == "--copyright") target = &copyright;
+            else if (name == "-o" || name == "--output") target = &output;
+            if (target == nullptr) return UsageError("unknown option " + std::string(arg));
+            if (inlineValue) {
+                *target = std::string(*inlineValue);
+            } else {
+                if (i + 1 >= argc) return UsageError("option " + std::string(name) + " needs a value");
+                *target = argv[++i];
+            }
+            continue;
+        }
+        if (input) return UsageError("one component file only");
+        input = std::string(arg);
+    }
+    if (!input) return UsageError("no component file given");
+    if (output && output->empty()) return UsageError("-o needs a file name");
+
+    std::optional<std::time_t> instant;
+    if (!ReadSourceDateEpoch(instant)) {
+        std::fprintf(stderr, "wfoldc: SOURCE_DATE_EPOCH is not a whole number of seconds\n");
+        return 2;
+    }
+    SystemClock clock = instant ? SystemClock(*instant) : SystemClock();
+
+    // Open: an empty description, loaded from the file.
+    TDescription description;
+    const ReadResult read = LoadComponentFile(*input, description);
+    if (read.Status != ReadStatus::Complete) {
+        std::fprintf(stderr, "wfoldc: %s: %s%s%s%s\n", input->c_str(), read.Message.c_str(),
+                     read.Detail.empty() ? "" : " (", read.Detail.c_str(), read.Detail.empty() ? "" : ")");
+        return 1;
+    }
+
+    UnitHeader header;
+    header.ComponentName = read.Header.ComponentName;
+    header.AncestorName = read.Header.AncestorName;
+    header.PalettePage = read.Header.PalettePage;
+    header.AuthorText = author ? Utf8ToAnsi(*author) : "Quenby";
+    header.EmailText = email ? Utf8ToAnsi(*email) : "quenby@example.org";
+    header.CopyrightText =
+        copyright ? Utf8ToAnsi(*copyright) : "Copyright \xA9 " + std::to_string(clock.CurrentYear()) + " Quenby";
+
+    const std::string unit = GenerateUnit(header, description, description.PropertyList.Count(), clock);
+
+    if (output) {
+        try {
+            WriteFileAtomic(*output, unit);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "wfoldc: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
+    if (std::fwrite(unit.data(), 1, unit.size(), stdout) != unit.size() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "wfoldc: cannot write the unit to standard output. %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}

@@ -1,1 +1,140 @@
 #!/bin/sh
+# Checks wfoldc as a whole command: sh test_wfoldc.sh WFOLDC SOURCE_DIR
+set -u
+wfoldc=$1
+src=$2
+case $wfoldc in /*) ;; *) wfoldc=$(pwd)/$wfoldc ;; esac
+export TZ=UTC LC_ALL=C
+unset SOURCE_DATE_EPOCH
+
+tmp=$(mktemp -d /tmp/wfoldc-test.XXXXXX) || exit 1
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# expect_status WANTED COMMAND...: runs the command with stdout and stderr in $tmp/out, $tmp/err
+expect_status() {
+    wanted=$1
+    shift
+    "$@" >"$tmp/out" 2>"$tmp/err"
+    got=$?
+    [ "$got" -eq "$wanted" ] || fail "exit $got, not $wanted: $* ($(cat "$tmp/err"))"
+}
+# has FILE TEXT: the file holds the text (bytes, no pattern)
+has() { grep -qF -- "$2" "$1" || fail "$1 lacks \"$2\""; }
+
+example="$src/examples/foo.cpt"
+expected="$src/tests/data/foo_expected.pas"
+worked() { SOURCE_DATE_EPOCH=983802600 "$wfoldc" --author Author --email "" --copyright "(c) 2001 Author" "$@"; }
+
+# --- the worked example, byte for byte, to standard output and to a file
+expect_status 0 worked "$example"
+cmp -s "$tmp/out" "$expected" || fail "the worked example's unit differs from $expected"
+[ -s "$tmp/err" ] && fail "stderr not empty: $(cat "$tmp/err")"
+
+mkdir "$tmp/o"
+expect_status 0 worked -o "$tmp/o/foo.pas" "$example"
+cmp -s "$tmp/o/foo.pas" "$expected" || fail "-o wrote other bytes than the expected unit"
+[ -s "$tmp/out" ] && fail "-o also wrote to standard output"
+[ "$(ls -A "$tmp/o")" = "foo.pas" ] || fail "-o left other files: $(ls -A "$tmp/o")"
+# replacing an existing file keeps its permission bits
+chmod 600 "$tmp/o/foo.pas"
+expect_status 0 worked --output="$tmp/o/foo.pas" "$example"
+cmp -s "$tmp/o/foo.pas" "$expected" || fail "--output= did not replace the file"
+[ "$(stat -c %a "$tmp/o/foo.pas")" = 600 ] || fail "the replaced file lost its permission bits"
+
+# --- header texts: the editor's first-run defaults, the year from SOURCE_DATE_EPOCH, the copyright
+# naming Quenby even with another author; UTF-8 options become Windows-1252 bytes
+copy=$(printf 'Copyright \251 2001 Quenby')
+expect_status 0 env SOURCE_DATE_EPOCH=983802600 "$wfoldc" "$example"
+has "$tmp/out" "    $copy"
+has "$tmp/out" "    e-mail: quenby@example.org"
+has "$tmp/out" "  CompanyName = 'Quenby';"
+has "$tmp/out" "  Msg := Msg + '$copy' + #10;"
+has "$tmp/out" "Date: 05/03/2001 14:30:00"
+
+expect_status 0 env SOURCE_DATE_EPOCH=983802600 "$wfoldc" --author "Zoë" "$example"
+has "$tmp/out" "  CompanyName = '$(printf 'Zo\353')';"
+has "$tmp/out" "    $copy"
+
+expect_status 0 env SOURCE_DATE_EPOCH=983802600 "$wfoldc" --author "$(printf '\342\202\254 \344\270\255 \360\237\230\200 \377x')" \
+    --copyright "$(printf '\302\251 \305\223')" "$example"
+has "$tmp/out" "  CompanyName = '$(printf '\200 ? ? ?x')';"
+has "$tmp/out" "  Copyright = '$(printf '\251 \234')';"
+
+# without SOURCE_DATE_EPOCH the clock is the machine's: this year in the default copyright
+expect_status 0 "$wfoldc" "$example"
+has "$tmp/out" "Copyright $(printf '\251') $(date +%Y) Quenby"
+
+# --- the richer example: every type kind, the property count as loaded
+expect_status 0 "$wfoldc" "$src/examples/gauge.cpt"
+has "$tmp/out" "No of Properties: 12"
+has "$tmp/out" "  TMargins = record"
+has "$tmp/out" "  ImgList, "
+has "$tmp/out" "  TPercent = 0..100;"
+[ "$(tail -c 6 "$tmp/out" | od -An -c | tr -d ' \n')" = 'end.\r\n' ] || fail "the unit does not end with end. CR LF"
+
+# a load without properties still succeeds; duplicate names are loaded and counted
+printf '[Wrenfold 1.0]\nTBox\nTComponent\nPage\n\n[NewTypes]\nT1,0,Byte\n\n[Properties]\n\n[End]\n' >"$tmp/types_only.cpt"
+expect_status 0 "$wfoldc" "$tmp/types_only.cpt"
+has "$tmp/out" "No of Properties: 0"
+printf '[Wrenfold 1.0]\nTBox\nTComponent\nPage\n\n[NewTypes]\n\n[Properties]\nP,Integer,,,,,F,F,F\nP,Integer,,,,,F,F,F\n\n' >"$tmp/twice.cpt"
+expect_status 0 "$wfoldc" "$tmp/twice.cpt"
+has "$tmp/out" "No of Properties: 2"
+
+# --- refused files: exit 1, the message and the file name on stderr, nothing written
+went_wrong="Sorry - something went badly wrong !"
+not_mine="This is not one of my files !"
+: >"$tmp/empty.cpt"
+head -n 13 "$example" >"$tmp/cut.cpt"  # ends right after the last property line
+printf '[Wrenfold 1.0]\r\nTFoo\r\nTComponent\r\n' >"$tmp/short.cpt"
+head -c 2000 /dev/urandom | tr -d '[\000' >"$tmp/random.cpt"
+sed '1s/.*/[Wrenfold 1.1]\r/' "$example" >"$tmp/magic.cpt"
+printf '[wrenfold 1.0]\r\n' >"$tmp/lower.cpt"
+mkdir "$tmp/folder.cpt"
+for case in "missing.cpt:$went_wrong" "folder.cpt:$went_wrong" "empty.cpt:$went_wrong" \
+    "cut.cpt:$went_wrong" "short.cpt:$went_wrong" "random.cpt:$not_mine" "magic.cpt:$not_mine" \
+    "lower.cpt:$not_mine"; do
+    file="$tmp/${case%%:*}"
+    message=${case#*:}
+    expect_status 1 "$wfoldc" -o "$tmp/refused.pas" "$file"
+    has "$tmp/err" "$message"
+    has "$tmp/err" "$file"
+    [ -e "$tmp/refused.pas" ] && fail "a refused file wrote $tmp/refused.pas"
+    [ -s "$tmp/out" ] && fail "a refused file wrote to standard output"
+    expect_status 1 "$wfoldc" "$file"
+    [ -s "$tmp/out" ] && fail "a refused file wrote to standard output"
+done
+has "$tmp/err" "$tmp/lower.cpt: $not_mine"
+
+# an output file that cannot be made
+expect_status 1 "$wfoldc" -o "$tmp/nowhere/x.pas" "$example"
+has "$tmp/err" "Cannot create file \"$tmp/nowhere/x.pas\". No such file or directory"
+
+# --- usage
+for args in "" "--author" "-o" "--bogus $example" "$example $example" "-x $example"; do
+    # shellcheck disable=SC2086
+    expect_status 2 "$wfoldc" $args
+    has "$tmp/err" "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [-o OUT.pas] COMPONENT.cpt"
+    [ -s "$tmp/out" ] && fail "usage error wrote to standard output: $args"
+done
+expect_status 2 env SOURCE_DATE_EPOCH=yesterday "$wfoldc" "$example"
+has "$tmp/err" "SOURCE_DATE_EPOCH"
+# a file name that starts with a dash, after --
+cp "$example" "$tmp/-dash.cpt"
+(cd "$tmp" && "$wfoldc" -- -dash.cpt >/dev/null 2>&1) || fail "-- did not end the options"
+
+expect_status 0 "$wfoldc" --help
+has "$tmp/out" "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [-o OUT.pas] COMPONENT.cpt"
+[ -s "$tmp/err" ] && fail "--help wrote to stderr"
+expect_status 0 "$wfoldc" --version
+[ "$(cat "$tmp/out")" = "wfoldc 0.99" ] || fail "--version printed \"$(cat "$tmp/out")\""
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "wfoldc: all checks passed"
