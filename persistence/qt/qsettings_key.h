@@ -1,11 +1,27 @@
-// The settings key on QSettings("Tarnwick", "Wfold 1.0"): the per-user registry key on Windows, an
-// INI file under the user's config folder elsewhere.
+// The settings key on QSettings: the per-user registry key on Windows, an INI file under the
+// user's config folder elsewhere (~/.config/Tarnwick/Wfold 1.0.conf for the key path
+// "Software\Tarnwick\Wfold 1.0").
+//
+// Texts cross this boundary as Windows-1252 bytes and are stored as ordinary strings. In the INI
+// file an unquoted value with a comma reads back as a list; such a value is still a text, and
+// ReadString gives it as written. A value that holds anything else than a text (a number or a
+// byte array stored by another tool, a multi-string on the registry) makes ReadString throw.
 #pragma once
+
+#include <QString>
+#include <string>
 
 #include "persistence/settings_store.h"
 
 namespace wfold {
 
+// Keys over QSettings(organisation, application), both taken from the key path
+// "Software\<organisation>\<application>".
 RegistryKeyFactory QSettingsKeyFactory();
+
+// Windows-1252 bytes <-> QString, for the stored texts. A character the code page cannot hold
+// becomes '?'.
+QString SettingsTextFromAnsi(const std::string& bytes);
+std::string SettingsTextToAnsi(const QString& text);
 
 }  // namespace wfold
