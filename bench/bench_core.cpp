@@ -1,0 +1,215 @@
+// Figures for the core: generating a unit, writing and loading a component file, at 10, 1,000
+// and 100,000 properties. Each is paired with a memcpy of the same number of bytes into a freshly
+// allocated buffer: the floor for any code that hands back a new text of that size, first touch
+// of the new pages included. The page_faults counter is the minor page faults per operation.
+//
+//   bench_core                          run every benchmark
+//   bench_core --write-cpt N FILE       write a component file with N properties and exit
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <sys/resource.h>
+
+#include "generator/generator.h"
+#include "persistence/component_file.h"
+
+namespace {
+
+using namespace wfold;
+
+class FixedClock : public Clock {
+public:
+    int CurrentYear() override { return 2001; }
+    std::string ClockText() override { return "05/03/2001 14:30:00"; }
+};
+
+const UnitHeader kHeader{"TBenchComponent", "TComponent", "Samples", "Author", "author@example.org",
+                         "(c) 2001 Author"};
+
+// A description of n properties in a mix that exercises every pass: a few types of each kind,
+// built-in and user-defined property types, defaults for the directive and for the constructor,
+// Get functions, Set procedures with samples, and array properties.
+std::unique_ptr<TDescription> MakeDescription(std::size_t n) {
+    auto d = std::make_unique<TDescription>();
+    auto addType = [&](std::string name, TNewTypeKind kind, std::string definition) {
+        d->NewTypeList.Append(std::make_unique<TNewType>(TNewType{std::move(name), kind, std::move(definition)}));
+    };
+    addType("TPets", TNewTypeKind::ntEnumerated, "Dogs, Cats, Horses");
+    addType("TChars", TNewTypeKind::ntSet, "'1'..'z'");
+    addType("TRec", TNewTypeKind::ntRecord, "    i: Integer;CRLF    s: String;CRLF    d: Double;CRLF    {etc;}CRLF");
+    addType("TThing", TNewTypeKind::ntComponent, "ThingUnit");
+    addType("TAlias", TNewTypeKind::ntSomethingElse, "Integer");
+
+    static const char* const types[] = {"Integer", "String", "Boolean", "Double", "Char", "TPets", "WORD", "TThing"};
+    static const char* const defaults[] = {"10", "'abc'", "True", "1.5", "'a'", "Cats", "", ""};
+    for (std::size_t i = 0; i < n; ++i) {
+        auto p = std::make_unique<TProperty>();
+        const std::size_t k = i % 8;
+        p->Name = "Property" + std::to_string(i);
+        p->PropType = types[k];
+        p->DefaultValue = defaults[k];
+        if (i % 3 == 0) p->GetFunction = "Get" + p->Name;
+        if (i % 2 == 0) {
+            p->SetFunction = "Set" + p->Name;
+            p->IncludeIF = i % 4 == 0;
+            p->IncludeCASE = i % 6 == 0;
+        }
+        if (i % 10 == 9) {
+            p->IsArray = true;
+            p->ArraySize = "10";
+        }
+        d->PropertyList.Append(std::move(p));
+    }
+    return d;
+}
+
+ComponentFileHeader FileHeader() {
+    return {kHeader.ComponentName, kHeader.AncestorName, kHeader.PalettePage};
+}
+
+// Descriptions and texts are built once per size and shared by the benchmarks.
+const TDescription& Description(std::size_t n) {
+    static std::map<std::size_t, std::unique_ptr<TDescription>> cache;
+    auto& d = cache[n];
+    if (!d) d = MakeDescription(n);
+    return *d;
+}
+
+const std::string& UnitText(std::size_t n) {
+    static std::map<std::size_t, std::string> cache;
+    auto it = cache.find(n);
+    if (it == cache.end()) {
+        FixedClock clock;
+        it = cache.emplace(n, GenerateUnit(kHeader, Description(n), n, clock)).first;
+    }
+    return it->second;
+}
+
+const std::string& ComponentText(std::size_t n) {
+    static std::map<std::size_t, std::string> cache;
+    auto it = cache.find(n);
+    if (it == cache.end()) it = cache.emplace(n, WriteComponentText(FileHeader(), Description(n))).first;
+    return it->second;
+}
+
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+void Report(benchmark::State& state, std::size_t bytes, long faultsBefore) {
+    state.counters["page_faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - faultsBefore),
+                                                       benchmark::Counter::kAvgIterations);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.SetComplexityN(state.range(0));
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["per_property"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * state.range(0)),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void MemcpyOf(benchmark::State& state, const std::string& source) {
+    const long faults = MinorFaults();
+    for (auto _ : state) {
+        std::unique_ptr<char[]> target(new char[source.size()]);
+        std::memcpy(target.get(), source.data(), source.size());
+        benchmark::DoNotOptimize(target.get());
+        benchmark::ClobberMemory();
+    }
+    Report(state, source.size(), faults);
+}
+
+void BM_GenerateUnit(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const TDescription& d = Description(n);
+    FixedClock clock;
+    std::size_t bytes = 0;
+    const long faults = MinorFaults();
+    for (auto _ : state) {
+        std::string unit = GenerateUnit(kHeader, d, n, clock);
+        bytes = unit.size();
+        benchmark::DoNotOptimize(unit.data());
+    }
+    Report(state, bytes, faults);
+}
+
+void BM_GenerateUnit_Memcpy(benchmark::State& state) {
+    MemcpyOf(state, UnitText(static_cast<std::size_t>(state.range(0))));
+}
+
+void BM_WriteComponentText(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const TDescription& d = Description(n);
+    const ComponentFileHeader header = FileHeader();
+    std::size_t bytes = 0;
+    const long faults = MinorFaults();
+    for (auto _ : state) {
+        std::string text = WriteComponentText(header, d);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    Report(state, bytes, faults);
+}
+
+void BM_WriteComponentText_Memcpy(benchmark::State& state) {
+    MemcpyOf(state, ComponentText(static_cast<std::size_t>(state.range(0))));
+}
+
+// Loads into a fresh description; disposing it is part of each iteration.
+void BM_LoadComponentText(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string& text = ComponentText(n);
+    const long faults = MinorFaults();
+    for (auto _ : state) {
+        TDescription d;
+        const ReadResult r = LoadComponentText(text, d);
+        if (!r.Ok() || d.PropertyList.Count() != n) {
+            state.SkipWithError("the component text did not load back whole");
+            break;
+        }
+        benchmark::DoNotOptimize(d.PropertyList.Last());
+    }
+    Report(state, text.size(), faults);
+}
+
+void BM_LoadComponentText_Memcpy(benchmark::State& state) {
+    MemcpyOf(state, ComponentText(static_cast<std::size_t>(state.range(0))));
+}
+
+#define WFOLD_SIZES ->Arg(10)->Arg(1000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_GenerateUnit) WFOLD_SIZES;
+BENCHMARK(BM_GenerateUnit_Memcpy) WFOLD_SIZES;
+BENCHMARK(BM_WriteComponentText) WFOLD_SIZES;
+BENCHMARK(BM_WriteComponentText_Memcpy) WFOLD_SIZES;
+BENCHMARK(BM_LoadComponentText) WFOLD_SIZES;
+BENCHMARK(BM_LoadComponentText_Memcpy) WFOLD_SIZES;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--write-cpt") == 0) {
+        if (argc != 4) {
+            std::cerr << "usage: " << argv[0] << " --write-cpt N FILE\n";
+            return 2;
+        }
+        const auto n = static_cast<std::size_t>(std::strtoull(argv[2], nullptr, 10));
+        std::ofstream out(argv[3], std::ios::binary);
+        out << WriteComponentText(FileHeader(), *MakeDescription(n));
+        return out ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
