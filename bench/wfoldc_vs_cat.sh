@@ -62,9 +62,13 @@ cat_cmd="cat '$cpt' > /dev/null; cat '$unit' > '$work/copy.pas'"
 if command -v hyperfine > /dev/null 2>&1; then
     hyperfine --style basic --warmup 2 --runs 10 --export-csv "$work/times.csv" \
         -n wfoldc "$wfoldc_cmd" -n cat "$cat_cmd"
-    # The CSV has one row per command; column 2 is the mean in seconds.
+    # The CSV has one row per command: command,mean,stddev,median,user,system,min,max (seconds).
     wfoldc_s=$(awk -F, '$1 == "wfoldc" { print $2 }' "$work/times.csv")
     cat_s=$(awk -F, '$1 == "cat" { print $2 }' "$work/times.csv")
+    # Processor time as well: on a busy machine the wall times also hold the waits for a core.
+    awk -F, '$1 == "wfoldc" { w = $5 + $6 } $1 == "cat" { c = $5 + $6 }
+        END { printf "processor time (user + system): wfoldc %.1f ms, cat %.1f ms, ratio %.2f\n",
+              w * 1000, c * 1000, w / c }' "$work/times.csv"
 else
     runs=10
     mean() {  # mean wall time of COMMAND over $runs runs, in seconds

@@ -32,8 +32,9 @@ public:
 };
 
 // Formats a broken-down local time as the clock text: strftime "%x", and " " + "%X" unless the
-// time is midnight. In the C/POSIX locale, which carries no regional preference, the short date
-// is dd/mm/yyyy and the long time hh:mm:ss.
+// time is midnight. In the C/POSIX locale (C.UTF-8 and the like included), which carries no
+// regional preference, the short date is dd/mm/yyyy and the long time hh:mm:ss. The program is
+// expected to have called setlocale(LC_ALL, "") so that LC_TIME is the user's.
 std::string FormatClockText(const std::tm& local);
 
 // The real clock: local time of the machine, or the instant in SOURCE_DATE_EPOCH when the caller
