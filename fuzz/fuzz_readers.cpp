@@ -1,0 +1,253 @@
+// libFuzzer target for the component file readers.
+//
+// Every input is:
+//  1. loaded into an empty description, and checked against a plain reference reader built on the
+//     description's own SplitAt (same status, header, records and counts);
+//  2. written back and loaded again: the written text always loads completely with the same
+//     header and the same numbers of records, and, when no type name and no leading property text
+//     holds a ",", with equal records and a byte-equal second writing;
+//  3. split in two at a point chosen by its first byte: the first part is loaded, the second part
+//     imported into that description (checked against the reference import), then imported again,
+//     which must add nothing;
+//  4. turned into a unit by the generator (it must not crash and must end with "end.").
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generator/generator.h"
+#include "persistence/component_file.h"
+
+namespace {
+
+using namespace wfold;
+
+#define CHECK(condition)                                                                 \
+    do {                                                                                 \
+        if (!(condition)) {                                                              \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                \
+        }                                                                                \
+    } while (0)
+
+// ---- the reference reader: the file rules written out the plain way ----
+
+std::vector<std::string> RefLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string current;
+    bool open = false;  // a line has started and not yet ended
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\0') break;
+        if (c == '\r' || c == '\n') {
+            lines.push_back(current);
+            current.clear();
+            open = false;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            current += c;
+            open = true;
+        }
+    }
+    if (open) lines.push_back(current);
+    return lines;
+}
+
+TNewTypeKind RefKind(std::string code) {
+    std::size_t i = 0;
+    while (i < code.size() && code[i] == ' ') ++i;
+    code.erase(0, i);
+    if (!code.empty() && code[0] == '+') {
+        code.erase(0, 1);
+        if (!code.empty() && code[0] == '-') return TNewTypeKind::ntSet;  // "+-1" is no number
+    }
+    long long value = 0;
+    const auto [end, error] = std::from_chars(code.data(), code.data() + code.size(), value);
+    if (code.empty() || error != std::errc() || end != code.data() + code.size()) return TNewTypeKind::ntSet;
+    switch (value) {
+        case 1: return TNewTypeKind::ntEnumerated;
+        case 2: return TNewTypeKind::ntRecord;
+        case 3: return TNewTypeKind::ntComponent;
+        case 4: return TNewTypeKind::ntSomethingElse;
+        default: return TNewTypeKind::ntSet;
+    }
+}
+
+struct RefResult {
+    ReadStatus Status = ReadStatus::Failed;
+    std::size_t HeaderFields = 0;
+    std::vector<std::string> Header;
+    std::vector<TNewType> Types;
+    std::vector<TProperty> Properties;
+};
+
+RefResult RefRead(std::string_view text, bool import, std::set<std::string> typeNames,
+                  std::set<std::string> propertyNames) {
+    RefResult r;
+    const std::vector<std::string> lines = RefLines(text);
+    if (lines.empty()) return r;
+    if (lines[0] != "[Wrenfold 1.0]") {
+        r.Status = ReadStatus::NotMine;
+        return r;
+    }
+    if (!import) {
+        for (std::size_t k = 1; k <= 3; ++k) {
+            if (k >= lines.size()) return r;
+            r.Header.push_back(lines[k]);
+            ++r.HeaderFields;
+        }
+    }
+    std::size_t i = 6;
+    for (;; ++i) {
+        if (i >= lines.size()) return r;
+        if (lines[i].empty()) break;
+        std::string rest = lines[i];
+        TNewType t;
+        t.Name = SplitAt(rest, ",");
+        if (import && !typeNames.insert(t.Name).second) continue;
+        t.Kind = RefKind(SplitAt(rest, ","));
+        t.Definition = rest;
+        r.Types.push_back(t);
+    }
+    i += 2;
+    for (;; ++i) {
+        if (i >= lines.size()) return r;
+        if (lines[i].empty()) break;
+        std::string rest = lines[i];
+        TProperty p;
+        p.Name = SplitAt(rest, ",");
+        if (import && !propertyNames.insert(p.Name).second) continue;
+        p.PropType = SplitAt(rest, ",");
+        p.DefaultValue = SplitAt(rest, ",");
+        p.GetFunction = SplitAt(rest, ",");
+        p.SetFunction = SplitAt(rest, ",");
+        p.ArraySize = SplitAt(rest, ",");
+        p.IncludeIF = SplitAt(rest, ",") == "T";
+        p.IncludeCASE = SplitAt(rest, ",") == "T";
+        p.IsArray = SplitAt(rest, ",") == "T";
+        r.Properties.push_back(p);
+    }
+    r.Status = ReadStatus::Complete;
+    return r;
+}
+
+// ---- helpers ----
+
+std::set<std::string> TypeNames(const TDescription& d) {
+    std::set<std::string> s;
+    for (const auto& t : d.NewTypeList) s.insert(t->Name);
+    return s;
+}
+std::set<std::string> PropertyNames(const TDescription& d) {
+    std::set<std::string> s;
+    for (const auto& p : d.PropertyList) s.insert(p->Name);
+    return s;
+}
+
+// The records appended from position `fromType` / `fromProperty` on equal the reference's.
+void CheckAgainstReference(const ReadResult& r, const RefResult& ref, const TDescription& d, std::size_t fromType,
+                           std::size_t fromProperty) {
+    CHECK(r.Status == ref.Status);
+    CHECK(r.Message.empty() == r.Ok());
+    CHECK(r.HeaderFieldsRead == ref.HeaderFields);
+    CHECK(r.HeaderRead == (ref.HeaderFields == 3));
+    const std::string* header[] = {&r.Header.ComponentName, &r.Header.AncestorName, &r.Header.PalettePage};
+    for (std::size_t k = 0; k < 3; ++k) CHECK(*header[k] == (k < ref.HeaderFields ? ref.Header[k] : ""));
+    CHECK(r.TypesAppended == ref.Types.size());
+    CHECK(r.PropertiesAppended == ref.Properties.size());
+    CHECK(d.NewTypeList.Count() == fromType + ref.Types.size());
+    CHECK(d.PropertyList.Count() == fromProperty + ref.Properties.size());
+    for (std::size_t k = 0; k < ref.Types.size(); ++k) CHECK(*d.NewTypeList.At(fromType + k) == ref.Types[k]);
+    for (std::size_t k = 0; k < ref.Properties.size(); ++k)
+        CHECK(*d.PropertyList.At(fromProperty + k) == ref.Properties[k]);
+}
+
+bool CleanForRoundTrip(const TDescription& d) {
+    for (const auto& t : d.NewTypeList)
+        if (t->Name.find(',') != std::string::npos) return false;
+    for (const auto& p : d.PropertyList)
+        for (const std::string* f : {&p->Name, &p->PropType, &p->DefaultValue, &p->GetFunction, &p->SetFunction,
+                                     &p->ArraySize})
+            if (f->find(',') != std::string::npos) return false;
+    return true;
+}
+
+class FixedClock : public Clock {
+public:
+    int CurrentYear() override { return 2001; }
+    std::string ClockText() override { return "05/03/2001 14:30:00"; }
+};
+
+void CheckRoundTrip(const ComponentFileHeader& header, const TDescription& d) {
+    const std::string text = WriteComponentText(header, d);
+    CHECK(SplitLines(text).size() == d.NewTypeList.Count() + d.PropertyList.Count() + 10);
+    TDescription again;
+    const ReadResult r = LoadComponentText(text, again);
+    CHECK(r.Ok());
+    CHECK(r.Header == header);
+    CHECK(again.NewTypeList.Count() == d.NewTypeList.Count());
+    CHECK(again.PropertyList.Count() == d.PropertyList.Count());
+    if (CleanForRoundTrip(d)) {
+        for (std::size_t k = 0; k < d.NewTypeList.Count(); ++k) CHECK(*again.NewTypeList.At(k) == *d.NewTypeList.At(k));
+        for (std::size_t k = 0; k < d.PropertyList.Count(); ++k)
+            CHECK(*again.PropertyList.At(k) == *d.PropertyList.At(k));
+        CHECK(WriteComponentText(header, again) == text);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+    // 1. load, against the reference
+    TDescription loaded;
+    const ReadResult r = LoadComponentText(input, loaded);
+    CheckAgainstReference(r, RefRead(input, false, {}, {}), loaded, 0, 0);
+    CHECK(loaded.CurrentNewType == loaded.NewTypeList.Last());
+    CHECK(loaded.CurrentProperty == loaded.PropertyList.Last());
+
+    // 2. write and load again
+    CheckRoundTrip(r.Header, loaded);
+
+    // 3. import the second part into the description loaded from the first, then once more
+    if (size > 0) {
+        const std::size_t cut = 1 + (size - 1) * data[0] / 256;
+        TDescription d;
+        LoadComponentText(input.substr(1, cut - 1), d);
+        const std::set<std::string> typeNames = TypeNames(d);
+        const std::set<std::string> propertyNames = PropertyNames(d);
+        TProperty* const shownBefore = d.CurrentProperty;
+        TNewType* const typeBefore = d.CurrentNewType;
+        const std::size_t types = d.NewTypeList.Count();
+        const std::size_t properties = d.PropertyList.Count();
+
+        const std::string_view second = input.substr(cut);
+        const ReadResult ri = ImportComponentText(second, d);
+        CheckAgainstReference(ri, RefRead(second, true, typeNames, propertyNames), d, types, properties);
+        CHECK(d.CurrentProperty == (ri.PropertiesAppended ? d.PropertyList.Last() : shownBefore));
+        CHECK(d.CurrentNewType == (ri.TypesAppended ? d.NewTypeList.Last() : typeBefore));
+        CHECK(TypeNames(d).size() == typeNames.size() + ri.TypesAppended);
+        CHECK(PropertyNames(d).size() == propertyNames.size() + ri.PropertiesAppended);
+
+        TProperty* const shown = d.CurrentProperty;
+        const ReadResult twice = ImportComponentText(second, d);
+        CHECK(twice.Status == ri.Status);
+        CHECK(twice.TypesAppended == 0 && twice.PropertiesAppended == 0);
+        CHECK(d.CurrentProperty == shown);
+    }
+
+    // 4. the generator takes whatever a file gave
+    FixedClock clock;
+    const std::string unit = GenerateUnit({r.Header.ComponentName, r.Header.AncestorName, r.Header.PalettePage,
+                                           "Author", "", "(c) 2001 Author"},
+                                          loaded, loaded.PropertyList.Count(), clock);
+    CHECK(unit.ends_with("\r\nend.\r\n"));
+    return 0;
+}
