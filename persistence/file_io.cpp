@@ -128,6 +128,10 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
     }
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) Fail("Cannot create file", path, EISDIR);
+    // A file that cannot be written in place cannot be saved over either, although the folder
+    // would let a new file take its name.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        Fail("Cannot create file", path, errno);
 
     std::string temporary;
     FileDescriptor fd(CreateTemporary(target, path, temporary));

@@ -15,7 +15,8 @@ std::string ReadWholeFile(const std::string& path);
 
 // Writes a whole file atomically: a temporary file in the same folder is written, flushed and
 // synced, then renamed over the target, so a failed save leaves the old file intact. An existing
-// target keeps its permission bits; a new file gets 0666 less the umask. A symbolic link as target
+// target keeps its permission bits; a new file gets 0666 less the umask. A target that the
+// process may not write is refused, as writing it in place would be. A symbolic link as target
 // is followed: the file it points to is replaced and the link stays.
 // Throws std::runtime_error with a readable text on failure, e.g.
 //   Cannot create file "/home/q/x.cpt". Permission denied

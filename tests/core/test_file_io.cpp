@@ -1,6 +1,7 @@
 // Whole-file reading and atomic writing, in a temporary folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -91,7 +92,7 @@ TEST_F(FileIo, WritesANewFileWithTheUsualPermissions) {
 }
 
 TEST_F(FileIo, ReplacesAFileAndKeepsItsPermissionBits) {
-    for (unsigned mode : {0600u, 0755u, 0444u}) {
+    for (unsigned mode : {0600u, 0755u, 0640u}) {
         const std::string path = Path("old.cpt");
         Put(path, "a much longer old content that must not survive in any part");
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
@@ -100,6 +101,40 @@ TEST_F(FileIo, ReplacesAFileAndKeepsItsPermissionBits) {
         EXPECT_EQ(Mode(path), mode);
         EXPECT_EQ(Entries(), std::set<std::string>{"old.cpt"});
     }
+}
+
+// A read-only file in a writable folder is refused as writing it in place would be. Root may write
+// anything, so as root the attempt runs in a child that has become an ordinary user.
+TEST_F(FileIo, AFileThatMayNotBeWrittenIsNotReplaced) {
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    const std::string path = Path("ro.cpt");
+    Put(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const std::string refused = "Cannot create file \"" + path + "\". Permission denied";
+    const auto attempt = [&] {
+        try {
+            WriteFileAtomic(path, "new");
+            return std::string("saved");
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(attempt(), refused);
+    } else {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+            ::_exit(attempt() == refused ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the file was replaced or another error; 3: no ordinary user";
+    }
+    EXPECT_EQ(Contents(path), "old");
+    EXPECT_EQ(Entries(), std::set<std::string>{"ro.cpt"});
 }
 
 TEST_F(FileIo, AFailedWriteLeavesTheOldFileAndNoTemporary) {
