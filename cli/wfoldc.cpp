@@ -114,16 +114,17 @@ int main(int argc, char** argv) {
                 continue;
             }
             if (arg == "--help" || arg == "-h") {
-                std::printf("%s\n\nWrites the Object Pascal unit of a component file, as the editor's Generate Code\n"
-                            "would write it, to standard output or to OUT.pas.\n\n"
-                            "  --author TEXT     the author's name (default \"Quenby\")\n"
-                            "  --email TEXT      the author's e-mail address (default \"quenby@example.org\")\n"
-                            "  --copyright TEXT  the copyright text (default \"Copyright \xC2\xA9 YEAR Quenby\")\n"
-                            "  -o OUT.pas        write the unit to this file instead of standard output\n"
-                            "  --help, --version\n\n"
-                            "Texts are given in UTF-8 and written in Windows-1252. SOURCE_DATE_EPOCH, when set,\n"
-                            "is the moment the unit's dates show.\n",
-                            kUsage);
+                std::printf(
+                    "%s\n\nWrites the Object Pascal unit of a component file, as the editor's Generate Code\n"
+                    "would write it, to standard output or to OUT.pas.\n\n"
+                    "  --author TEXT     the author's name (default \"Quenby\")\n"
+                    "  --email TEXT      the author's e-mail address (default \"quenby@example.org\")\n"
+                    "  --copyright TEXT  the copyright text (default \"Copyright \xC2\xA9 YEAR Quenby\")\n"
+                    "  -o OUT.pas        write the unit to this file instead of standard output\n"
+                    "  --help, --version\n\n"
+                    "Texts are given in UTF-8 and written in Windows-1252. SOURCE_DATE_EPOCH, when set,\n"
+                    "is the moment the unit's dates show.\n",
+                    kUsage);
                 return 0;
             }
             if (arg == "--version") {
@@ -137,10 +138,14 @@ int main(int argc, char** argv) {
                 name = arg.substr(0, eq);
                 inlineValue = arg.substr(eq + 1);
             }
-            if (name == "--author") target = &author;
-            else if (name == "--email") target = &email;
-            else if (name == "--copyright") target = &copyright;
-            else if (name == "-o" || name == "--output") target = &output;
+            if (name == "--author")
+                target = &author;
+            else if (name == "--email")
+                target = &email;
+            else if (name == "--copyright")
+                target = &copyright;
+            else if (name == "-o" || name == "--output")
+                target = &output;
             if (target == nullptr) return UsageError("unknown option " + std::string(arg));
             if (inlineValue) {
                 *target = std::string(*inlineValue);
@@ -178,8 +183,8 @@ int main(int argc, char** argv) {
     header.PalettePage = read.Header.PalettePage;
     header.AuthorText = author ? Utf8ToAnsi(*author) : "Quenby";
     header.EmailText = email ? Utf8ToAnsi(*email) : "quenby@example.org";
-    header.CopyrightText =
-        copyright ? Utf8ToAnsi(*copyright) : "Copyright \xA9 " + std::to_string(clock.CurrentYear()) + " Quenby";
+    header.CopyrightText = copyright ? Utf8ToAnsi(*copyright)
+                                     : "Copyright \xA9 " + std::to_string(clock.CurrentYear()) + " Quenby";
 
     const std::string unit = GenerateUnit(header, description, description.PropertyList.Count(), clock);
 

@@ -28,12 +28,12 @@ namespace {
 
 using namespace wfold;
 
-#define CHECK(condition)                                                                 \
-    do {                                                                                 \
-        if (!(condition)) {                                                              \
+#define CHECK(condition)                                                                       \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
             std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                \
-        }                                                                                \
+            std::abort();                                                                      \
+        }                                                                                      \
     } while (0)
 
 // ---- the reference reader: the file rules written out the plain way ----
@@ -71,11 +71,16 @@ TNewTypeKind RefKind(std::string code) {
     const auto [end, error] = std::from_chars(code.data(), code.data() + code.size(), value);
     if (code.empty() || error != std::errc() || end != code.data() + code.size()) return TNewTypeKind::ntSet;
     switch (value) {
-        case 1: return TNewTypeKind::ntEnumerated;
-        case 2: return TNewTypeKind::ntRecord;
-        case 3: return TNewTypeKind::ntComponent;
-        case 4: return TNewTypeKind::ntSomethingElse;
-        default: return TNewTypeKind::ntSet;
+        case 1:
+            return TNewTypeKind::ntEnumerated;
+        case 2:
+            return TNewTypeKind::ntRecord;
+        case 3:
+            return TNewTypeKind::ntComponent;
+        case 4:
+            return TNewTypeKind::ntSomethingElse;
+        default:
+            return TNewTypeKind::ntSet;
     }
 }
 
@@ -151,8 +156,8 @@ std::set<std::string> PropertyNames(const TDescription& d) {
 }
 
 // The records appended from position `fromType` / `fromProperty` on equal the reference's.
-void CheckAgainstReference(const ReadResult& r, const RefResult& ref, const TDescription& d, std::size_t fromType,
-                           std::size_t fromProperty) {
+void CheckAgainstReference(const ReadResult& r, const RefResult& ref, const TDescription& d,
+                           std::size_t fromType, std::size_t fromProperty) {
     CHECK(r.Status == ref.Status);
     CHECK(r.Message.empty() == r.Ok());
     CHECK(r.HeaderFieldsRead == ref.HeaderFields);
@@ -172,8 +177,8 @@ bool CleanForRoundTrip(const TDescription& d) {
     for (const auto& t : d.NewTypeList)
         if (t->Name.find(',') != std::string::npos) return false;
     for (const auto& p : d.PropertyList)
-        for (const std::string* f : {&p->Name, &p->PropType, &p->DefaultValue, &p->GetFunction, &p->SetFunction,
-                                     &p->ArraySize})
+        for (const std::string* f :
+             {&p->Name, &p->PropType, &p->DefaultValue, &p->GetFunction, &p->SetFunction, &p->ArraySize})
             if (f->find(',') != std::string::npos) return false;
     return true;
 }
@@ -194,7 +199,8 @@ void CheckRoundTrip(const ComponentFileHeader& header, const TDescription& d) {
     CHECK(again.NewTypeList.Count() == d.NewTypeList.Count());
     CHECK(again.PropertyList.Count() == d.PropertyList.Count());
     if (CleanForRoundTrip(d)) {
-        for (std::size_t k = 0; k < d.NewTypeList.Count(); ++k) CHECK(*again.NewTypeList.At(k) == *d.NewTypeList.At(k));
+        for (std::size_t k = 0; k < d.NewTypeList.Count(); ++k)
+            CHECK(*again.NewTypeList.At(k) == *d.NewTypeList.At(k));
         for (std::size_t k = 0; k < d.PropertyList.Count(); ++k)
             CHECK(*again.PropertyList.At(k) == *d.PropertyList.At(k));
         CHECK(WriteComponentText(header, again) == text);
@@ -245,8 +251,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // 4. the generator takes whatever a file gave
     FixedClock clock;
-    const std::string unit = GenerateUnit({r.Header.ComponentName, r.Header.AncestorName, r.Header.PalettePage,
-                                           "Author", "", "(c) 2001 Author"},
+    const std::string unit = GenerateUnit({r.Header.ComponentName, r.Header.AncestorName,
+                                           r.Header.PalettePage, "Author", "", "(c) 2001 Author"},
                                           loaded, loaded.PropertyList.Count(), clock);
     CHECK(unit.ends_with("\r\nend.\r\n"));
     return 0;

@@ -142,11 +142,16 @@ ReadResult ReadComponentFile(const std::string& path, TDescription& description,
 
 std::string KindCode(TNewTypeKind kind) {
     switch (kind) {
-        case TNewTypeKind::ntSet: return "0";
-        case TNewTypeKind::ntEnumerated: return "1";
-        case TNewTypeKind::ntRecord: return "2";
-        case TNewTypeKind::ntComponent: return "3";
-        case TNewTypeKind::ntSomethingElse: return "4";
+        case TNewTypeKind::ntSet:
+            return "0";
+        case TNewTypeKind::ntEnumerated:
+            return "1";
+        case TNewTypeKind::ntRecord:
+            return "2";
+        case TNewTypeKind::ntComponent:
+            return "3";
+        case TNewTypeKind::ntSomethingElse:
+            return "4";
     }
     return "0";
 }
@@ -165,11 +170,16 @@ TNewTypeKind KindFromCode(std::string_view code) {
     }
     if (negative) value = -value;
     switch (value) {
-        case 1: return TNewTypeKind::ntEnumerated;
-        case 2: return TNewTypeKind::ntRecord;
-        case 3: return TNewTypeKind::ntComponent;
-        case 4: return TNewTypeKind::ntSomethingElse;
-        default: return TNewTypeKind::ntSet;  // -1, 0, and every code out of range
+        case 1:
+            return TNewTypeKind::ntEnumerated;
+        case 2:
+            return TNewTypeKind::ntRecord;
+        case 3:
+            return TNewTypeKind::ntComponent;
+        case 4:
+            return TNewTypeKind::ntSomethingElse;
+        default:
+            return TNewTypeKind::ntSet;  // -1, 0, and every code out of range
     }
 }
 
@@ -190,8 +200,8 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 }
 
 std::string WriteComponentText(const ComponentFileHeader& header, const TDescription& description) {
-    std::size_t size = 64 + header.ComponentName.size() + header.AncestorName.size() +
-                       header.PalettePage.size();
+    std::size_t size =
+        64 + header.ComponentName.size() + header.AncestorName.size() + header.PalettePage.size();
     for (const auto& type : description.NewTypeList) size += type->Name.size() + type->Definition.size() + 6;
     for (const auto& p : description.PropertyList)
         size += p->Name.size() + p->PropType.size() + p->DefaultValue.size() + p->GetFunction.size() +
@@ -220,8 +230,8 @@ std::string WriteComponentText(const ComponentFileHeader& header, const TDescrip
     line("");
     line("[Properties]");
     for (const auto& p : description.PropertyList) {
-        for (const std::string* field : {&p->Name, &p->PropType, &p->DefaultValue, &p->GetFunction,
-                                         &p->SetFunction, &p->ArraySize}) {
+        for (const std::string* field :
+             {&p->Name, &p->PropType, &p->DefaultValue, &p->GetFunction, &p->SetFunction, &p->ArraySize}) {
             text += *field;
             text += ',';
         }

@@ -89,6 +89,8 @@ std::string KindCode(TNewTypeKind kind);
 TNewTypeKind KindFromCode(std::string_view code);
 
 // A property flag field: true only for exactly "T".
-inline bool FlagFromField(std::string_view field) { return field == "T"; }
+inline bool FlagFromField(std::string_view field) {
+    return field == "T";
+}
 
 }  // namespace wfold

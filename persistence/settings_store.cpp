@@ -48,7 +48,8 @@ void ReadSettings(const RegistryKeyFactory& makeKey, StoredSettings& settings, c
     });
 }
 
-void WriteSettings(const RegistryKeyFactory& makeKey, const StoredSettings& settings, const ShowMessageFn& show) {
+void WriteSettings(const RegistryKeyFactory& makeKey, const StoredSettings& settings,
+                   const ShowMessageFn& show) {
     RunStep(makeKey, kCouldNotWriteMessage, show, [&settings](RegistryKey& key) {
         key.WriteString("Author", settings.Author);
         key.WriteString("Email", settings.Email);

@@ -51,6 +51,7 @@ void ReadSettings(const RegistryKeyFactory& makeKey, StoredSettings& settings, c
 // Writes the four texts in the same order, empty ones included. A key that cannot be opened shows
 // kCouldNotOpenMessage; any failure while opening, writing or closing shows kCouldNotWriteMessage,
 // and what was written before stays written.
-void WriteSettings(const RegistryKeyFactory& makeKey, const StoredSettings& settings, const ShowMessageFn& show);
+void WriteSettings(const RegistryKeyFactory& makeKey, const StoredSettings& settings,
+                   const ShowMessageFn& show);
 
 }  // namespace wfold

@@ -35,8 +35,12 @@ TNewType Type(std::string name, TNewTypeKind kind, std::string definition) {
     return TNewType{std::move(name), kind, std::move(definition)};
 }
 
-void Add(TDescription& d, const TProperty& p) { d.PropertyList.Append(std::make_unique<TProperty>(p)); }
-void Add(TDescription& d, const TNewType& t) { d.NewTypeList.Append(std::make_unique<TNewType>(t)); }
+void Add(TDescription& d, const TProperty& p) {
+    d.PropertyList.Append(std::make_unique<TProperty>(p));
+}
+void Add(TDescription& d, const TNewType& t) {
+    d.NewTypeList.Append(std::make_unique<TNewType>(t));
+}
 
 std::vector<TProperty> Properties(const TDescription& d) {
     std::vector<TProperty> v;
@@ -149,7 +153,8 @@ TEST(ComponentFileLines, SplitsAtEveryKindOfLineEnd) {
     };
     for (const auto& c : cases) {
         const auto got = SplitLines(c.text);
-        EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), c.lines) << "text: " << testing::PrintToString(c.text);
+        EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), c.lines)
+            << "text: " << testing::PrintToString(c.text);
     }
 }
 
@@ -172,8 +177,9 @@ TEST(ComponentFileLines, EveryLineEndStyleLoadsAlike) {
     std::string mixed = replaceLineEnds(kFruitBoxFile, "\n");
     mixed.replace(mixed.find("TComponent\n"), 11, "TComponent\r");
     std::string noLastLineEnd = kFruitBoxFile.substr(0, kFruitBoxFile.size() - 2);
-    for (const std::string& variant : {replaceLineEnds(kFruitBoxFile, "\n"), replaceLineEnds(kFruitBoxFile, "\r"),
-                                       mixed, noLastLineEnd, kFruitBoxFile + std::string(1, '\0') + "junk"}) {
+    for (const std::string& variant :
+         {replaceLineEnds(kFruitBoxFile, "\n"), replaceLineEnds(kFruitBoxFile, "\r"), mixed, noLastLineEnd,
+          kFruitBoxFile + std::string(1, '\0') + "junk"}) {
         TDescription d;
         const ReadResult r = LoadComponentText(variant, d);
         EXPECT_TRUE(r.Ok()) << testing::PrintToString(variant);
@@ -200,16 +206,38 @@ TEST(ComponentFileFields, KindCodes) {
     };
     using K = TNewTypeKind;
     const std::vector<Case> cases = {
-        {"0", K::ntSet},          {"1", K::ntEnumerated},    {"2", K::ntRecord},   {"3", K::ntComponent},
-        {"4", K::ntSomethingElse}, {"-1", K::ntSet},         {"  3", K::ntComponent}, {"+2", K::ntRecord},
-        {" -1", K::ntSet},        {"003", K::ntComponent},   {"-0", K::ntSet},     {"+4", K::ntSomethingElse},
+        {"0", K::ntSet},
+        {"1", K::ntEnumerated},
+        {"2", K::ntRecord},
+        {"3", K::ntComponent},
+        {"4", K::ntSomethingElse},
+        {"-1", K::ntSet},
+        {"  3", K::ntComponent},
+        {"+2", K::ntRecord},
+        {" -1", K::ntSet},
+        {"003", K::ntComponent},
+        {"-0", K::ntSet},
+        {"+4", K::ntSomethingElse},
         // not a decimal integer from -1 to 4: a set
-        {"5", K::ntSet},          {"-2", K::ntSet},          {"-3", K::ntSet},     {"13", K::ntSet},
-        {"", K::ntSet},           {" ", K::ntSet},           {"-", K::ntSet},      {"3 ", K::ntSet},
-        {"3x", K::ntSet},         {"x3", K::ntSet},          {"\t3", K::ntSet},    {"--1", K::ntSet},
-        {"+-1", K::ntSet},        {"$3", K::ntSet},          {"3.0", K::ntSet},
-        {"99999999999999999999999999", K::ntSet},  {"-99999999999999999999999", K::ntSet},
-        {"4294967299", K::ntSet}, {"18446744073709551619", K::ntSet},
+        {"5", K::ntSet},
+        {"-2", K::ntSet},
+        {"-3", K::ntSet},
+        {"13", K::ntSet},
+        {"", K::ntSet},
+        {" ", K::ntSet},
+        {"-", K::ntSet},
+        {"3 ", K::ntSet},
+        {"3x", K::ntSet},
+        {"x3", K::ntSet},
+        {"\t3", K::ntSet},
+        {"--1", K::ntSet},
+        {"+-1", K::ntSet},
+        {"$3", K::ntSet},
+        {"3.0", K::ntSet},
+        {"99999999999999999999999999", K::ntSet},
+        {"-99999999999999999999999", K::ntSet},
+        {"4294967299", K::ntSet},
+        {"18446744073709551619", K::ntSet},
     };
     for (const auto& c : cases) EXPECT_EQ(KindFromCode(c.code), c.kind) << "code: \"" << c.code << '"';
 
@@ -222,10 +250,10 @@ TEST(ComponentFileFields, KindCodeOnATypeLine) {
                                    "C,3,Unit1", "X, 4 ,y", "", "[Properties]", "", "[End]"});
     TDescription d;
     ASSERT_TRUE(LoadComponentText(text, d).Ok());
-    EXPECT_EQ(Types(d), (std::vector<TNewType>{Type("S", TNewTypeKind::ntSet, "Byte"),
-                                               Type("E", TNewTypeKind::ntEnumerated, "a, b"),
-                                               Type("C", TNewTypeKind::ntComponent, "Unit1"),
-                                               Type("X", TNewTypeKind::ntSet, "y")}));
+    EXPECT_EQ(Types(d),
+              (std::vector<TNewType>{
+                  Type("S", TNewTypeKind::ntSet, "Byte"), Type("E", TNewTypeKind::ntEnumerated, "a, b"),
+                  Type("C", TNewTypeKind::ntComponent, "Unit1"), Type("X", TNewTypeKind::ntSet, "y")}));
 }
 
 TEST(ComponentFileFields, FlagsAreTrueOnlyForACapitalT) {
@@ -233,13 +261,14 @@ TEST(ComponentFileFields, FlagsAreTrueOnlyForACapitalT) {
         std::string field;
         bool value;
     };
-    const std::vector<Case> cases = {{"T", true},  {"F", false},  {"t", false},   {"True", false},
-                                     {"", false},  {"T ", false}, {" T", false},  {"TT", false},
+    const std::vector<Case> cases = {{"T", true},  {"F", false},  {"t", false},  {"True", false},
+                                     {"", false},  {"T ", false}, {" T", false}, {"TT", false},
                                      {"1", false}, {"Y", false}};
     for (const auto& c : cases) {
         const std::string line = "P,Integer,,,,," + c.field + "," + c.field + "," + c.field;
         TDescription d;
-        ASSERT_TRUE(LoadComponentText(Crlf({"[Wrenfold 1.0]", "", "", "", "", "", "", "", line, ""}), d).Ok());
+        ASSERT_TRUE(
+            LoadComponentText(Crlf({"[Wrenfold 1.0]", "", "", "", "", "", "", "", line, ""}), d).Ok());
         const TProperty& p = *d.PropertyList.At(0);
         EXPECT_EQ(p.IncludeIF, c.value) << c.field;
         EXPECT_EQ(p.IncludeCASE, c.value) << c.field;
@@ -255,7 +284,8 @@ TEST(ComponentFileFields, CommasShiftTheFieldsThatFollow) {
     const std::vector<Case> cases = {
         // a default holding one ",": its second half becomes the Get function, IncludeIF is read
         // from the old ArraySize text, and the written IsArray falls off the end
-        {"P,Integer,1,2,GetP,SetP,7,T,F,T", Prop("P", "Integer", "1", "2", "GetP", "SetP", false, true, false)},
+        {"P,Integer,1,2,GetP,SetP,7,T,F,T",
+         Prop("P", "Integer", "1", "2", "GetP", "SetP", false, true, false)},
         {"P,Integer,1,2,,,T,T,T,F", Prop("P", "Integer", "1", "2", "", "", true, true, true)},
         {"P,Integer,1,2,,,9,T,T,T", Prop("P", "Integer", "1", "2", "", "", false, true, true)},
         // fewer fields: empty texts, false flags
@@ -270,7 +300,8 @@ TEST(ComponentFileFields, CommasShiftTheFieldsThatFollow) {
     };
     for (const auto& c : cases) {
         TDescription d;
-        ASSERT_TRUE(LoadComponentText(Crlf({"[Wrenfold 1.0]", "", "", "", "", "", "", "", c.line, ""}), d).Ok());
+        ASSERT_TRUE(
+            LoadComponentText(Crlf({"[Wrenfold 1.0]", "", "", "", "", "", "", "", c.line, ""}), d).Ok());
         ASSERT_EQ(d.PropertyList.Count(), 1u);
         EXPECT_EQ(*d.PropertyList.At(0), c.expected) << c.line;
     }
@@ -282,9 +313,9 @@ TEST(ComponentFileFields, ACommaInATypeNameMovesTheCodeIntoTheDefinition) {
     Add(written, Type("R", TNewTypeKind::ntRecord, "    a, b: Integer;CRLF    {etc;}CRLF"));
     TDescription d;
     ASSERT_TRUE(LoadComponentText(WriteComponentText({}, written), d).Ok());
-    EXPECT_EQ(Types(d), (std::vector<TNewType>{Type("A", TNewTypeKind::ntRecord, "1,x, y,z"),
-                                               Type("R", TNewTypeKind::ntRecord,
-                                                    "    a, b: Integer;CRLF    {etc;}CRLF")}));
+    EXPECT_EQ(Types(d), (std::vector<TNewType>{
+                            Type("A", TNewTypeKind::ntRecord, "1,x, y,z"),
+                            Type("R", TNewTypeKind::ntRecord, "    a, b: Integer;CRLF    {etc;}CRLF")}));
 }
 
 TEST(ComponentFileMagic, AnyOtherFirstLineIsNotMineAndChangesNothing) {
@@ -313,9 +344,20 @@ TEST(ComponentFileMagic, AnyOtherFirstLineIsNotMineAndChangesNothing) {
 
 // A file of two types and two properties, cut after each of its lines in turn.
 TEST(ComponentFileFailures, ACutFileKeepsWhatWasReadBeforeTheCut) {
-    const std::vector<std::string> lines = {"[Wrenfold 1.0]", "TBox", "TComponent", "Page", "", "[NewTypes]",
-                                            "T1,0,Byte", "T2,4,Integer", "", "[Properties]",
-                                            "P1,T1,,,,,F,F,F", "P2,T2,,,,,F,F,F", "", "[End]"};
+    const std::vector<std::string> lines = {"[Wrenfold 1.0]",
+                                            "TBox",
+                                            "TComponent",
+                                            "Page",
+                                            "",
+                                            "[NewTypes]",
+                                            "T1,0,Byte",
+                                            "T2,4,Integer",
+                                            "",
+                                            "[Properties]",
+                                            "P1,T1,,,,,F,F,F",
+                                            "P2,T2,,,,,F,F,F",
+                                            "",
+                                            "[End]"};
     struct Case {
         std::size_t lineCount;
         std::size_t headerFields;
@@ -324,18 +366,18 @@ TEST(ComponentFileFailures, ACutFileKeepsWhatWasReadBeforeTheCut) {
         ReadStatus status;
     };
     const std::vector<Case> cases = {
-        {0, 0, 0, 0, ReadStatus::Failed},   // empty file
-        {1, 0, 0, 0, ReadStatus::Failed},   // the magic line alone
-        {2, 1, 0, 0, ReadStatus::Failed},   // the header as far as the file has it
+        {0, 0, 0, 0, ReadStatus::Failed},  // empty file
+        {1, 0, 0, 0, ReadStatus::Failed},  // the magic line alone
+        {2, 1, 0, 0, ReadStatus::Failed},  // the header as far as the file has it
         {3, 2, 0, 0, ReadStatus::Failed},
-        {4, 3, 0, 0, ReadStatus::Failed},   // fewer than seven lines: header set, nothing else
+        {4, 3, 0, 0, ReadStatus::Failed},  // fewer than seven lines: header set, nothing else
         {6, 3, 0, 0, ReadStatus::Failed},
-        {7, 3, 1, 0, ReadStatus::Failed},   // inside the type section
-        {8, 3, 2, 0, ReadStatus::Failed},   // right after the types, no empty line
-        {9, 3, 2, 0, ReadStatus::Failed},   // no line two places after the empty line
+        {7, 3, 1, 0, ReadStatus::Failed},  // inside the type section
+        {8, 3, 2, 0, ReadStatus::Failed},  // right after the types, no empty line
+        {9, 3, 2, 0, ReadStatus::Failed},  // no line two places after the empty line
         {10, 3, 2, 0, ReadStatus::Failed},
         {11, 3, 2, 1, ReadStatus::Failed},
-        {12, 3, 2, 2, ReadStatus::Failed},  // after the last property, no closing empty line
+        {12, 3, 2, 2, ReadStatus::Failed},    // after the last property, no closing empty line
         {13, 3, 2, 2, ReadStatus::Complete},  // "[End]" is never read
         {14, 3, 2, 2, ReadStatus::Complete},
     };
@@ -349,7 +391,8 @@ TEST(ComponentFileFailures, ACutFileKeepsWhatWasReadBeforeTheCut) {
             TDescription d;
             const ReadResult r = LoadComponentText(text, d);
             EXPECT_EQ(r.Status, c.status);
-            EXPECT_EQ(r.Message, c.status == ReadStatus::Complete ? "" : "Sorry - something went badly wrong !");
+            EXPECT_EQ(r.Message,
+                      c.status == ReadStatus::Complete ? "" : "Sorry - something went badly wrong !");
             EXPECT_EQ(r.HeaderFieldsRead, c.headerFields);
             EXPECT_EQ(r.HeaderRead, c.headerFields == 3);
             const std::vector<std::string> header = {r.Header.ComponentName, r.Header.AncestorName,
@@ -376,10 +419,9 @@ TEST(ComponentFileFailures, ACutFileKeepsWhatWasReadBeforeTheCut) {
 
 TEST(ComponentFileFailures, TypesButNoPropertiesIsStillASuccessfulLoad) {
     TDescription d;
-    const ReadResult r =
-        LoadComponentText(Crlf({"[Wrenfold 1.0]", "T", "A", "P", "", "[NewTypes]", "T1,2,", "", "[Properties]", "",
-                                "[End]"}),
-                          d);
+    const ReadResult r = LoadComponentText(
+        Crlf({"[Wrenfold 1.0]", "T", "A", "P", "", "[NewTypes]", "T1,2,", "", "[Properties]", "", "[End]"}),
+        d);
     EXPECT_TRUE(r.Ok());
     EXPECT_EQ(d.CurrentProperty, nullptr);  // the window's DisplayProperty then reports the NIL pointer
     EXPECT_EQ(d.CurrentNewType, d.NewTypeList.At(0));
@@ -452,7 +494,8 @@ TEST(ComponentFileRoundTrip, LongLinesAndManyRecords) {
     Add(original, Type("TBig", TNewTypeKind::ntEnumerated, longDefinition));
     for (int i = 0; i < 20000; ++i) {
         Add(original, Type("T" + std::to_string(i), TNewTypeKind::ntSomethingElse, "Integer"));
-        Add(original, Prop("P" + std::to_string(i), "Integer", std::to_string(i), "", "", "", i % 2, i % 3, false));
+        Add(original,
+            Prop("P" + std::to_string(i), "Integer", std::to_string(i), "", "", "", i % 2, i % 3, false));
     }
     Add(original, Prop("Long", std::string(300000, 'x'), "", "", "", ""));
     TDescription d;
@@ -490,16 +533,26 @@ TEST(ComponentFileImport, AddsOnlyNamesNotYetTakenInFileOrder) {
     Add(d, Prop("Size", "Integer"));
     Add(d, Type("TPet", TNewTypeKind::ntEnumerated, "Dogs"));
     d.CurrentProperty = d.PropertyList.At(0);
-    const std::string text = Crlf({"[Wrenfold 1.0]", "TOther", "TControl", "Other", "", "[NewTypes]",
-                                   "TPet,2,changed",        // taken: skipped
-                                   "Color,1,Red, Green",     // named like a property: added
-                                   "TNew,4,Byte", "TNew,0,Word",  // the second one is taken by the first
-                                   "tpet,0,Byte",            // names compare case-sensitively
-                                   "", "[Properties]",
-                                   "color,Integer,,,,,F,F,F", "Width,Integer,5,,,,F,F,F",
-                                   "Width,String,,,,,T,T,T", "TNew,TNew,,,,,F,F,F",
+    const std::string text = Crlf({"[Wrenfold 1.0]",
+                                   "TOther",
+                                   "TControl",
+                                   "Other",
+                                   "",
+                                   "[NewTypes]",
+                                   "TPet,2,changed",      // taken: skipped
+                                   "Color,1,Red, Green",  // named like a property: added
+                                   "TNew,4,Byte",
+                                   "TNew,0,Word",  // the second one is taken by the first
+                                   "tpet,0,Byte",  // names compare case-sensitively
+                                   "",
+                                   "[Properties]",
+                                   "color,Integer,,,,,F,F,F",
+                                   "Width,Integer,5,,,,F,F,F",
+                                   "Width,String,,,,,T,T,T",
+                                   "TNew,TNew,,,,,F,F,F",
                                    "Size,Double,,,,,F,F,F",  // the last line names an existing property
-                                   "", "[End]"});
+                                   "",
+                                   "[End]"});
     const ReadResult r = ImportComponentText(text, d);
     EXPECT_TRUE(r.Ok());
     EXPECT_FALSE(r.HeaderRead);
@@ -519,9 +572,9 @@ TEST(ComponentFileImport, AFailedImportKeepsWhatItAdded) {
     TDescription d;
     Add(d, Prop("A", "Integer"));
     d.CurrentProperty = d.PropertyList.At(0);
-    const ReadResult r = ImportComponentText(
-        Crlf({"[Wrenfold 1.0]", "", "", "", "", "", "T1,0,Byte", "", "", "A,String,,,,,F,F,F", "B,Integer,,,,,F,F,F"}),
-        d);
+    const ReadResult r = ImportComponentText(Crlf({"[Wrenfold 1.0]", "", "", "", "", "", "T1,0,Byte", "", "",
+                                                   "A,String,,,,,F,F,F", "B,Integer,,,,,F,F,F"}),
+                                             d);
     EXPECT_EQ(r.Status, ReadStatus::Failed);
     EXPECT_EQ(r.Message, "Sorry - something went badly wrong !");
     EXPECT_EQ(r.TypesAppended, 1u);
@@ -544,10 +597,9 @@ TEST(ComponentFileLoad, KeepsDuplicateNamesAndTheFileOrder) {
 
 TEST(ComponentFileLoad, SectionsAreFoundByPositionNotByTheirBracketLines) {
     TDescription d;
-    const ReadResult r =
-        LoadComponentText(Crlf({"[Wrenfold 1.0]", "A", "B", "C", "not empty", "[Whatever]", "T,2,x", "",
-                                "[Properties]", "P,Integer,,,,,F,F,F", ""}),
-                          d);
+    const ReadResult r = LoadComponentText(Crlf({"[Wrenfold 1.0]", "A", "B", "C", "not empty", "[Whatever]",
+                                                 "T,2,x", "", "[Properties]", "P,Integer,,,,,F,F,F", ""}),
+                                           d);
     EXPECT_TRUE(r.Ok());
     EXPECT_EQ(TypeNames(d), std::vector<std::string>{"T"});
     EXPECT_EQ(PropertyNames(d), std::vector<std::string>{"P"});

@@ -61,7 +61,9 @@ struct StepRun {
     std::vector<std::string> log;  // the key's log with every message shown in its place
 };
 
-StoredSettings Defaults() { return {"Quenby", "quenby@example.org", "Copyright \xA9 2026 Quenby", ""}; }
+StoredSettings Defaults() {
+    return {"Quenby", "quenby@example.org", "Copyright \xA9 2026 Quenby", ""};
+}
 
 StepRun Read(KeyScript& script, StoredSettings start = Defaults()) {
     StepRun run{std::move(start), {}};
@@ -86,7 +88,8 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 
 TEST(SettingsRead, ReadsTheFourValuesInOrderAndIgnoresEmptyOnes) {
     KeyScript script;
-    script.values = {{"Author", "Ann"}, {"Email", ""}, {"Copyright", "(c) Ann"}, {"Path", "/home/ann/box.cpt"}};
+    script.values = {
+        {"Author", "Ann"}, {"Email", ""}, {"Copyright", "(c) Ann"}, {"Path", "/home/ann/box.cpt"}};
     const StepRun run = Read(script);
     EXPECT_EQ(run.settings.Author, "Ann");
     EXPECT_EQ(run.settings.Email, "quenby@example.org");  // stored empty: the default stays
@@ -128,8 +131,10 @@ TEST(SettingsRead, AFailureKeepsWhatWasReadBeforeIt) {
         const StoredSettings d = Defaults();
         const std::vector<std::string> defaults = {d.Author, d.Email, d.Copyright, d.Path};
         for (std::size_t i = 0; i < names.size(); ++i)
-            EXPECT_EQ(got[i], i < failing ? stored.at(names[i]) : defaults[i]) << names[failing] << " fails, " << names[i];
-        const std::vector<std::string> reads(kAllReads.begin(), kAllReads.begin() + static_cast<long>(failing) + 1);
+            EXPECT_EQ(got[i], i < failing ? stored.at(names[i]) : defaults[i])
+                << names[failing] << " fails, " << names[i];
+        const std::vector<std::string> reads(kAllReads.begin(),
+                                             kAllReads.begin() + static_cast<long>(failing) + 1);
         EXPECT_EQ(run.log, Concat(Concat({"create", kOpen}, reads),
                                   {"free", "message Exception Error: could not read from the Registry !"}));
     }
@@ -138,23 +143,26 @@ TEST(SettingsRead, AFailureKeepsWhatWasReadBeforeIt) {
 TEST(SettingsRead, FailuresWhileOpeningOrClosingAreReadFailures) {
     KeyScript opening;
     opening.openThrows = true;
-    EXPECT_EQ(Read(opening).log, (std::vector<std::string>{
-                                     "create", kOpen, "free", "message Exception Error: could not read from the Registry !"}));
+    EXPECT_EQ(Read(opening).log,
+              (std::vector<std::string>{"create", kOpen, "free",
+                                        "message Exception Error: could not read from the Registry !"}));
 
     KeyScript closing;
     closing.closeThrows = true;
     closing.values = {{"Path", "/p.cpt"}};
     const StepRun run = Read(closing);
     EXPECT_EQ(run.settings.Path, "/p.cpt");
-    EXPECT_EQ(run.log, Concat(Concat({"create", kOpen}, kAllReads),
-                              {"close", "free", "message Exception Error: could not read from the Registry !"}));
+    EXPECT_EQ(run.log,
+              Concat(Concat({"create", kOpen}, kAllReads),
+                     {"close", "free", "message Exception Error: could not read from the Registry !"}));
 
     StoredSettings s = Defaults();
     std::vector<std::string> shown;
     ReadSettings([]() -> std::unique_ptr<RegistryKey> { throw std::runtime_error("no store"); }, s,
                  [&](const std::string& m) { shown.push_back(m); });
     EXPECT_EQ(shown, std::vector<std::string>{"Exception Error: could not read from the Registry !"});
-    ReadSettings([] { return std::unique_ptr<RegistryKey>(); }, s, [&](const std::string& m) { shown.push_back(m); });
+    ReadSettings([] { return std::unique_ptr<RegistryKey>(); }, s,
+                 [&](const std::string& m) { shown.push_back(m); });
     EXPECT_EQ(shown.back(), "Problem: could not open the Registry !");
 }
 
@@ -162,8 +170,9 @@ TEST(SettingsWrite, WritesTheFourTextsInOrderEmptyOnesIncluded) {
     KeyScript script;
     script.values = {{"Author", "Old"}};
     const StepRun run = Write(script, {"", "e@x", "(c) \xA9", "*.cpt"});
-    EXPECT_EQ(run.log, (std::vector<std::string>{"create", kOpen, "write Author=", "write Email=e@x",
-                                                 "write Copyright=(c) \xA9", "write Path=*.cpt", "close", "free"}));
+    EXPECT_EQ(run.log,
+              (std::vector<std::string>{"create", kOpen, "write Author=", "write Email=e@x",
+                                        "write Copyright=(c) \xA9", "write Path=*.cpt", "close", "free"}));
     EXPECT_EQ(script.values.at("Author"), "");
 
     // a cleared author is stored empty and the next start keeps the default
@@ -186,13 +195,15 @@ TEST(SettingsWrite, AFailureKeepsWhatWasWrittenBeforeIt) {
     script.writeThrowsAt = "Copyright";
     const StepRun run = Write(script, {"Ann", "ann@x.org", "(c) Ann", "/p.cpt"});
     EXPECT_EQ(script.values, (std::map<std::string, std::string>{{"Author", "Ann"}, {"Email", "ann@x.org"}}));
-    EXPECT_EQ(run.log, (std::vector<std::string>{"create", kOpen, "write Author=Ann", "write Email=ann@x.org",
-                                                 "write Copyright=(c) Ann", "free",
-                                                 "message Exception Error: could not write to the Registry !"}));
+    EXPECT_EQ(run.log,
+              (std::vector<std::string>{"create", kOpen, "write Author=Ann", "write Email=ann@x.org",
+                                        "write Copyright=(c) Ann", "free",
+                                        "message Exception Error: could not write to the Registry !"}));
 
     KeyScript opening;
     opening.openThrows = true;
-    EXPECT_EQ(Write(opening, Defaults()).log.back(), "message Exception Error: could not write to the Registry !");
+    EXPECT_EQ(Write(opening, Defaults()).log.back(),
+              "message Exception Error: could not write to the Registry !");
 
     KeyScript closing;
     closing.closeThrows = true;
