@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <qdrawutil.h>
 
+#include <algorithm>
+
 #include "ui/platform/geometry.h"
 
 namespace wfold {
@@ -30,6 +32,17 @@ protected:
         qDrawShadePanel(&p, rect().adjusted(1, 1, -1, -1), palette(), /*sunken=*/false, 1);
     }
 };
+// A label that sizes itself to its text, as the product, version and link labels do; a
+// right-aligned one keeps its right edge. Its height is the laid-out one unless the font needs more.
+void AutoSize(QLabel* label) {
+    const QSize hint = label->sizeHint();
+    QRect r = label->geometry();
+    const int right = r.right();
+    r.setWidth(hint.width());
+    r.setHeight(std::max(r.height(), hint.height()));
+    if (label->alignment() & Qt::AlignRight) r.moveRight(right);
+    label->setGeometry(r);
+}
 }  // namespace
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
@@ -62,11 +75,13 @@ TAboutDlg::TAboutDlg(const Platform& platform, QWidget* parent, const QLocale& l
     ProductName->setFont(FormFont(14, true));
     ProductName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Place120(ProductName, 152, 20, 176, 16);
+    AutoSize(ProductName);
 
     VersionLabel = new QLabel(QStringLiteral("Version 0.99B"), Panel1);
     VersionLabel->setObjectName(QStringLiteral("VersionLabel"));
     VersionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Place120(VersionLabel, 246, 65, 82, 16);
+    AutoSize(VersionLabel);
 
     URLLabel = new ClickLabel(kAuthorHomePage, Panel1);
     URLLabel->setObjectName(QStringLiteral("URLLabel"));
@@ -80,6 +95,7 @@ TAboutDlg::TAboutDlg(const Platform& platform, QWidget* parent, const QLocale& l
     URLLabel->setCursor(Qt::PointingHandCursor);
     URLLabel->setToolTip(QStringLiteral("Clicking on this web address will make your web browser jump there !"));
     Place120(URLLabel, 10, 120, 232, 16);
+    AutoSize(URLLabel);
 
     ResourcesLabel = new QLabel(Panel1);
     ResourcesLabel->setObjectName(QStringLiteral("ResourcesLabel"));

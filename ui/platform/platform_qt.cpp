@@ -66,28 +66,21 @@ QString QtDialogs::Input(QWidget* parent, const QString& title, const QString& p
 }
 
 namespace {
-// A question box whose Help button asks for help and leaves the box open.
+// A question box whose Help button asks for help and leaves the box open: the button is cut off
+// from the box's button handling, which would close the box.
 class ConfirmBox : public QMessageBox {
 public:
-    ConfirmBox(const QString& title, const QString& text, QWidget* parent, std::function<void()> help)
+    ConfirmBox(const QString& title, const QString& text, QWidget* parent, const std::function<void()>& help)
         : QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Help,
-                      parent),
-          help_(std::move(help)) {
+                      parent) {
         setTextFormat(Qt::PlainText);
         setEscapeButton(QMessageBox::No);
+        QAbstractButton* helpButton = button(QMessageBox::Help);
+        if (auto* box = findChild<QDialogButtonBox*>()) QObject::disconnect(helpButton, nullptr, box, nullptr);
+        QObject::connect(helpButton, &QAbstractButton::clicked, this, [help] {
+            if (help) help();
+        });
     }
-
-    void done(int result) override {
-        // A click on Help ends in done(Help); closing the box by its close box or Esc gives No.
-        if (result == QMessageBox::Help) {
-            if (help_) help_();
-            return;
-        }
-        QMessageBox::done(result);
-    }
-
-private:
-    std::function<void()> help_;
 };
 }  // namespace
 
@@ -105,7 +98,14 @@ ConfirmAnswer QtDialogs::Confirm(QWidget* parent, const QString& title, const QS
 namespace {
 class FileDialog : public QFileDialog {
 public:
-    FileDialog(QWidget* parent, bool pathMustExist) : QFileDialog(parent), pathMustExist_(pathMustExist) {}
+    FileDialog(QWidget* parent, bool pathMustExist, std::function<void()> help)
+        : QFileDialog(parent), pathMustExist_(pathMustExist), help_(std::move(help)) {
+        // F1 as a shortcut: the file name field swallows every key it is given.
+        auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+        connect(f1, &QShortcut::activated, this, [this] {
+            if (help_) help_();
+        });
+    }
 
     void accept() override {
         const QStringList files = selectedFiles();
@@ -123,6 +123,7 @@ public:
 
 private:
     bool pathMustExist_;
+    std::function<void()> help_;
 };
 
 // "All Files" with "*.*" means every file, also one without a point in its name.
@@ -134,7 +135,10 @@ QString FilterText(const FileFilter& filter) {
 }  // namespace
 
 bool QtDialogs::RunFileDialog(QWidget* parent, FileDialogState& state) {
-    FileDialog dialog(parent, state.PathMustExist);
+    const int helpContext = state.HelpContext;
+    FileDialog dialog(parent, state.PathMustExist, [this, helpContext] {
+        if (help_) help_->WinHelp(kHelpFile, HELP_CONTEXT, static_cast<unsigned long>(helpContext));
+    });
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowTitle(state.Title);
     dialog.setAcceptMode(state.DialogKind == FileDialogState::Save ? QFileDialog::AcceptSave
@@ -159,12 +163,6 @@ bool QtDialogs::RunFileDialog(QWidget* parent, FileDialogState& state) {
         if (!lastFolder_.isEmpty() && QDir(lastFolder_).exists()) dialog.setDirectory(lastFolder_);
         if (!name.isEmpty()) dialog.selectFile(name);
     }
-
-    const int helpContext = state.HelpContext;
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), &dialog);
-    QObject::connect(f1, &QShortcut::activated, &dialog, [this, helpContext] {
-        if (help_) help_->WinHelp(kHelpFile, HELP_CONTEXT, static_cast<unsigned long>(helpContext));
-    });
 
     if (dialog.exec() != QDialog::Accepted) return false;
     const QStringList files = dialog.selectedFiles();
