@@ -337,7 +337,7 @@ private slots:
         QTest::addColumn<QString>("heading");
         QTest::newRow("code memo") << unsigned(HELP_CONTEXT) << 80 << HelpViewer::TopicUrl(80) << "Output Code";
         QTest::newRow("exit") << unsigned(HELP_CONTEXT) << 300 << HelpViewer::TopicUrl(300) << "Exit";
-        QTest::newRow("about") << unsigned(HELP_CONTEXT) << 2000 << HelpViewer::TopicUrl(2000) << "The About box";
+        QTest::newRow("about") << unsigned(HELP_CONTEXT) << 2000 << HelpViewer::TopicUrl(2000) << "About box";
         QTest::newRow("context 0") << unsigned(HELP_CONTEXT) << 0 << HelpViewer::ContentsUrl() << "Wrenfold Help";
         QTest::newRow("unknown") << unsigned(HELP_CONTEXT) << 12345 << HelpViewer::ContentsUrl() << "Wrenfold Help";
         QTest::newRow("contents") << unsigned(HELP_CONTENTS) << 0 << HelpViewer::ContentsUrl() << "Wrenfold Help";

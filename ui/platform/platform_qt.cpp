@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QTextBrowser>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -191,7 +192,7 @@ QString TitleOf(const QString& html) {
                                           QRegularExpression::CaseInsensitiveOption |
                                               QRegularExpression::DotMatchesEverythingOption);
     const auto m = title.match(html);
-    return m.hasMatch() ? m.captured(1).simplified() : QString();
+    return m.hasMatch() ? QTextDocumentFragment::fromHtml(m.captured(1)).toPlainText().simplified() : QString();
 }
 
 // The text browser of the help window: serves the generated index page beside the bundled ones.
@@ -251,7 +252,7 @@ struct HelpViewer::Impl {
         auto* findLabel = new QLabel(QStringLiteral("&Find:"), w);
         find = new QLineEdit(w);
         find->setObjectName(QStringLiteral("HelpFind"));
-        find->setPlaceholderText(QStringLiteral("a word of a topic's title"));
+        find->setPlaceholderText(QStringLiteral("a word"));
         findLabel->setBuddy(find);
         browser = new HelpBrowser(w);
         browser->setObjectName(QStringLiteral("HelpBrowser"));
