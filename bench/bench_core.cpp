@@ -7,6 +7,7 @@
 //   bench_core --write-cpt N FILE       write a component file with N properties and exit
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -143,6 +144,28 @@ void BM_GenerateUnit(benchmark::State& state) {
     Report(state, bytes, faults);
 }
 
+// The same unit in 64 KiB pieces, each copied into one reused buffer as a file writer would hand
+// it to the kernel: no fresh pages for the whole text.
+void BM_GenerateUnitTo(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const TDescription& d = Description(n);
+    FixedClock clock;
+    std::unique_ptr<char[]> buffer(new char[(1 << 16) + (1 << 20)]);
+    std::size_t bytes = 0;
+    const UnitSink sink = [&](std::string_view piece) {
+        std::memcpy(buffer.get(), piece.data(), std::min(piece.size(), std::size_t{(1 << 16) + (1 << 20)}));
+        bytes += piece.size();
+    };
+    const long faults = MinorFaults();
+    for (auto _ : state) {
+        bytes = 0;
+        GenerateUnitTo(kHeader, d, n, clock, sink);
+        benchmark::DoNotOptimize(buffer.get());
+        benchmark::ClobberMemory();
+    }
+    Report(state, bytes, faults);
+}
+
 void BM_GenerateUnit_Memcpy(benchmark::State& state) {
     MemcpyOf(state, UnitText(static_cast<std::size_t>(state.range(0))));
 }
@@ -188,6 +211,7 @@ void BM_LoadComponentText_Memcpy(benchmark::State& state) {
 
 #define WFOLD_SIZES ->Arg(10)->Arg(1000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_GenerateUnit) WFOLD_SIZES;
+BENCHMARK(BM_GenerateUnitTo) WFOLD_SIZES;
 BENCHMARK(BM_GenerateUnit_Memcpy) WFOLD_SIZES;
 BENCHMARK(BM_WriteComponentText) WFOLD_SIZES;
 BENCHMARK(BM_WriteComponentText_Memcpy) WFOLD_SIZES;

@@ -1,8 +1,10 @@
 #include "generator/generator.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <string_view>
 
 namespace wfold {
@@ -30,25 +32,44 @@ std::string Strftime(const char* format, const std::tm& local) {
     return {};
 }
 
-// The unit under construction: every line ends with CR LF.
+// The unit under construction: every line ends with CR LF. With a sink, the text is handed on in
+// pieces of about `chunk` bytes as it grows, and only one piece is held at a time.
 class UnitText {
 public:
-    explicit UnitText(std::size_t capacity) { text_.reserve(capacity); }
+    UnitText(std::size_t capacity, const UnitSink* sink, std::size_t chunk)
+        : sink_(sink), chunk_(chunk == 0 ? 1 : chunk) {
+        text_.reserve(sink_ ? std::min<std::size_t>(chunk_, 1 << 20) + 4096 : capacity);
+    }
 
     void Line(std::initializer_list<std::string_view> pieces) {
         for (std::string_view p : pieces) text_.append(p);
-        text_.append("\r\n", 2);
+        End();
     }
     void Line(std::string_view whole) {
         text_.append(whole);
-        text_.append("\r\n", 2);
+        End();
     }
-    void Empty() { text_.append("\r\n", 2); }
+    void Empty() { End(); }
 
-    std::string Take() { return std::move(text_); }
+    std::string Take() {
+        Flush();
+        return std::move(text_);
+    }
 
 private:
+    void End() {
+        text_.append("\r\n", 2);
+        if (sink_ && text_.size() >= chunk_) Flush();
+    }
+    void Flush() {
+        if (!sink_ || text_.empty()) return;
+        (*sink_)(text_);
+        text_.clear();
+    }
+
     std::string text_;
+    const UnitSink* sink_;
+    std::size_t chunk_;
 };
 
 constexpr std::string_view kAboutBanner =
@@ -119,8 +140,10 @@ int SystemClock::CurrentYear() { return Now().tm_year + 1900; }
 
 std::string SystemClock::ClockText() { return FormatClockText(Now()); }
 
-std::string GenerateUnit(const UnitHeader& header, const TDescription& description,
-                         std::size_t propertyCount, Clock& clock) {
+namespace {
+
+std::string WriteUnit(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
+                      Clock& clock, const UnitSink* sink, std::size_t chunkBytes) {
     const std::string year = std::to_string(clock.CurrentYear());
     const std::string& cn = header.ComponentName;
     const std::string_view unitName =
@@ -128,7 +151,7 @@ std::string GenerateUnit(const UnitHeader& header, const TDescription& descripti
     const auto& props = description.PropertyList;
     const auto& types = description.NewTypeList;
 
-    UnitText u(EstimateSize(header, description));
+    UnitText u(sink ? 0 : EstimateSize(header, description), sink, chunkBytes);
 
     // Header comment and interface section.
     u.Line({"unit ", unitName, ";"});
@@ -378,6 +401,18 @@ std::string GenerateUnit(const UnitHeader& header, const TDescription& descripti
     u.Empty();
     u.Line("end.");
     return u.Take();
+}
+
+}  // namespace
+
+std::string GenerateUnit(const UnitHeader& header, const TDescription& description,
+                         std::size_t propertyCount, Clock& clock) {
+    return WriteUnit(header, description, propertyCount, clock, nullptr, 0);
+}
+
+void GenerateUnitTo(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
+                    Clock& clock, const UnitSink& sink, std::size_t chunkBytes) {
+    WriteUnit(header, description, propertyCount, clock, &sink, chunkBytes);
 }
 
 }  // namespace wfold

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <ctime>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "model/model.h"
 
@@ -55,5 +57,13 @@ private:
 // Writes the whole unit. `propertyCount` is the number of entries of the property chooser.
 std::string GenerateUnit(const UnitHeader& header, const TDescription& description,
                          std::size_t propertyCount, Clock& clock);
+
+// The same unit, handed to `sink` in order in pieces of whole lines, each about `chunkBytes` long
+// (the last one shorter); the pieces joined are exactly the text GenerateUnit returns. Made for
+// writing a large unit to a file: only one piece is held in memory, where a unit of 100,000
+// properties is tens of megabytes whose fresh pages cost more to touch than to fill.
+using UnitSink = std::function<void(std::string_view piece)>;
+void GenerateUnitTo(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
+                    Clock& clock, const UnitSink& sink, std::size_t chunkBytes = 1 << 16);
 
 }  // namespace wfold

@@ -655,6 +655,36 @@ TEST(GenerateUnit, InputsAreCopiedAsStored) {
     EXPECT_THAT(lines, testing::Contains("  Msg := Msg + 'e-mail:  ' + #10;"));
 }
 
+TEST(GenerateUnitTo, PiecesOfWholeLinesJoinToTheSameText) {
+    const TDescription d = Describe({{"TPets", TNewTypeKind::ntEnumerated, "Dogs, Cats"}},
+                                    {{.Name = "Size", .PropType = "Integer", .DefaultValue = "10",
+                                      .GetFunction = "GetSize", .SetFunction = "SetSize", .IncludeIF = true,
+                                      .IncludeCASE = true},
+                                     {.Name = "Caption", .PropType = "String", .DefaultValue = "'abc'"}});
+    FakeClock wholeClock(2001, {"first", "second"});
+    const std::string whole = GenerateUnit(Header(), d, 2, wholeClock);
+
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{100}, std::size_t{1} << 16}) {
+        SCOPED_TRACE(chunk);
+        FakeClock clock(2001, {"first", "second"});
+        std::vector<std::string> pieces;
+        GenerateUnitTo(Header(), d, 2, clock, [&](std::string_view piece) { pieces.emplace_back(piece); }, chunk);
+
+        std::string joined;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            joined += pieces[i];
+            ASSERT_TRUE(pieces[i].ends_with("\r\n")) << "piece " << i << " cuts a line";
+            if (i + 1 < pieces.size()) {
+                EXPECT_GE(pieces[i].size(), chunk);
+            }
+            EXPECT_LT(pieces[i].size(), chunk + 200) << "piece " << i << " is held too long";
+        }
+        EXPECT_EQ(joined, whole);
+        EXPECT_EQ(clock.yearReads, 1);
+        EXPECT_EQ(clock.textReads, 2u);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 class LocaleGuard {
