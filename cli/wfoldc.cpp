@@ -169,8 +169,10 @@ int main(int argc, char** argv) {
     SystemClock clock = instant ? SystemClock(*instant) : SystemClock();
 
     // Open: an empty description, loaded from the file.
-    TDescription description;
-    const ReadResult read = LoadComponentFile(*input, description);
+    // The description lives until the process ends: its records are left to the operating system
+    // rather than freed one by one, which would cost as much as a large load.
+    TDescription* const description = new TDescription;
+    const ReadResult read = LoadComponentFile(*input, *description);
     if (read.Status != ReadStatus::Complete) {
         std::fprintf(stderr, "wfoldc: %s: %s%s%s%s\n", input->c_str(), read.Message.c_str(),
                      read.Detail.empty() ? "" : " (", read.Detail.c_str(), read.Detail.empty() ? "" : ")");
@@ -186,18 +188,25 @@ int main(int argc, char** argv) {
     header.CopyrightText = copyright ? Utf8ToAnsi(*copyright)
                                      : "Copyright \xA9 " + std::to_string(clock.CurrentYear()) + " Quenby";
 
-    const std::string unit = GenerateUnit(header, description, description.PropertyList.Count(), clock);
-
+    // The unit is handed on in pieces as it is generated, so a large one is never held whole.
+    const std::size_t propertyCount = description->PropertyList.Count();
     if (output) {
         try {
-            WriteFileAtomic(*output, unit);
+            AtomicFileWriter writer(*output);
+            GenerateUnitTo(header, *description, propertyCount, clock,
+                           [&writer](std::string_view piece) { writer.Write(piece); });
+            writer.Commit();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "wfoldc: %s\n", e.what());
             return 1;
         }
         return 0;
     }
-    if (std::fwrite(unit.data(), 1, unit.size(), stdout) != unit.size() || std::fflush(stdout) != 0) {
+    bool written = true;
+    GenerateUnitTo(header, *description, propertyCount, clock, [&written](std::string_view piece) {
+        if (written && std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size()) written = false;
+    });
+    if (!written || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "wfoldc: cannot write the unit to standard output. %s\n", std::strerror(errno));
         return 1;
     }

@@ -7,35 +7,47 @@ namespace wfold {
 
 template <class Record>
 Record* RecordList<Record>::Append(std::unique_ptr<Record> r) {
-    ++index_[r->Name];
+    Record* record = r.get();
     items_.push_back(std::move(r));
+    ++index_[std::string_view(record->Name)];
     return items_.back().get();
 }
 
 template <class Record>
-void RecordList<Record>::Unindex(const std::string& name) {
-    auto it = index_.find(name);
-    if (it != index_.end() && --it->second == 0) index_.erase(it);
+void RecordList<Record>::Unindex(const Record* r) {
+    auto it = index_.find(r->Name);
+    if (it == index_.end()) return;
+    const std::size_t left = --it->second;
+    const bool keyedToThis = it->first.data() == r->Name.data();
+    if (left == 0 || keyedToThis) index_.erase(it);
+    if (left == 0 || !keyedToThis) return;
+    // Another record of the same name remains: key the entry to its Name instead.
+    for (const auto& other : items_) {
+        if (other.get() != r && other->Name == r->Name) {
+            index_.emplace(std::string_view(other->Name), left);
+            return;
+        }
+    }
 }
 
 template <class Record>
 void RecordList<Record>::RemoveAt(std::size_t i) {
-    Unindex(items_[i]->Name);
+    Unindex(items_[i].get());
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 template <class Record>
 void RecordList<Record>::Clear() {
-    items_.clear();  // disposes the records in list order
     index_.clear();
+    items_.clear();  // disposes the records in list order
 }
 
 template <class Record>
 void RecordList<Record>::Rename(Record* r, const std::string& newName) {
     if (r->Name == newName) return;
-    Unindex(r->Name);
+    Unindex(r);
     r->Name = newName;
-    ++index_[r->Name];
+    ++index_[std::string_view(r->Name)];
 }
 
 template <class Record>

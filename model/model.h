@@ -70,10 +70,12 @@ public:
     auto end() const { return items_.end(); }
 
 private:
-    void Unindex(const std::string& name);
+    void Unindex(const Record* r);
 
     std::vector<std::unique_ptr<Record>> items_;
-    std::unordered_map<std::string, std::size_t> index_;  // name -> number of records of that name
+    // name -> number of records of that name. The key views the Name of one of those records
+    // (records never move, so the view stays valid while that record keeps its name).
+    std::unordered_map<std::string_view, std::size_t> index_;
 };
 
 extern template class RecordList<TProperty>;

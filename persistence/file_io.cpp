@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -42,10 +43,11 @@ private:
     int fd_;
 };
 
-// Writes all of `bytes`, going on after short writes; gives 0 or the error.
-int WriteAll(int fd, std::string_view bytes) {
+// Writes all of `bytes`, going on after short writes; gives 0 or the error. `written` counts the
+// bytes the file has taken so far, for the test seam that fails a write part-way.
+int WriteAll(int fd, std::string_view bytes, std::size_t& written) {
     std::size_t limit = bytes.size();
-    if (g_failAfterBytes && *g_failAfterBytes < limit) limit = *g_failAfterBytes;
+    if (g_failAfterBytes) limit = std::min(limit, *g_failAfterBytes > written ? *g_failAfterBytes - written : 0);
     std::size_t done = 0;
     while (done < limit) {
         const ssize_t n = ::write(fd, bytes.data() + done, limit - done);
@@ -55,6 +57,7 @@ int WriteAll(int fd, std::string_view bytes) {
         }
         done += static_cast<std::size_t>(n);
     }
+    written += done;
     return limit < bytes.size() ? ENOSPC : 0;
 }
 
@@ -116,40 +119,62 @@ std::string ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path), target_(path) {
     // Through a symbolic link, the file it points to is replaced and the link stays.
-    std::string target = path;
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target = resolved;
+            target_ = resolved;
             std::free(resolved);
         }
     }
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) Fail("Cannot create file", path, EISDIR);
+    exists_ = ::stat(target_.c_str(), &st) == 0;
+    if (exists_ && S_ISDIR(st.st_mode)) Fail("Cannot create file", path, EISDIR);
     // A file that cannot be written in place cannot be saved over either, although the folder
     // would let a new file take its name.
-    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    if (exists_ && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
         Fail("Cannot create file", path, errno);
+    mode_ = st.st_mode & 07777;
+    fd_ = CreateTemporary(target_, path, temporary_);
+}
 
-    std::string temporary;
-    FileDescriptor fd(CreateTemporary(target, path, temporary));
-    const auto failAndRemove = [&](const char* what, int error) {
-        if (fd.get() >= 0) fd.Close();
-        ::unlink(temporary.c_str());
-        Fail(what, path, error);
-    };
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
 
-    if (int error = WriteAll(fd.get(), bytes)) failAndRemove("Cannot write file", error);
-    if (exists && ::fchmod(fd.get(), st.st_mode & 07777) != 0) failAndRemove("Cannot create file", errno);
-    if (::fsync(fd.get()) != 0) failAndRemove("Cannot write file", errno);
-    if (int error = fd.Close()) failAndRemove("Cannot write file", error);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) failAndRemove("Cannot create file", errno);
+void AtomicFileWriter::FailAndRemove(const char* what, int error) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
+    Fail(what, path_, error);
+}
+
+void AtomicFileWriter::Write(std::string_view bytes) {
+    if (fd_ < 0) Fail("Cannot write file", path_, EBADF);
+    if (int error = WriteAll(fd_, bytes, written_)) FailAndRemove("Cannot write file", error);
+}
+
+void AtomicFileWriter::Commit() {
+    if (fd_ < 0) Fail("Cannot write file", path_, EBADF);
+    if (exists_ && ::fchmod(fd_, mode_) != 0) FailAndRemove("Cannot create file", errno);
+    if (::fsync(fd_) != 0) FailAndRemove("Cannot write file", errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) FailAndRemove("Cannot write file", errno);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) FailAndRemove("Cannot create file", errno);
+    temporary_.clear();
 
     // Make the rename itself durable; a folder that cannot be synced does not undo the save.
-    FileDescriptor folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder(::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0) ::fsync(folder.get());
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+    AtomicFileWriter writer(path);
+    writer.Write(bytes);
+    writer.Commit();
 }
 
 }  // namespace wfold

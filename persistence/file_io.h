@@ -23,6 +23,32 @@ std::string ReadWholeFile(const std::string& path);
 // and leaves no temporary file behind.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 
+// The same atomic write for a file handed over in pieces, so that a large file need not be held
+// in memory whole. The temporary file is created by the constructor; Commit syncs it and renames
+// it over the target. A writer destroyed without a successful Commit removes its temporary file
+// and leaves the target as it was. Every failure throws as WriteFileAtomic does.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::string& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void Write(std::string_view bytes);
+    void Commit();
+
+private:
+    [[noreturn]] void FailAndRemove(const char* what, int error);
+
+    std::string path_;       // as the caller named it, for messages
+    std::string target_;     // the file that is replaced (a link's destination)
+    std::string temporary_;
+    int fd_ = -1;
+    bool exists_ = false;
+    unsigned mode_ = 0;
+    std::size_t written_ = 0;
+};
+
 // Test seam. With a value, every later WriteFileAtomic writes only that many bytes into its
 // temporary file and then fails as a full disk would ("... No space left on device"), taking the
 // same failure path as a real write error: the temporary file is removed and the target is left as

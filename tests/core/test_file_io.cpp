@@ -161,6 +161,37 @@ TEST_F(FileIo, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(Contents(path), "12345");
 }
 
+TEST_F(FileIo, AWriterInPiecesReplacesTheFileOnlyOnCommit) {
+    const std::string path = Path("unit.pas");
+    Put(path, "old unit");
+    {
+        AtomicFileWriter writer(path);
+        writer.Write("unit Foo;\r\n");
+        writer.Write("end.\r\n");
+        EXPECT_EQ(Contents(path), "old unit");  // nothing shows before the commit
+    }  // dropped without a commit: the old file stays, the temporary goes
+    EXPECT_EQ(Contents(path), "old unit");
+    EXPECT_EQ(Entries(), std::set<std::string>{"unit.pas"});
+
+    {
+        // the failure seam counts the bytes of every piece together
+        ScopedWriteFailureForTesting failure(12);
+        AtomicFileWriter writer(path);
+        writer.Write("unit Foo;\r\n");  // 11 bytes
+        EXPECT_EQ(ErrorOf([&] { writer.Write("end.\r\n"); }),
+                  "Cannot write file \"" + path + "\". No space left on device");
+        EXPECT_EQ(Entries(), std::set<std::string>{"unit.pas"});
+    }
+    EXPECT_EQ(Contents(path), "old unit");
+
+    AtomicFileWriter writer(path);
+    writer.Write("unit Foo;\r\n");
+    writer.Write("end.\r\n");
+    writer.Commit();
+    EXPECT_EQ(Contents(path), "unit Foo;\r\nend.\r\n");
+    EXPECT_EQ(Entries(), std::set<std::string>{"unit.pas"});
+}
+
 TEST_F(FileIo, WritingWhereNoFileCanBeMadeThrowsAReadableText) {
     const std::string inMissingFolder = Path("nowhere/x.cpt");
     EXPECT_EQ(ErrorOf([&] { WriteFileAtomic(inMissingFolder, "x"); }),

@@ -127,9 +127,11 @@ TEST(Lookups, ExactCaseSensitiveAndPerList) {
 
 TEST(RecordList, IndexFollowsAppendRemoveRenameAndClear) {
     TPropertyList list;
-    TProperty* a1 = list.Append(Property("A"));
+    // names too long to sit inside the string object: a stale index entry would read freed memory
+    const std::string A = "AVeryLongPropertyNameIndeed";
+    TProperty* a1 = list.Append(Property(A));
     TProperty* b = list.Append(Property("B"));
-    TProperty* a2 = list.Append(Property("A"));
+    TProperty* a2 = list.Append(Property(A));
     EXPECT_EQ(list.Count(), 3u);
     EXPECT_EQ(list.IndexOf(a1), 0);
     EXPECT_EQ(list.IndexOf(a2), 2);
@@ -138,12 +140,12 @@ TEST(RecordList, IndexFollowsAppendRemoveRenameAndClear) {
     EXPECT_EQ(list.Last(), a2);
 
     list.RemoveAt(0);  // one "A" is left: the name is still taken, and the later record is found
-    EXPECT_TRUE(list.Contains("A"));
-    EXPECT_EQ(list.FindFirst("A"), a2);
+    EXPECT_TRUE(list.Contains(A));
+    EXPECT_EQ(list.FindFirst(A), a2);
     EXPECT_EQ(list.At(0), b);
 
     list.Rename(a2, "C");
-    EXPECT_FALSE(list.Contains("A"));
+    EXPECT_FALSE(list.Contains(A));
     EXPECT_EQ(list.FindFirst("C"), a2);
     EXPECT_EQ(a2->Name, "C");
 
