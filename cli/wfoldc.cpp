@@ -18,6 +18,9 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "generator/generator.h"
 #include "persistence/component_file.h"
 #include "persistence/file_io.h"
@@ -101,6 +104,18 @@ bool ReadSourceDateEpoch(std::optional<std::time_t>& instant) {
 
 }  // namespace
 
+// A large component file means hundreds of thousands of small records, and on many machines the
+// first touch of each fresh page of the heap costs more than filling it. The C library can back
+// its heap with huge pages, but reads that setting only when a process starts: for a large input,
+// wfoldc starts itself once more with it set. Nothing changes when the restart fails.
+static void UseHugePagesForLargeInput(const std::string& input, char** argv) {
+    constexpr off_t kLargeInput = 4 << 20;
+    struct stat st {};
+    if (std::getenv("GLIBC_TUNABLES") || ::stat(input.c_str(), &st) != 0 || st.st_size < kLargeInput) return;
+    if (::setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1) != 0) return;
+    ::execv("/proc/self/exe", argv);
+}
+
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
 
@@ -171,6 +186,7 @@ int main(int argc, char** argv) {
     // Open: an empty description, loaded from the file.
     // The description lives until the process ends: its records are left to the operating system
     // rather than freed one by one, which would cost as much as a large load.
+    UseHugePagesForLargeInput(*input, argv);
     TDescription* const description = new TDescription;
     const ReadResult read = LoadComponentFile(*input, *description);
     if (read.Status != ReadStatus::Complete) {
