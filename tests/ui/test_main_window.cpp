@@ -1,0 +1,492 @@
+// The main window: start-up state and layout, menus and their enabling, New, Generate Code, Copy,
+// help, the default error handler, and the settings kept between runs.
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <stdexcept>
+
+#include "generator/generator.h"
+#include "persistence/qt/qsettings_key.h"
+#include "tests/ui/ui_test_registry.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/about.h"
+#include "ui/platform/geometry.h"
+
+using namespace wfold;
+using namespace wfold::test;
+
+namespace {
+const QString kCopyrightSign = QString(QChar(0xA9));
+}
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+    Window w;
+
+private slots:
+    void init() { QVERIFY(w.Open()); }
+    void cleanup() { w.Reset(); }
+
+    void startUpState() {
+        QCOMPARE(w->windowTitle(), QString("Wrenfold 1.0"));
+        QCOMPARE(w->ComponentNameEdit->text(), QString("TYourComponent"));
+        QCOMPARE(w->AncestorComboBox->currentText(), QString("TComponent"));
+        QCOMPARE(w->PaletteEdit->text(), QString("Samples"));
+        QCOMPARE(w->AuthorEdit->text(), QString("Quenby"));
+        QCOMPARE(w->EmailEdit->text(), QString("quenby@example.org"));
+        QCOMPARE(w->CopyrightEdit->text(), "Copyright " + kCopyrightSign + " 2001 Quenby");
+        QCOMPARE(w->ArraySizeEdit->text(), QString("100"));
+        QVERIFY(w->CodeMemo->document()->isEmpty());
+        QCOMPARE(w->IncludeIFCheckBox->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(w->IncludeCASECheckBox->checkState(), Qt::PartiallyChecked);
+        QVERIFY(w->ComponentNameEdit->hasFocus());
+        for (QAction* a : {w->SaveMenuItem, w->SaveAsMenuItem, w->CopyMenuItem}) QVERIFY(!a->isEnabled());
+        for (QWidget* c : {static_cast<QWidget*>(w->TypeComboBox), static_cast<QWidget*>(w->IncludeIFCheckBox),
+                           static_cast<QWidget*>(w->IncludeCASECheckBox), static_cast<QWidget*>(w->NewPropertyButton),
+                           static_cast<QWidget*>(w->DeleteThisPropertyButton)})
+            QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
+        for (QWidget* c : {static_cast<QWidget*>(w->PropertyComboBox), static_cast<QWidget*>(w->DefaultEdit),
+                           static_cast<QWidget*>(w->ArrayCheckBox), static_cast<QWidget*>(w->ArraySizeEdit),
+                           static_cast<QWidget*>(w->GetFunctionCheckBox), static_cast<QWidget*>(w->GetFunctionEdit),
+                           static_cast<QWidget*>(w->SetFunctionCheckBox), static_cast<QWidget*>(w->SetFunctionEdit)})
+            QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
+        QCOMPARE(w.fake.registry.Log, (QStringList{"open", "read Author", "read Email", "read Copyright", "read Path",
+                                                   "close"}));
+    }
+
+    void layout_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("rect120");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<int>("help");
+        QTest::addColumn<bool>("bold");
+        struct Row { const char* name; int l, t, wd, h; const char* hint; int help; bool bold; };
+        const Row rows[] = {
+            {"Label2", 16, 16, 128, 16, "", 0, true},
+            {"Label11", 296, 192, 100, 16, "", 0, true},
+            {"Label6", 16, 272, 86, 16, "", 0, true},
+            {"ComponentNameEdit", 16, 32, 177, 24, "Put the name of your new component here.", 40, false},
+            {"AncestorComboBox", 208, 32, 177, 24, "Pick or type an ancestor.", 200, false},
+            {"PaletteEdit", 400, 32, 177, 24, "Which  Palette ? (Standard, Additional, etc))", 140, false},
+            {"EmailEdit", 208, 80, 177, 24, "What is your email ? (optional)", 160, false},
+            {"PropertyComboBox", 16, 184, 177, 24, "A list of existing properties whowing the current property.", 50, false},
+            {"DefaultEdit", 208, 136, 177, 24, "Any property can have a default value.", 70, false},
+            {"ArrayCheckBox", 232, 192, 57, 17, "Is this Property an array ?", 210, true},
+            {"ArraySizeEdit", 320, 189, 41, 24, "You can enter a number or a constant.", 220, false},
+            {"EditTypeButton", 496, 136, 81, 25, "Edit this type and change it.", 230, false},
+            {"DeleteThisTypeButton", 400, 160, 177, 25, "Blow the current type away.", 100, false},
+            {"IncludeIFCheckBox", 400, 224, 169, 17, "Include some \"if (value = xxx) then FProperty := Value;\" code.", 170, true},
+            {"SetFunctionEdit", 208, 240, 169, 24, "The \"Set\" function (you can edit this).", 130, false},
+            {"CodeMemo", 16, 288, 561, 169, "", 80, false},
+        };
+        for (const Row& r : rows)
+            QTest::newRow(r.name) << r.name << QRect(r.l, r.t, r.wd, r.h) << QString::fromUtf8(r.hint) << r.help << r.bold;
+    }
+
+    void layout() {
+        QFETCH(QString, name);
+        QFETCH(QRect, rect120);
+        QFETCH(QString, hint);
+        QFETCH(int, help);
+        QFETCH(bool, bold);
+        auto* c = w->findChild<QWidget*>(name);
+        QVERIFY(c);
+        QCOMPARE(c->geometry(), Scale120(rect120.left(), rect120.top(), rect120.width(), rect120.height()));
+        QCOMPARE(c->toolTip(), hint);
+        QCOMPARE(TWfoldForm::HelpContextOf(c), help);
+        QCOMPARE(c->font().bold(), bold);
+        QCOMPARE(c->font().pixelSize(), FormFont(13).pixelSize());
+    }
+
+    void windowFrame() {
+        QCOMPARE(w->centralWidget()->size(), QSize(Scale120(591), Scale120(473)));
+        QCOMPARE(w->minimumSize(), w->maximumSize());  // single fixed border
+        QCOMPARE(TWfoldForm::HelpContextOf(w.form.get()), 10);
+        QCOMPARE(w->Label11->text(), QString("[0..             ] of "));
+        QCOMPARE(w->ArrayCheckBox->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(w->CodeMemo->lineWrapMode() == QPlainTextEdit::WidgetWidth);
+        QCOMPARE(w->CodeMemo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        // The size field sits in the gap of the "[0..  ] of" label.
+        const int gapStart = w->Label11->x() + w->Label11->fontMetrics().horizontalAdvance("[0..");
+        const int gapEnd = w->Label11->x() + w->Label11->fontMetrics().horizontalAdvance("[0..             ");
+        QVERIFY(w->ArraySizeEdit->x() >= gapStart - 2);
+        QVERIFY(w->ArraySizeEdit->geometry().right() <= gapEnd + 2);
+    }
+
+    void tabOrder() {
+        const QStringList expected = {
+            "ComponentNameEdit", "AncestorComboBox", "PaletteEdit", "AuthorEdit", "EmailEdit", "CopyrightEdit",
+            "NewPropertyButton", "DeleteThisPropertyButton", "PropertyComboBox", "DefaultEdit", "ArrayCheckBox",
+            "ArraySizeEdit", "NewTypeButton", "EditTypeButton", "DeleteThisTypeButton", "TypeComboBox",
+            "GetFunctionCheckBox", "GetFunctionEdit", "SetFunctionCheckBox", "SetFunctionEdit", "IncludeIFCheckBox",
+            "IncludeCASECheckBox", "CodeMemo"};
+        QStringList order;
+        QWidget* c = w->ComponentNameEdit;
+        do {
+            if (c->focusPolicy() & Qt::TabFocus && !c->objectName().isEmpty() && c->window() == w.form.get() &&
+                c->parentWidget() == w->centralWidget())
+                order << c->objectName();
+            c = c->nextInFocusChain();
+        } while (c != w->ComponentNameEdit);
+        QCOMPARE(order, expected);
+        // Tab from the memo moves on instead of typing a tab character.
+        QTest::mouseClick(w->CodeMemo, Qt::LeftButton);
+        QTest::keyClick(w->CodeMemo, Qt::Key_Tab);
+        QVERIFY(!w->CodeMemo->hasFocus());
+        QVERIFY(w->CodeMemo->document()->isEmpty());
+    }
+
+    void pickLists() {
+        const QStringList& ancestors = TWfoldForm::AncestorNames();
+        QCOMPARE(ancestors.size(), 116);
+        QCOMPARE(w->AncestorComboBox->count(), 116);
+        QCOMPARE(w->AncestorComboBox->itemText(0), QString("TApplication"));
+        QCOMPARE(w->AncestorComboBox->itemText(115), QString("TWordField"));
+        for (int i = 1; i < ancestors.size(); ++i)
+            QVERIFY2(ancestors[i - 1].compare(ancestors[i], Qt::CaseInsensitive) < 0, qPrintable(ancestors[i]));
+        QVERIFY(w->AncestorComboBox->isEditable());
+        QCOMPARE(w->AncestorComboBox->maxVisibleItems(), 20);
+        // Typed text stays as typed: no completion from the list.
+        QTest::mouseClick(w->AncestorComboBox->lineEdit(), Qt::LeftButton);
+        w->AncestorComboBox->lineEdit()->selectAll();
+        QTest::keyClicks(w->AncestorComboBox->lineEdit(), "TDB");
+        QTest::keyClick(w->AncestorComboBox->lineEdit(), Qt::Key_Tab);
+        QCOMPARE(w->AncestorComboBox->currentText(), QString("TDB"));
+        QCOMPARE(w->AncestorComboBox->count(), 116);
+
+        QCOMPARE(w->TypeComboBox->count(), 23);
+        QCOMPARE(w->TypeComboBox->currentIndex(), -1);
+        for (int i = 0; i < 23; ++i) QCOMPARE(Ansi(w->TypeComboBox->itemText(i)), BuiltInTypes()[static_cast<size_t>(i)]);
+        QVERIFY(!w->TypeComboBox->isEditable());
+        QVERIFY(!w->PropertyComboBox->isEditable());
+        QCOMPARE(w->TypeComboBox->maxVisibleItems(), 12);
+        QCOMPARE(w->PropertyComboBox->maxVisibleItems(), 12);
+    }
+
+    void menus() {
+        struct Row { QAction* item; const char* caption; int help; };
+        const Row rows[] = {
+            {w->FileMenu->menuAction(), "&File", 250}, {w->NewMenuItem, "&New", 260},
+            {w->OpenMenuItem, "&Open ...", 270},       {w->ImportMenuItem, "Import ...", 460},
+            {w->SaveMenuItem, "&Save", 280},           {w->SaveAsMenuItem, "Save &As ...", 290},
+            {w->SaveCodeAsMenuItem, "Save &Code As ...", 440}, {w->ExitMenuItem, "E&xit", 300},
+            {w->EditMenu->menuAction(), "&Edit", 310}, {w->CopyMenuItem, "&Copy", 320},
+            {w->GenerateCodeMenuItem, "&Generate Code", 330}, {w->HelpMenu->menuAction(), "&Help", 340},
+            {w->ContentsMenuItem, "&Contents ...", 350}, {w->SearchforHelpOnMenuItem, "&Search for Help On ...", 360},
+            {w->AboutMenuItem, "&About ...", 370},
+        };
+        for (const Row& r : rows) {
+            QCOMPARE(r.item->text(), QString(r.caption));
+            QCOMPARE(TWfoldForm::HelpContextOf(r.item), r.help);
+            QVERIFY(r.item->shortcut().isEmpty());
+        }
+        QCOMPARE(w->FileMenu->actions().size(), 8);
+        QVERIFY(w->N1->isSeparator() && w->N2->isSeparator() && w->N3->isSeparator());
+        QCOMPARE(w->FileMenu->actions().indexOf(w->N1), 6);
+        QCOMPARE(w->EditMenu->actions(), (QList<QAction*>{w->CopyMenuItem, w->N2, w->GenerateCodeMenuItem}));
+    }
+
+    void generateCodeFillsTheMemo() {
+        w.NewProperty("Size");
+        w->DefaultEdit->setText("10");  // not yet stored: Generate Code stores the panel first
+        ChooseMenu(w->MainMenu1, w->EditMenu, w->GenerateCodeMenuItem);
+        QCOMPARE(w.Current()->DefaultValue, std::string("10"));
+        const std::string unit = GenerateUnit(w->HeaderFields(), w.D(), 1, w.fake.clock);
+        QCOMPARE(Ansi(w->CodeMemoText()), unit);
+        QVERIFY(unit.size() > 100 && unit.substr(unit.size() - 6) == "end.\r\n");
+        // One memo line per unit line; the final CR LF leaves an empty last line.
+        const auto lines = QString::fromLatin1(unit.c_str()).split("\r\n");
+        QCOMPARE(w->CodeMemo->document()->blockCount(), int(lines.size()));
+        QCOMPARE(w->CodeMemo->document()->firstBlock().text(), QString("unit YourComponent;"));
+        for (QAction* a : {w->SaveMenuItem, w->SaveAsMenuItem, w->CopyMenuItem}) QVERIFY(a->isEnabled());
+        QCOMPARE(w.Current(), w.D().PropertyList.At(0));  // generating changes no current record
+    }
+
+    void memoTextKeepsEveryCharacter() {
+        // The header texts reach the memo through the code page: no-break space, © and the
+        // Windows-1252 euro sign come back as the same bytes.
+        w->AuthorEdit->setText(QString("A") + QChar(0xA0) + QChar(0x20AC) + kCopyrightSign);
+        w->GenerateCodeMenuItemClick();
+        const std::string unit = GenerateUnit(w->HeaderFields(), w.D(), 0, w.fake.clock);
+        QVERIFY(unit.find("A\xA0\x80\xA9") != std::string::npos);
+        QCOMPARE(Ansi(w->CodeMemoText()), unit);
+
+        w->SetCodeMemoText("one\r\ntwo\r\n");
+        QCOMPARE(w->CodeMemo->document()->blockCount(), 3);
+        QCOMPARE(w->CodeMemoText(), QString("one\r\ntwo\r\n"));
+        w->SetCodeMemoText("");
+        QCOMPARE(w->CodeMemoText(), QString());
+    }
+
+    void copy() {
+        QGuiApplication::clipboard()->clear();
+        w->SetCodeMemoText("first line\r\nsecond line\r\nthird\r\n");
+        w->CopyMenuItemClick();  // nothing selected: the whole memo, selected and copied
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("first line\r\nsecond line\r\nthird\r\n"));
+        QCOMPARE(w->CodeMemo->textCursor().selectionStart(), 0);
+        QCOMPARE(w->CodeMemo->textCursor().selectionEnd(), w->CodeMemo->document()->characterCount() - 1);
+
+        QTextCursor part(w->CodeMemo->document());
+        part.setPosition(6);
+        part.setPosition(17, QTextCursor::KeepAnchor);
+        w->CodeMemo->setTextCursor(part);
+        w->CopyMenuItemClick();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("line\r\nsecond"));
+        QVERIFY(w->CodeMemo->textCursor().hasSelection());  // the selection stays
+    }
+
+    void newResetsTheWindow() {
+        w->AuthorEdit->setText("Somebody");
+        w->ComponentNameEdit->setText("TGauge");
+        w.NewProperty("Size");
+        ClickBox(w->GetFunctionCheckBox);
+        ClickBox(w->SetFunctionCheckBox);
+        ClickBox(w->ArrayCheckBox);
+        w->ArraySizeEdit->setText("9");
+        w.D().NewTypeList.Append(std::make_unique<TNewType>(TNewType{"TKind", TNewTypeKind::ntEnumerated, "a, b"}));
+        w->TypeComboBox->addItem("TKind");
+        w->TypeComboBox->setCurrentIndex(23);
+        w->GenerateCodeMenuItemClick();
+        w->setWindowTitle("Wfold - /tmp/x.cpt");
+
+        ChooseMenu(w->MainMenu1, w->FileMenu, w->NewMenuItem);
+        QCOMPARE(w->windowTitle(), QString("Wrenfold 1.0"));
+        QCOMPARE(w->ComponentNameEdit->text(), QString("TYourComponent"));
+        QCOMPARE(w->AuthorEdit->text(), QString("Somebody"));  // New leaves the author alone
+        QCOMPARE(w->PropertyComboBox->count(), 0);
+        QVERIFY(w.D().PropertyList.Empty() && w.D().NewTypeList.Empty() && !w.Current());
+        QVERIFY(w->CodeMemo->document()->isEmpty());
+        QVERIFY(!w->GetFunctionCheckBox->isChecked() && w->GetFunctionEdit->text().isEmpty());
+        QVERIFY(!w->SetFunctionCheckBox->isChecked() && w->SetFunctionEdit->text().isEmpty());
+        QCOMPARE(w->IncludeIFCheckBox->checkState(), Qt::PartiallyChecked);
+        for (QAction* a : {w->SaveMenuItem, w->SaveAsMenuItem, w->CopyMenuItem}) QVERIFY(!a->isEnabled());
+        QVERIFY(!w->DefaultEdit->isEnabled() && !w->PropertyComboBox->isEnabled());
+        // The Array box and the size field are New's to leave alone.
+        QVERIFY(w->ArrayCheckBox->isChecked());
+        QCOMPARE(w->ArraySizeEdit->text(), QString("9"));
+        // The type box lists the built-in names again, none selected.
+        QCOMPARE(w->TypeComboBox->count(), 23);
+        QCOMPARE(w->TypeComboBox->currentIndex(), -1);
+    }
+
+    void deleteThisTypeDoesNothing() {
+        w.NewProperty("P");
+        w->TypeComboBox->setCurrentIndex(4);
+        QTest::mouseClick(w->DeleteThisTypeButton, Qt::LeftButton);
+        QCOMPARE(w->TypeComboBox->count(), 23);
+        QCOMPARE(w->TypeComboBox->currentIndex(), 4);
+        QCOMPARE(w.D().PropertyList.Count(), 1u);
+        QVERIFY(w.fake.dialogs.Messages.isEmpty() && w.fake.help.Calls.isEmpty());
+    }
+
+    void helpCommands() {
+        ChooseMenu(w->MainMenu1, w->HelpMenu, w->ContentsMenuItem);
+        ChooseMenu(w->MainMenu1, w->HelpMenu, w->SearchforHelpOnMenuItem);
+        QCOMPARE(w.fake.help.Calls.size(), 2);
+        QCOMPARE(w.fake.help.Calls[0].File, QString("Wfold.hlp"));
+        QCOMPARE(w.fake.help.Calls[0].Command, 3u);
+        QCOMPARE(w.fake.help.Calls[0].Data, 0ul);
+        QCOMPARE(w.fake.help.Calls[1].Command, 11u);
+        QCOMPARE(w.fake.help.Calls[1].Data, 0ul);
+    }
+
+    void contextHelp_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("context");
+        QTest::newRow("memo") << "CodeMemo" << 80;
+        QTest::newRow("type box") << "TypeComboBox" << 60;
+        QTest::newRow("ancestor (its edit part)") << "AncestorComboBox" << 200;
+        QTest::newRow("button") << "DeleteThisTypeButton" << 100;
+        QTest::newRow("no number of its own: the window's") << "CopyrightEdit" << 10;
+    }
+
+    void contextHelp() {
+        QFETCH(QString, focus);
+        QFETCH(int, context);
+        auto* c = w->findChild<QWidget*>(focus);
+        QVERIFY(c);
+        QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(3, c->height() / 2));
+        if (auto* box = qobject_cast<QComboBox*>(c)) box->hidePopup();
+        QVERIFY(c->hasFocus() || c->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        QCOMPARE(w.fake.help.Calls.size(), 1);
+        QCOMPARE(w.fake.help.Calls[0].Command, 1u);
+        QCOMPARE(w.fake.help.Calls[0].Data, static_cast<unsigned long>(context));
+    }
+
+    void contextHelpOnAMenuItem() {
+        QTest::mouseClick(w->CodeMemo, Qt::LeftButton);
+        QTest::mouseClick(w->MainMenu1, Qt::LeftButton, {}, w->MainMenu1->actionGeometry(w->FileMenu->menuAction()).center());
+        QTRY_VERIFY(w->FileMenu->isVisible());
+        w->FileMenu->setActiveAction(w->ExitMenuItem);
+        QTest::keyClick(w->FileMenu, Qt::Key_F1);
+        QCOMPARE(w.fake.help.Calls.size(), 1);
+        QCOMPARE(w.fake.help.Calls[0].Command, 1u);
+        QCOMPARE(w.fake.help.Calls[0].Data, 300ul);
+        QVERIFY(w.form);  // Exit was not chosen
+        w->FileMenu->hide();
+    }
+
+    void errorHandlerShowsTheTextAndGoesOn() {
+        w->RunCommand([] { throw std::runtime_error("Cannot create file /nope/x.pas"); });
+        QCOMPARE(w.fake.dialogs.Messages, QStringList{"Cannot create file /nope/x.pas"});
+        // A failing handler set off inside another one: shown, and the outer one carries on.
+        bool outerFinished = false;
+        w->RunCommand([&] {
+            w->RunCommand([] { throw std::runtime_error("inner"); });
+            outerFinished = true;
+        });
+        QVERIFY(outerFinished);
+        QCOMPARE(w.fake.dialogs.Messages.last(), QString("inner"));
+        w.NewProperty("StillWorks");
+        QCOMPARE(w.D().PropertyList.Count(), 1u);
+    }
+
+    void aboutIsModal() {
+        QString shown;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal) shown = modal->metaObject()->className();
+            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+        });
+        w->AboutMenuItem->trigger();
+        QCOMPARE(shown, QString("wfold::TAboutDlg"));
+        QVERIFY(w->findChildren<TAboutDlg*>().isEmpty());  // destroyed when it closed
+    }
+
+    void exitClosesAndWritesTheSettings() {
+        w->AuthorEdit->setText("Wren");
+        w->OpenDialog.FileName = "/home/q/box.cpt";
+        w.fake.registry.Log.clear();
+        ChooseMenu(w->MainMenu1, w->FileMenu, w->ExitMenuItem);
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(w.fake.registry.Log.isEmpty());  // the settings are written when the window goes
+        w.Close();
+        QCOMPARE(w.fake.registry.Log,
+                 (QStringList{"open", "write Author", "write Email", "write Copyright", "write Path", "close"}));
+        QCOMPARE(w.fake.registry.Store["Author"], std::string("Wren"));
+        QCOMPARE(w.fake.registry.Store["Email"], std::string("quenby@example.org"));
+        QCOMPARE(w.fake.registry.Store["Copyright"], std::string("Copyright \xA9 2001 Quenby"));
+        QCOMPARE(w.fake.registry.Store["Path"], std::string("/home/q/box.cpt"));
+    }
+};
+
+// Settings at start-up and shut-down, each case with its own window.
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readAtStartUp_data() {
+        QTest::addColumn<QStringList>("stored");  // name=value pairs
+        QTest::addColumn<QString>("nonString");
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("copyright");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("messages");
+        const QString built = "Copyright " + kCopyrightSign + " 2001 Quenby";
+        QTest::newRow("first run") << QStringList{} << "" << "Quenby" << "quenby@example.org" << built << ""
+                                   << QStringList{};
+        QTest::newRow("all stored") << QStringList{"Author=Ann", "Email=a@b.c", "Copyright=(c) Ann", "Path=/x/y.cpt"}
+                                    << "" << "Ann" << "a@b.c" << "(c) Ann" << "/x/y.cpt" << QStringList{};
+        QTest::newRow("author without copyright: copyright names Quenby")
+            << QStringList{"Author=Ann"} << "" << "Ann" << "quenby@example.org" << built << "" << QStringList{};
+        QTest::newRow("empty texts are ignored") << QStringList{"Author=", "Email=", "Copyright=", "Path="} << ""
+                                                 << "Quenby" << "quenby@example.org" << built << "" << QStringList{};
+        QTest::newRow("email not a string") << QStringList{"Author=Ann", "Copyright=(c) Ann"} << "Email" << "Ann"
+                                            << "quenby@example.org" << built << ""
+                                            << QStringList{"Exception Error: could not read from the Registry !"};
+    }
+
+    void readAtStartUp() {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, nonString);
+        QFETCH(QString, author);
+        QFETCH(QString, email);
+        QFETCH(QString, copyright);
+        QFETCH(QString, path);
+        QFETCH(QStringList, messages);
+        Window w;
+        for (const QString& pair : stored)
+            w.fake.registry.Store[Ansi(pair.section('=', 0, 0))] = Ansi(pair.section('=', 1));
+        if (!nonString.isEmpty()) w.fake.registry.NonString.insert(Ansi(nonString));
+        QVERIFY(w.Open());
+        QCOMPARE(w->AuthorEdit->text(), author);
+        QCOMPARE(w->EmailEdit->text(), email);
+        QCOMPARE(w->CopyrightEdit->text(), copyright);
+        QCOMPARE(w->OpenDialog.FileName, path);
+        QCOMPARE(w.fake.dialogs.Messages, messages);
+    }
+
+    void failures() {
+        {
+            Window w;
+            w.fake.registry.FailOpen = true;
+            QVERIFY(w.Open());
+            QCOMPARE(w.fake.dialogs.Messages, QStringList{"Problem: could not open the Registry !"});
+            QCOMPARE(w->AuthorEdit->text(), QString("Quenby"));
+            w.Close();
+            QCOMPARE(w.fake.dialogs.Messages,
+                     (QStringList{"Problem: could not open the Registry !", "Problem: could not open the Registry !"}));
+            QVERIFY(w.fake.registry.Store.empty());
+        }
+        {
+            Window w;
+            w.fake.registry.FailWriteOf = "Copyright";
+            QVERIFY(w.Open());
+            w->AuthorEdit->clear();  // an empty author is stored as such
+            w.Close();
+            QCOMPARE(w.fake.dialogs.Messages, QStringList{"Exception Error: could not write to the Registry !"});
+            QCOMPARE(w.fake.registry.Store.count("Author"), 1u);
+            QCOMPARE(w.fake.registry.Store["Author"], std::string());
+            QCOMPARE(w.fake.registry.Store.count("Email"), 1u);
+            QCOMPARE(w.fake.registry.Store.count("Path"), 0u);
+        }
+    }
+
+    // Two runs over the real settings key, in a configuration folder of the test's own.
+    void roundTripThroughTheSettingsFile() {
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        const QString usual = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+        auto restore = qScopeGuard([&] {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, usual);
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, usual);
+        });
+        const QString author = QString("Zo") + QChar(0xEB) + ", Smith";  // a comma and a non-ASCII letter
+        {
+            FakePlatform fake;
+            Platform p = fake.Get();
+            p.registryKey = QSettingsKeyFactory();
+            {
+                TWfoldForm first(p);
+                first.AuthorEdit->setText(author);
+                first.EmailEdit->setText("zoe@example.org");
+                first.OpenDialog.FileName = "*.cpt";
+            }
+            TWfoldForm second(p);
+            QCOMPARE(second.AuthorEdit->text(), author);
+            QCOMPARE(second.EmailEdit->text(), QString("zoe@example.org"));
+            QCOMPARE(second.CopyrightEdit->text(), "Copyright " + kCopyrightSign + " 2001 Quenby");
+            QCOMPARE(second.OpenDialog.FileName, QString("*.cpt"));
+            QVERIFY(fake.dialogs.Messages.isEmpty());
+        }
+        const QStringList files = QDir(config.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name) +
+                                  QDir(config.path() + "/Tarnwick").entryList(QDir::Files);
+        QVERIFY2(files.contains("Wfold 1.0.conf"), qPrintable(files.join(",")));
+    }
+};
+
+WFOLD_UI_TEST(TestMainWindow)
+WFOLD_UI_TEST(TestSettings)
+#include "test_main_window.moc"
