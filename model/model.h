@@ -57,6 +57,11 @@ public:
     Record* Last() const { return items_.empty() ? nullptr : items_.back().get(); }
 
     Record* Append(std::unique_ptr<Record> r);
+    // Makes room for `n` records in all, so that appending them reallocates nothing.
+    void Reserve(std::size_t n) {
+        items_.reserve(n);
+        index_.reserve(n);
+    }
     void RemoveAt(std::size_t i);
     void Clear();
     void Rename(Record* r, const std::string& newName);

@@ -101,6 +101,8 @@ ReadResult ReadComponentText(std::string_view bytes, TDescription& description, 
         }
 
         i += 2;  // the empty line and "[Properties]"
+        // At most every line left is a property: room for them all up front.
+        if (i < lines.Count()) description.PropertyList.Reserve(description.PropertyList.Count() + (lines.Count() - i));
         for (; !lines[i].empty(); ++i) {
             std::string_view rest = lines[i];
             std::string name(TakeField(rest));
