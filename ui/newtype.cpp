@@ -72,6 +72,9 @@ void TNewTypeDlg::CreateControls() {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         Place120(label, l.left, l.top, l.width, l.height);
+        // A label is as wide as its caption where the face is wider than the layout assumed.
+        if (const int needed = label->sizeHint().width(); needed > label->width())
+            label->resize(needed, label->height());
         label->setVisible(l.visible);
         this->*l.member = label;
     }

@@ -133,7 +133,15 @@ private slots:
             {"SomethingElseLabel", d.SomethingElseLabel}, {"ComponentLabel", d.ComponentLabel}};
         QWidget* w = byName.at(name);
         QVERIFY(w);
-        QCOMPARE(w->geometry(), rect);
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            // A label grows to its caption when the face needs more than the layout's width.
+            QCOMPARE(w->pos(), rect.topLeft());
+            QCOMPARE(w->height(), rect.height());
+            QVERIFY(w->width() >= rect.width());
+            QVERIFY(w->width() >= label->sizeHint().width());
+        } else {
+            QCOMPARE(w->geometry(), rect);
+        }
         QString actual;
         if (auto* b = qobject_cast<QPushButton*>(w)) actual = b->text();
         else if (auto* e = qobject_cast<QLineEdit*>(w)) actual = e->text();
@@ -212,6 +220,16 @@ private slots:
         QCOMPARE(d.frameGeometry().topLeft(), QPoint(Scale120(589), Scale120(192)));
         // Only the name row, the kind row and the buttons remain.
         QCOMPARE(VisibleKinds(d), QList<int>{});
+
+        // No caption is cut off by the field beside it.
+        const std::pair<QLabel*, QWidget*> rows[] = {
+            {d.Label2, d.NameEdit},         {d.Label1, d.TypeComboBox},          {d.RecordLabel, d.RecordMemo},
+            {d.SetLabel, d.SetEdit},         {d.EnumeratedTypeLabel, d.EnumeratedTypeEdit},
+            {d.SomethingElseLabel, d.SomethingElseEdit}, {d.ComponentLabel, d.ComponentEdit}};
+        for (const auto& [label, field] : rows) {
+            QVERIFY2(label->x() + label->fontMetrics().horizontalAdvance(label->text()) <= field->x(),
+                     qPrintable(label->text()));
+        }
     }
 
     // At 120 pixels per inch the figures are fixed: buttons at 192, outer height 267, whichever

@@ -25,6 +25,10 @@ void Place120(QWidget* widget, int left, int top, int width, int height) {
 
 QFont FormFont(int pixelHeight120, bool bold) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // The layouts' label widths fit the metrics of the classic 8-point dialog face (MS Sans Serif,
+    // close to Arial's); the first installed face with those metrics, else the system face.
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("Helvetica"), font.family()});
     font.setPixelSize(std::max(1, Scale120(pixelHeight120)));
     font.setBold(bold);
     return font;
