@@ -430,6 +430,21 @@ private slots:
         QCOMPARE(driver().Opened, 2);
     }
 
+    // F1 inside the dialog opens the dialog's topics only, not the window's.
+    void f1InTheDialog() {
+        fp_->help.Calls.clear();
+        NewType([](TNewTypeDlg& d) {
+            QCOMPARE(QApplication::focusWidget(), d.OKBtn);
+            QTest::keyClick(d.OKBtn, Qt::Key_F1);
+            d.TypeComboBox->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+            PressCancel(d);
+        });
+        QCOMPARE(fp_->help.Calls.size(), 2);
+        QCOMPARE(fp_->help.Calls[0].Data, 3000ul);
+        QCOMPARE(fp_->help.Calls[1].Data, 3010ul);
+    }
+
     // Selecting the new entry is no pick: the current property keeps its type and default until the
     // panel is stored.
     void newEntryIsSelectedWithoutThePanelReacting() {
