@@ -24,7 +24,7 @@ constexpr std::array<TNewTypeKind, 5> kKindByPosition = {
     TNewTypeKind::ntSet, TNewTypeKind::ntEnumerated, TNewTypeKind::ntRecord,
     TNewTypeKind::ntComponent, TNewTypeKind::ntSomethingElse};
 
-struct LabelSpec {
+struct LabelRow {
     QLabel* TNewTypeDlg::*member;
     int left, top, width, height;
     const char* caption;
@@ -32,7 +32,7 @@ struct LabelSpec {
 };
 
 // The labels, in 120-dpi pixels.
-const LabelSpec kLabels[] = {
+const LabelRow kLabels[] = {
     {&TNewTypeDlg::Label2, 16, 16, 183, 16, "Enter the name of the new type:", true},
     {&TNewTypeDlg::Label1, 16, 56, 116, 16, "The new type is a ...", true},
     {&TNewTypeDlg::RecordLabel, 16, 88, 102, 16, "Fill in the Record:", false},
@@ -42,7 +42,7 @@ const LabelSpec kLabels[] = {
     {&TNewTypeDlg::ComponentLabel, 16, 344, 247, 16, "This component is defined in another unit: ", false},
 };
 
-struct ControlSpec {
+struct ControlRow {
     QWidget* widget;
     int left, top, width, height;
     const char* hint;
@@ -67,7 +67,7 @@ void TNewTypeDlg::CreateControls() {
     setFont(FormFont(13));
     TWfoldForm::SetHelpContext(this, kHelpContext);
 
-    for (const LabelSpec& l : kLabels) {
+    for (const LabelRow& l : kLabels) {
         auto* label = new QLabel(QString::fromLatin1(l.caption), this);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -106,7 +106,7 @@ void TNewTypeDlg::CreateControls() {
     EnumeratedTypeEdit = new QLineEdit(QStringLiteral("Dogs, Cats, Horses"), this);
 
     // In tab order; the first holds the focus when the dialog opens.
-    const ControlSpec controls[] = {
+    const ControlRow controls[] = {
         {OKBtn, 86, 198, 93, 30, "", 0, true},
         {CancelBtn, 193, 198, 92, 30, "", 0, true},
         {HelpBtn, 299, 198, 92, 30, "", 0, true},
@@ -119,7 +119,7 @@ void TNewTypeDlg::CreateControls() {
         {EnumeratedTypeEdit, 216, 280, 177, 24, "Enter the your enums, like the example.", 3030, false},
     };
     QWidget* previous = nullptr;
-    for (const ControlSpec& c : controls) {
+    for (const ControlRow& c : controls) {
         Place120(c.widget, c.left, c.top, c.width, c.height);
         c.widget->setToolTip(QString::fromLatin1(c.hint));
         TWfoldForm::SetHelpContext(c.widget, c.helpContext);
