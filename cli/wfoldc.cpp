@@ -4,7 +4,8 @@
 //
 // The file is loaded as the editor's Open loads it (into an empty description, header fields from
 // the file) and the unit is the one Generate Code writes for that description. Author, e-mail and
-// copyright default to the editor's first-run texts. Exit status: 0 written, 1 the file was
+// copyright not given as options are the editor's: the texts of its settings store when they are
+// not empty, else its first-run texts. Exit status: 0 written, 1 the file was
 // refused or the unit could not be written, 2 wrong usage.
 #include <cerrno>
 #include <clocale>
@@ -24,6 +25,10 @@
 #include "generator/generator.h"
 #include "persistence/component_file.h"
 #include "persistence/file_io.h"
+#include "persistence/settings_store.h"
+#ifdef WFOLD_SETTINGS_STORE
+#include "persistence/qt/qsettings_key.h"
+#endif
 
 namespace {
 
@@ -137,6 +142,7 @@ int main(int argc, char** argv) {
                     "  --copyright TEXT  the copyright text (default \"Copyright \xC2\xA9 YEAR Quenby\")\n"
                     "  -o OUT.pas        write the unit to this file instead of standard output\n"
                     "  --help, --version\n\n"
+                    "A text not given is the editor's stored one when that is not empty.\n"
                     "Texts are given in UTF-8 and written in Windows-1252. SOURCE_DATE_EPOCH, when set,\n"
                     "is the moment the unit's dates show.\n",
                     kUsage);
@@ -199,10 +205,19 @@ int main(int argc, char** argv) {
     header.ComponentName = read.Header.ComponentName;
     header.AncestorName = read.Header.AncestorName;
     header.PalettePage = read.Header.PalettePage;
-    header.AuthorText = author ? Utf8ToAnsi(*author) : "Quenby";
-    header.EmailText = email ? Utf8ToAnsi(*email) : "quenby@example.org";
-    header.CopyrightText = copyright ? Utf8ToAnsi(*copyright)
-                                     : "Copyright \xA9 " + std::to_string(clock.CurrentYear()) + " Quenby";
+    // The editor's first-run texts, replaced by the non-empty texts of its settings store as the
+    // editor's start-up replaces them (the copyright names Quenby whatever the stored author).
+    StoredSettings stored{"Quenby", "quenby@example.org",
+                          "Copyright \xA9 " + std::to_string(clock.CurrentYear()) + " Quenby", ""};
+#ifdef WFOLD_SETTINGS_STORE
+    if (!author || !email || !copyright) {
+        ReadSettings(QSettingsKeyFactory(), stored,
+                     [](const std::string& message) { std::fprintf(stderr, "wfoldc: %s\n", message.c_str()); });
+    }
+#endif
+    header.AuthorText = author ? Utf8ToAnsi(*author) : stored.Author;
+    header.EmailText = email ? Utf8ToAnsi(*email) : stored.Email;
+    header.CopyrightText = copyright ? Utf8ToAnsi(*copyright) : stored.Copyright;
 
     // The unit is handed on in pieces as it is generated, so a large one is never held whole.
     const std::size_t propertyCount = description->PropertyList.Count();

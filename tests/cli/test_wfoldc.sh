@@ -9,6 +9,8 @@ unset SOURCE_DATE_EPOCH
 
 tmp=$(mktemp -d /tmp/wfoldc-test.XXXXXX) || exit 1
 trap 'rm -rf "$tmp"' EXIT
+# texts not given as options come from the editor's settings store: never the real user's
+export XDG_CONFIG_HOME="$tmp/config"
 failures=0
 fail() {
     echo "FAIL: $*" >&2
@@ -64,6 +66,21 @@ expect_status 0 env SOURCE_DATE_EPOCH=983802600 "$wfoldc" --author "$(printf '\3
     --copyright "$(printf '\302\251 \305\223')" "$example"
 has "$tmp/out" "  CompanyName = '$(printf '\200 ? ? ?x')';"
 has "$tmp/out" "  Copyright = '$(printf '\251 \234')';"
+
+# the editor's stored texts stand in for options not given; an empty stored text is ignored, and
+# the default copyright still names Quenby beside a stored author
+mkdir -p "$tmp/config/Tarnwick"
+printf '[General]\nAuthor=Zo\303\253 Stored\nEmail=\nPath=/x/y.cpt\n' >"$tmp/config/Tarnwick/Wfold 1.0.conf"
+expect_status 0 env SOURCE_DATE_EPOCH=983802600 "$wfoldc" "$example"
+has "$tmp/out" "  CompanyName = '$(printf 'Zo\353') Stored';"
+has "$tmp/out" "    e-mail: quenby@example.org"
+has "$tmp/out" "    $copy"
+[ -s "$tmp/err" ] && fail "reading the stored texts wrote to stderr: $(cat "$tmp/err")"
+printf '[General]\nAuthor=Zelda\nCopyright=(c) Zelda, 1999\n' >"$tmp/config/Tarnwick/Wfold 1.0.conf"
+expect_status 0 env SOURCE_DATE_EPOCH=983802600 "$wfoldc" --author Given "$example"
+has "$tmp/out" "  CompanyName = 'Given';"
+has "$tmp/out" "    (c) Zelda, 1999"
+rm -r "$tmp/config/Tarnwick"
 
 # without SOURCE_DATE_EPOCH the clock is the machine's: this year in the default copyright
 expect_status 0 "$wfoldc" "$example"
