@@ -12,6 +12,9 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -720,6 +723,15 @@ private slots:
 
     // The same commands through the real Qt file dialogs.
     void realDialogsEndToEnd() {
+        // The file dialog keeps its own state in the user's settings: a folder of the test's own.
+        QTemporaryDir config;
+        const QString usual = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+        auto restore = qScopeGuard([&] {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, usual);
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, usual);
+        });
         QtDialogs qtDialogs(&fp_->help);
         RealFileDialogs realDialogs(dialogs(), qtDialogs);
         Platform platform = fp_->Get();
