@@ -68,14 +68,17 @@ QString CodeFileName(const QString& componentFile) {
 }
 
 // A path as the file system spells it (not the code page of the texts inside the files).
-std::string FileSystemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string FileSystemPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 // The names of the last `count` records of a list, ready for one addItems call.
 template <class Record>
 QStringList LastNames(const RecordList<Record>& list, std::size_t count) {
     QStringList names;
     names.reserve(static_cast<qsizetype>(count));
-    for (std::size_t i = list.Count() - count; i < list.Count(); ++i) names.append(FromAnsi(list.At(i)->Name));
+    for (std::size_t i = list.Count() - count; i < list.Count(); ++i)
+        names.append(FromAnsi(list.At(i)->Name));
     return names;
 }
 

@@ -27,7 +27,9 @@ class BenchDialogs : public Dialogs {
 public:
     void Message(QWidget*, const QString& text) override { Messages.append(text); }
     QString Input(QWidget*, const QString&, const QString&) override { return {}; }
-    ConfirmAnswer Confirm(QWidget*, const QString&, const QString&, int) override { return ConfirmAnswer::No; }
+    ConfirmAnswer Confirm(QWidget*, const QString&, const QString&, int) override {
+        return ConfirmAnswer::No;
+    }
     bool RunFileDialog(QWidget*, FileDialogState& state) override {
         state.FileName = Answer;
         return true;
@@ -54,13 +56,15 @@ public:
 std::string ComponentText(std::size_t n) {
     TDescription d;
     auto addType = [&](std::string name, TNewTypeKind kind, std::string definition) {
-        d.NewTypeList.Append(std::make_unique<TNewType>(TNewType{std::move(name), kind, std::move(definition)}));
+        d.NewTypeList.Append(
+            std::make_unique<TNewType>(TNewType{std::move(name), kind, std::move(definition)}));
     };
     addType("TPets", TNewTypeKind::ntEnumerated, "Dogs, Cats, Horses");
     addType("TChars", TNewTypeKind::ntSet, "'1'..'z'");
     addType("TRec", TNewTypeKind::ntRecord, "    i: Integer;CRLF    s: String;CRLF");
     addType("TThing", TNewTypeKind::ntComponent, "ThingUnit");
-    static const char* const types[] = {"Integer", "String", "Boolean", "Double", "Char", "TPets", "WORD", "TThing"};
+    static const char* const types[] = {"Integer", "String", "Boolean", "Double",
+                                        "Char",    "TPets",  "WORD",    "TThing"};
     static const char* const defaults[] = {"10", "'abc'", "True", "1.5", "'a'", "Cats", "", ""};
     for (std::size_t i = 0; i < n; ++i) {
         auto p = std::make_unique<TProperty>();
@@ -114,7 +118,9 @@ struct World {
 
 // Made in main, after the application object, and gone before it.
 World* g_world = nullptr;
-World& TheWorld() { return *g_world; }
+World& TheWorld() {
+    return *g_world;
+}
 
 void Check(benchmark::State& state, std::size_t n) {
     World& w = TheWorld();
@@ -132,9 +138,8 @@ void BM_Open(benchmark::State& state) {
     }
     Check(state, n);
     state.SetComplexityN(state.range(0));
-    state.counters["per_property"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+    state.counters["per_property"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_OpenAndGenerate(benchmark::State& state) {
@@ -148,9 +153,8 @@ void BM_OpenAndGenerate(benchmark::State& state) {
     }
     Check(state, n);
     state.SetComplexityN(state.range(0));
-    state.counters["per_property"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+    state.counters["per_property"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Generate Code alone, on the opened file: the generator and the memo's new content.
@@ -165,12 +169,16 @@ void BM_GenerateCode(benchmark::State& state) {
     }
     Check(state, n);
     state.SetComplexityN(state.range(0));
-    state.counters["per_property"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+    state.counters["per_property"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(BM_Open)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_Open)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_GenerateCode)
     ->Arg(1000)
     ->Arg(10000)

@@ -84,9 +84,9 @@ QStringList TypeNames(const TDescription& d) {
 
 // The eight controls that EnablePropertyControls switches, all enabled or all disabled.
 bool PanelEnabled(const TWfoldForm& w) {
-    const QWidget* controls[] = {w.PropertyComboBox,  w.DefaultEdit,         w.ArrayCheckBox,
-                                 w.ArraySizeEdit,     w.SetFunctionCheckBox, w.GetFunctionCheckBox,
-                                 w.SetFunctionEdit,   w.GetFunctionEdit};
+    const QWidget* controls[] = {w.PropertyComboBox, w.DefaultEdit,         w.ArrayCheckBox,
+                                 w.ArraySizeEdit,    w.SetFunctionCheckBox, w.GetFunctionCheckBox,
+                                 w.SetFunctionEdit,  w.GetFunctionEdit};
     int enabled = 0;
     for (const QWidget* c : controls) enabled += c->isEnabled() ? 1 : 0;
     if (enabled != 0 && enabled != 8) qWarning("property panel half enabled: %d of 8", enabled);
@@ -138,7 +138,8 @@ public:
             QPushButton* confirm = nullptr;
             if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
                 for (QAbstractButton* b : buttons->buttons())
-                    if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) confirm = qobject_cast<QPushButton*>(b);
+                    if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole)
+                        confirm = qobject_cast<QPushButton*>(b);
             if (confirm && confirm->isEnabled()) {
                 confirm->click();
             } else {
@@ -322,8 +323,9 @@ private slots:
         QTest::addColumn<QStringList>("properties");
 
         const QStringList old{"TOld", "TOldBase", "OldPage"};
-        QTest::newRow("wrong first line") << QByteArray("[wrenfold 1.0]\r\nTFruitBox\r\nTControl\r\nFruit\r\n")
-                                          << kNotMine << old << QStringList() << QStringList();
+        QTest::newRow("wrong first line")
+            << QByteArray("[wrenfold 1.0]\r\nTFruitBox\r\nTControl\r\nFruit\r\n") << kNotMine << old
+            << QStringList() << QStringList();
         QTest::newRow("empty file") << QByteArray() << kWentWrong << old << QStringList() << QStringList();
         QTest::newRow("cut inside the header")
             << QByteArray("[Wrenfold 1.0]\r\nTHalf\r\n") << kWentWrong
@@ -348,8 +350,9 @@ private slots:
 
         // A description is open, showing a property with values of its own.
         const QString old = Path("Old.cpt");
-        WriteBytes(old, "[Wrenfold 1.0]\r\nTOld\r\nTOldBase\r\nOldPage\r\n\r\n[NewTypes]\r\nTGone,0,[a..b]\r\n\r\n"
-                        "[Properties]\r\nStale,String,'stale',GetStale,SetStale,5,T,T,F\r\n\r\n[End]\r\n");
+        WriteBytes(old,
+                   "[Wrenfold 1.0]\r\nTOld\r\nTOldBase\r\nOldPage\r\n\r\n[NewTypes]\r\nTGone,0,[a..b]\r\n\r\n"
+                   "[Properties]\r\nStale,String,'stale',GetStale,SetStale,5,T,T,F\r\n\r\n[End]\r\n");
         Open(old);
         QCOMPARE(w().DefaultEdit->text(), QString("'stale'"));
 
@@ -393,8 +396,9 @@ private slots:
 
     void openWithTypesButNoPropertiesCountsAsLoaded() {
         const QString f = Path("Types.cpt");
-        WriteBytes(f, "[Wrenfold 1.0]\r\nT\r\nTComponent\r\nP\r\n\r\n[NewTypes]\r\nTA,0,[a..b]\r\nTB,4,Word\r\n"
-                      "\r\n[Properties]\r\n\r\n[End]\r\n");
+        WriteBytes(f,
+                   "[Wrenfold 1.0]\r\nT\r\nTComponent\r\nP\r\n\r\n[NewTypes]\r\nTA,0,[a..b]\r\nTB,4,Word\r\n"
+                   "\r\n[Properties]\r\n\r\n[End]\r\n");
         bool panelAtMessage = true;
         dialogs().OnMessage = [&](const QString&) { panelAtMessage = PanelEnabled(w()); };
         Open(f);
@@ -417,10 +421,11 @@ private slots:
         w().DefaultEdit->setText("Plum");
 
         const QString more = Path("More.cpt");
-        WriteBytes(more, "[Wrenfold 1.0]\r\nTOther\r\nTOtherBase\r\nOther\r\n\r\n[NewTypes]\r\n"
-                         "TFruit,0,[x..y]\r\nTNut,1,Hazel, Pecan\r\nSize,4,Word\r\n\r\n[Properties]\r\n"
-                         "Size,Word,1,,,,F,F,F\r\nWeight,Integer,3,,SetWeight,,T,F,F\r\n"
-                         "Weight,String,'x',,,,F,F,F\r\nDepth,Double,2.5,,,,F,F,F\r\n\r\n[End]\r\n");
+        WriteBytes(more,
+                   "[Wrenfold 1.0]\r\nTOther\r\nTOtherBase\r\nOther\r\n\r\n[NewTypes]\r\n"
+                   "TFruit,0,[x..y]\r\nTNut,1,Hazel, Pecan\r\nSize,4,Word\r\n\r\n[Properties]\r\n"
+                   "Size,Word,1,,,,F,F,F\r\nWeight,Integer,3,,SetWeight,,T,F,F\r\n"
+                   "Weight,String,'x',,,,F,F,F\r\nDepth,Double,2.5,,,,F,F,F\r\n\r\n[End]\r\n");
         const QString caption = w().windowTitle();
         Import(more);
 
@@ -478,8 +483,9 @@ private slots:
 
         // Cut off after a new property: it stays, is selected and is shown.
         const QString cut = Path("Cut.cpt");
-        WriteBytes(cut, "[Wrenfold 1.0]\r\nX\r\nY\r\nZ\r\n\r\n[NewTypes]\r\n\r\n[Properties]\r\n"
-                        "Colour,Integer,7,,,,F,F,F\r\n");
+        WriteBytes(cut,
+                   "[Wrenfold 1.0]\r\nX\r\nY\r\nZ\r\n\r\n[NewTypes]\r\n\r\n[Properties]\r\n"
+                   "Colour,Integer,7,,,,F,F,F\r\n");
         Import(cut);
         QCOMPARE(dialogs().Messages, QStringList({kNotMine, kWentWrong}));
         QCOMPARE(Items(w().PropertyComboBox), QStringList({"Fruit", "Size", "Colour"}));
@@ -554,7 +560,8 @@ private slots:
             ScopedWriteFailureForTesting failure(40);
             Choose(w().SaveMenuItem);
             QCOMPARE(dialogs().Messages.size(), 1);
-            QVERIFY2(dialogs().Messages[0].contains("No space left on device"), qPrintable(dialogs().Messages[0]));
+            QVERIFY2(dialogs().Messages[0].contains("No space left on device"),
+                     qPrintable(dialogs().Messages[0]));
             QCOMPARE(ReadBytes(box), kBoxFile);
 
             // Save As: the caption already names the new file; the other dialogs keep their names.
@@ -628,11 +635,16 @@ private slots:
     void codeFileNameFollowsTheComponentFile_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("code");
-        QTest::newRow("cpt") << "/d/x/Box.cpt" << "/d/x/Box.pas";
-        QTest::newRow("txt") << "/d/x/unit1.txt" << "/d/x/unit1.pas";
-        QTest::newRow("other ending") << "/d/x/notes" << "/d/x/nopas";
-        QTest::newRow("three characters") << "/ab" << "pas";
-        QTest::newRow("two characters") << "/a" << "pas";
+        QTest::newRow("cpt") << "/d/x/Box.cpt"
+                             << "/d/x/Box.pas";
+        QTest::newRow("txt") << "/d/x/unit1.txt"
+                             << "/d/x/unit1.pas";
+        QTest::newRow("other ending") << "/d/x/notes"
+                                      << "/d/x/nopas";
+        QTest::newRow("three characters") << "/ab"
+                                          << "pas";
+        QTest::newRow("two characters") << "/a"
+                                        << "pas";
     }
 
     void codeFileNameFollowsTheComponentFile() {
@@ -702,8 +714,9 @@ private slots:
         env.insert("LC_ALL", "C");
         p.setProcessEnvironment(env);
         const QString theirs = Path("wfoldc.pas");
-        p.start(wfoldc, {"--author", QString::fromUtf8("Ren\u00e9e"), "--email", "renee@example.org",
-                         "--copyright", QString::fromUtf8("Copyright \u00a9 1970 Ren\u00e9e"), "-o", theirs, box});
+        p.start(wfoldc,
+                {"--author", QString::fromUtf8("Ren\u00e9e"), "--email", "renee@example.org", "--copyright",
+                 QString::fromUtf8("Copyright \u00a9 1970 Ren\u00e9e"), "-o", theirs, box});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 0);
 
