@@ -1,0 +1,31 @@
+#!/bin/sh
+# Start-up of wfold to its shown window against a minimal Qt Widgets program built the same way:
+# both leave from a zero-timer after show(). Without a display it runs itself under Xvfb.
+#
+# usage: bench/ui/run_startup.sh [build-dir] [runs]
+set -eu
+if [ -z "${DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../../build}
+runs=${2:-30}
+cmake -S "$here/../.." -B "$build" -DWFOLD_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --target wfold_startup minimal_startup >/dev/null
+config=$(mktemp -d)  # wfold reads and writes its settings here, not in the user's folder
+trap 'rm -rf "$config"' EXIT
+XDG_CONFIG_HOME="$config" python3 - "$runs" "$build/bench/ui/wfold_startup" "$build/bench/ui/minimal_startup" <<'PY'
+import statistics, subprocess, sys, time
+runs = int(sys.argv[1])
+medians = []
+for exe in sys.argv[2:]:
+    subprocess.run([exe], check=True)  # warm the caches
+    times = []
+    for _ in range(runs):
+        t0 = time.perf_counter()
+        subprocess.run([exe], check=True)
+        times.append((time.perf_counter() - t0) * 1000)
+    medians.append(statistics.median(times))
+    print(f"{exe.rsplit('/', 1)[1]:16s} median {medians[-1]:7.1f} ms   best {min(times):7.1f} ms   ({runs} runs)")
+print(f"ratio wfold / minimal (medians): {medians[0] / medians[1]:.2f}   (target <= 1.30)")
+PY
