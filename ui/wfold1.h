@@ -143,7 +143,8 @@ public:
     // The memo keeps one text line per line of the unit; CR LF between lines is the line break.
     // CodeMemoText gives the memo's whole text with CR LF between its lines (a unit fresh from
     // Generate Code thus comes back byte for byte, its final CR LF included); SetCodeMemoText
-    // replaces the memo's content with such a text in one step.
+    // replaces the memo's content with such a text in one step. A lone CR or LF in the text also
+    // ends a line of the memo and so comes back as CR LF.
     QString CodeMemoText() const;
     void SetCodeMemoText(const QString& crlfText);
     // The header fields as the generator and the component file writer read them.
