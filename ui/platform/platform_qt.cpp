@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
@@ -29,7 +30,13 @@
 #include "persistence/qt/qsettings_key.h"
 
 // The help topics live in a static library: their resources must be registered by name.
-static void InitHelpResources() { Q_INIT_RESOURCE(help); }
+static void InitHelpResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(help);
+        return true;
+    }();
+    (void)done;
+}
 
 namespace wfold {
 
@@ -242,7 +249,6 @@ struct HelpViewer::Impl {
 
     void Create() {
         auto* w = new QWidget(nullptr, Qt::Window);
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->setWindowTitle(QStringLiteral("Wrenfold Help"));
         w->setObjectName(QStringLiteral("HelpWindow"));
         auto* contents = new QPushButton(QStringLiteral("&Contents"), w);
@@ -274,20 +280,15 @@ struct HelpViewer::Impl {
         w->resize(560, 440);
 
         HelpBrowser* b = browser;
-        QLineEdit* f = find;
         QObject::connect(contents, &QPushButton::clicked, b, [b] { b->setSource(HelpViewer::ContentsUrl()); });
-        QObject::connect(index, &QPushButton::clicked, b, [b, f] { f->clear(); });
-        QObject::connect(index, &QPushButton::clicked, b, [b] { ShowIndex(b); });
+        QObject::connect(index, &QPushButton::clicked, b, [this] { ShowIndex({}); });
         QObject::connect(back, &QPushButton::clicked, b, &QTextBrowser::backward);
         QObject::connect(forward, &QPushButton::clicked, b, &QTextBrowser::forward);
         QObject::connect(b, &QTextBrowser::backwardAvailable, back, &QWidget::setEnabled);
         QObject::connect(b, &QTextBrowser::forwardAvailable, forward, &QWidget::setEnabled);
         back->setEnabled(false);
         forward->setEnabled(false);
-        QObject::connect(find, &QLineEdit::textChanged, b, [b](const QString& text) {
-            b->filter = text.trimmed();
-            ShowIndex(b);
-        });
+        QObject::connect(find, &QLineEdit::textChanged, b, [this](const QString& text) { ShowIndex(text); });
         QObject::connect(b, &QTextBrowser::sourceChanged, w, [w, b] {
             const QString t = b->documentTitle();
             w->setWindowTitle(t.isEmpty() ? QStringLiteral("Wrenfold Help")
@@ -296,16 +297,21 @@ struct HelpViewer::Impl {
         window = w;
     }
 
-    static void ShowIndex(HelpBrowser* b) {
-        if (b->source() == HelpViewer::IndexUrl()) b->reload();
-        else b->setSource(HelpViewer::IndexUrl());
+    // The index of the topics whose title contains `filter` (all for an empty one).
+    void ShowIndex(const QString& filter) {
+        if (find->text() != filter) {
+            const QSignalBlocker quiet(find);
+            find->setText(filter);
+        }
+        browser->filter = filter.trimmed();
+        if (browser->source() == HelpViewer::IndexUrl()) browser->reload();
+        else browser->setSource(HelpViewer::IndexUrl());
     }
 
     void Show(const QUrl& url) {
         if (!window) Create();
         if (url == HelpViewer::IndexUrl()) {
-            find->clear();
-            ShowIndex(browser);
+            ShowIndex({});
         } else {
             browser->setSource(url);
         }
@@ -326,7 +332,9 @@ struct HelpViewer::Impl {
 
 HelpViewer::HelpViewer() : impl_(std::make_unique<Impl>()) { InitHelpResources(); }
 
-HelpViewer::~HelpViewer() { delete impl_->window; }
+HelpViewer::~HelpViewer() {
+    if (QCoreApplication::instance()) delete impl_->window;
+}
 
 void HelpViewer::WinHelp(const QString&, unsigned command, unsigned long data) {
     switch (command) {
