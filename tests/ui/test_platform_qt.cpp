@@ -551,7 +551,8 @@ private slots:
         for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
         QCOMPARE(SettingsTextFromAnsi(all), FromAnsi(all));
         QCOMPARE(SettingsTextToAnsi(FromAnsi(all)), all);
-        QCOMPARE(SettingsTextToAnsi(QStringLiteral("\u20ac\u4e2d")), std::string("\x80?"));
+        for (const QString& text : {QStringLiteral("\u20ac\u4e2d"), QStringLiteral("a\U0001F600b"), QStringLiteral("\u0081\u0152")})
+            QCOMPARE(SettingsTextToAnsi(text), ToAnsi(text));
     }
 };
 WFOLD_UI_TEST(TestSettingsKey)
