@@ -153,7 +153,17 @@ void AtomicFileWriter::FailAndRemove(const char* what, int error) {
 
 void AtomicFileWriter::Write(std::string_view bytes) {
     if (fd_ < 0) Fail("Cannot write file", path_, EBADF);
+    const std::size_t before = written_;
     if (int error = WriteAll(fd_, bytes, written_)) FailAndRemove("Cannot write file", error);
+    // A large file starts going to the disk while the rest is still being written, so that the
+    // sync before the rename has little left to wait for.
+    constexpr std::size_t kWriteBehind = 8u << 20;
+    if (written_ / kWriteBehind != before / kWriteBehind) {
+        const std::size_t end = written_ / kWriteBehind * kWriteBehind;
+        ::sync_file_range(fd_, static_cast<off_t>(synced_), static_cast<off_t>(end - synced_),
+                          SYNC_FILE_RANGE_WRITE);
+        synced_ = end;
+    }
 }
 
 void AtomicFileWriter::Commit() {

@@ -47,6 +47,7 @@ private:
     bool exists_ = false;
     unsigned mode_ = 0;
     std::size_t written_ = 0;
+    std::size_t synced_ = 0;  // bytes already handed to the disk ahead of the sync
 };
 
 // Test seam. With a value, every later WriteFileAtomic writes only that many bytes into its
