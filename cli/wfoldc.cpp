@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "generator/generator.h"
+#include "model/ansi.h"
 #include "persistence/component_file.h"
 #include "persistence/file_io.h"
 #include "persistence/settings_store.h"
@@ -37,20 +38,6 @@ using namespace wfold;
 constexpr const char* kUsage =
     "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [-o OUT.pas] COMPONENT.cpt";
 constexpr const char* kVersion = "wfoldc 0.99";
-
-// Windows-1252 bytes 0x80..0x9F; 0 marks the five bytes the code page leaves undefined, which
-// stand for the C1 control of the same value.
-constexpr char32_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char AnsiOf(char32_t u) {
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);
-    for (unsigned i = 0; i < 32; ++i)
-        if (kHigh[i] == u || (kHigh[i] == 0 && u == 0x80 + i)) return static_cast<char>(0x80 + i);
-    return '?';
-}
 
 // UTF-8 to Windows-1252: a character the code page cannot hold, and every byte that is not part
 // of a well-formed UTF-8 sequence, becomes '?'.

@@ -1,24 +1,18 @@
 #include "persistence/qt/qsettings_key.h"
 
+#include "persistence/qt/ansi_text.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
-#include <array>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
 namespace wfold {
 namespace {
-
-// Windows-1252 bytes 0x80..0x9F; 0 marks the five bytes the code page leaves undefined, which map
-// to the C1 control of the same value.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // True where the store is an INI file, whose reader splits an unquoted value at its commas.
 constexpr bool kIniStore =
@@ -118,7 +112,7 @@ class QSettingsKey : public RegistryKey {
 public:
     bool OpenKey(const std::string& path, bool createIfMissing) override {
         settings_.reset();
-        const QStringList parts = SettingsTextFromAnsi(path).split(u'\\', Qt::SkipEmptyParts);
+        const QStringList parts = FromAnsi(path).split(u'\\', Qt::SkipEmptyParts);
         if (parts.size() < 3 || parts[0].compare(u"Software", Qt::CaseInsensitive) != 0) return false;
         auto settings = std::make_unique<QSettings>(parts[1], parts.mid(2).join(u'/'));
         const bool exists = kIniStore ? QFileInfo::exists(settings->fileName()) : !settings->allKeys().isEmpty();
@@ -131,17 +125,17 @@ public:
 
     std::string ReadString(const std::string& valueName) override {
         QSettings& s = Open();
-        const QString name = SettingsTextFromAnsi(valueName);
+        const QString name = FromAnsi(valueName);
         const QVariant value = s.value(name);
         if (!value.isValid()) return {};
         switch (value.typeId()) {
         case QMetaType::QString:
-            return SettingsTextToAnsi(value.toString());
+            return ToAnsi(value.toString());
         case QMetaType::QStringList:
             if (kIniStore) {
                 // An unquoted text with commas, written by hand or by another tool.
                 const auto raw = RawIniValue(s.fileName(), name);
-                return SettingsTextToAnsi(raw ? UnescapeIniValueKeepingCommas(*raw)
+                return ToAnsi(raw ? UnescapeIniValueKeepingCommas(*raw)
                                               : value.toStringList().join(u", "));
             }
             break;
@@ -153,7 +147,7 @@ public:
 
     void WriteString(const std::string& valueName, const std::string& text) override {
         QSettings& s = Open();
-        s.setValue(SettingsTextFromAnsi(valueName), SettingsTextFromAnsi(text));
+        s.setValue(FromAnsi(valueName), FromAnsi(text));
         s.sync();
         if (s.status() != QSettings::NoError)
             throw std::runtime_error("could not store the value \"" + valueName + "\"");
@@ -179,43 +173,6 @@ private:
 
 RegistryKeyFactory QSettingsKeyFactory() {
     return [] { return std::unique_ptr<RegistryKey>(new QSettingsKey); };
-}
-
-QString SettingsTextFromAnsi(const std::string& bytes) {
-    QString out;
-    out.reserve(static_cast<qsizetype>(bytes.size()));
-    for (unsigned char c : bytes) {
-        char16_t u = c;
-        if (c >= 0x80 && c <= 0x9F && kHigh[c - 0x80] != 0) u = kHigh[c - 0x80];
-        out += QChar(u);
-    }
-    return out;
-}
-
-std::string SettingsTextToAnsi(const QString& text) {
-    std::string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
-    for (qsizetype k = 0; k < text.size(); ++k) {
-        const char16_t u = text[k].unicode();
-        if (QChar::isHighSurrogate(u) && k + 1 < text.size() && QChar::isLowSurrogate(text[k + 1].unicode())) {
-            out.push_back('?');  // one character outside the basic plane, one '?'
-            ++k;
-            continue;
-        }
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.push_back(static_cast<char>(u));
-            continue;
-        }
-        char b = '?';
-        for (std::size_t i = 0; i < kHigh.size(); ++i) {
-            if (kHigh[i] == u || (kHigh[i] == 0 && u == 0x80 + i)) {
-                b = static_cast<char>(0x80 + i);
-                break;
-            }
-        }
-        out.push_back(b);
-    }
-    return out;
 }
 
 }  // namespace wfold

@@ -8,9 +8,6 @@
 // byte array stored by another tool, a multi-string on the registry) makes ReadString throw.
 #pragma once
 
-#include <QString>
-#include <string>
-
 #include "persistence/settings_store.h"
 
 namespace wfold {
@@ -18,10 +15,5 @@ namespace wfold {
 // Keys over QSettings(organisation, application), both taken from the key path
 // "Software\<organisation>\<application>".
 RegistryKeyFactory QSettingsKeyFactory();
-
-// Windows-1252 bytes <-> QString, for the stored texts. A character the code page cannot hold
-// becomes '?'.
-QString SettingsTextFromAnsi(const std::string& bytes);
-std::string SettingsTextToAnsi(const QString& text);
 
 }  // namespace wfold

@@ -545,15 +545,6 @@ private slots:
         QCOMPARE(key->ReadString("Author"), std::string("Quenby"));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, key->ReadString("Email"));
     }
-
-    void theStoredCodePageIsTheEditors() {
-        std::string all;
-        for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
-        QCOMPARE(SettingsTextFromAnsi(all), FromAnsi(all));
-        QCOMPARE(SettingsTextToAnsi(FromAnsi(all)), all);
-        for (const QString& text : {QStringLiteral("\u20ac\u4e2d"), QStringLiteral("a\U0001F600b"), QStringLiteral("\u0081\u0152")})
-            QCOMPARE(SettingsTextToAnsi(text), ToAnsi(text));
-    }
 };
 WFOLD_UI_TEST(TestSettingsKey)
 

@@ -1,13 +1,5 @@
-// Conversion between widget text and the core's Windows-1252 bytes. A character the code page
-// cannot hold becomes '?'.
+// Conversion between widget text and the core's Windows-1252 bytes (FromAnsi, ToAnsi). A
+// character the code page cannot hold becomes '?'.
 #pragma once
 
-#include <QString>
-#include <string>
-
-namespace wfold {
-
-QString FromAnsi(const std::string& bytes);
-std::string ToAnsi(const QString& text);
-
-}  // namespace wfold
+#include "persistence/qt/ansi_text.h"
