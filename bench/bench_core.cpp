@@ -20,6 +20,7 @@
 
 #include <sys/resource.h>
 
+#include "bench/bench_description.h"
 #include "generator/generator.h"
 #include "persistence/component_file.h"
 
@@ -36,43 +37,6 @@ public:
 const UnitHeader kHeader{"TBenchComponent", "TComponent", "Samples", "Author", "author@example.org",
                          "(c) 2001 Author"};
 
-// A description of n properties in a mix that exercises every pass: a few types of each kind,
-// built-in and user-defined property types, defaults for the directive and for the constructor,
-// Get functions, Set procedures with samples, and array properties.
-std::unique_ptr<TDescription> MakeDescription(std::size_t n) {
-    auto d = std::make_unique<TDescription>();
-    auto addType = [&](std::string name, TNewTypeKind kind, std::string definition) {
-        d->NewTypeList.Append(std::make_unique<TNewType>(TNewType{std::move(name), kind, std::move(definition)}));
-    };
-    addType("TPets", TNewTypeKind::ntEnumerated, "Dogs, Cats, Horses");
-    addType("TChars", TNewTypeKind::ntSet, "'1'..'z'");
-    addType("TRec", TNewTypeKind::ntRecord, "    i: Integer;CRLF    s: String;CRLF    d: Double;CRLF    {etc;}CRLF");
-    addType("TThing", TNewTypeKind::ntComponent, "ThingUnit");
-    addType("TAlias", TNewTypeKind::ntSomethingElse, "Integer");
-
-    static const char* const types[] = {"Integer", "String", "Boolean", "Double", "Char", "TPets", "WORD", "TThing"};
-    static const char* const defaults[] = {"10", "'abc'", "True", "1.5", "'a'", "Cats", "", ""};
-    for (std::size_t i = 0; i < n; ++i) {
-        auto p = std::make_unique<TProperty>();
-        const std::size_t k = i % 8;
-        p->Name = "Property" + std::to_string(i);
-        p->PropType = types[k];
-        p->DefaultValue = defaults[k];
-        if (i % 3 == 0) p->GetFunction = "Get" + p->Name;
-        if (i % 2 == 0) {
-            p->SetFunction = "Set" + p->Name;
-            p->IncludeIF = i % 4 == 0;
-            p->IncludeCASE = i % 6 == 0;
-        }
-        if (i % 10 == 9) {
-            p->IsArray = true;
-            p->ArraySize = "10";
-        }
-        d->PropertyList.Append(std::move(p));
-    }
-    return d;
-}
-
 ComponentFileHeader FileHeader() {
     return {kHeader.ComponentName, kHeader.AncestorName, kHeader.PalettePage};
 }
@@ -81,7 +45,7 @@ ComponentFileHeader FileHeader() {
 const TDescription& Description(std::size_t n) {
     static std::map<std::size_t, std::unique_ptr<TDescription>> cache;
     auto& d = cache[n];
-    if (!d) d = MakeDescription(n);
+    if (!d) d = bench::MakeBenchDescription(n);
     return *d;
 }
 
@@ -228,7 +192,7 @@ int main(int argc, char** argv) {
         }
         const auto n = static_cast<std::size_t>(std::strtoull(argv[2], nullptr, 10));
         std::ofstream out(argv[3], std::ios::binary);
-        out << WriteComponentText(FileHeader(), *MakeDescription(n));
+        out << WriteComponentText(FileHeader(), *bench::MakeBenchDescription(n));
         return out ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);

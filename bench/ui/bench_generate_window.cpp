@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bench/quiet_platform.h"
 #include "generator/generator.h"
 #include "ui/platform/text.h"
 #include "ui/wfold1.h"
@@ -23,29 +24,6 @@
 namespace {
 
 using namespace wfold;
-
-// A platform that shows nothing: the benchmark never opens a box.
-class QuietDialogs : public Dialogs {
-public:
-    void Message(QWidget*, const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    QString Input(QWidget*, const QString&, const QString&) override { return {}; }
-    ConfirmAnswer Confirm(QWidget*, const QString&, const QString&, int) override { return ConfirmAnswer::No; }
-    bool RunFileDialog(QWidget*, FileDialogState&) override { return false; }
-};
-
-class NoHelp : public HelpSystem {
-public:
-    void WinHelp(const QString&, unsigned, unsigned long) override {}
-};
-
-// Settings in memory.
-class MemoryKey : public RegistryKey {
-public:
-    bool OpenKey(const std::string&, bool) override { return true; }
-    std::string ReadString(const std::string&) override { return {}; }
-    void WriteString(const std::string&, const std::string&) override {}
-    void CloseKey() override {}
-};
 
 // Properties of every shape the generator knows: plain, with Get and Set, arrays, strings.
 void Fill(TWfoldForm& form, int count) {
@@ -87,14 +65,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
     if (counts.empty()) counts = {1000, 10000};
 
-    QuietDialogs dialogs;
-    NoHelp help;
+    bench::QuietPlatform quiet;
     SystemClock clock;
-    Platform platform;
-    platform.dialogs = &dialogs;
-    platform.help = &help;
-    platform.clock = &clock;
-    platform.registryKey = [] { return std::unique_ptr<RegistryKey>(new MemoryKey); };
+    const Platform platform = quiet.Get(clock);
 
     using Clock = std::chrono::steady_clock;
     for (int count : counts) {
