@@ -67,6 +67,14 @@ void Check(benchmark::State& state, std::size_t n) {
         state.SkipWithError("the file did not load as expected");
 }
 
+// The check after the timed loop, and the figures every benchmark reports.
+void Finish(benchmark::State& state, std::size_t n) {
+    Check(state, n);
+    state.SetComplexityN(state.range(0));
+    state.counters["per_property"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_Open(benchmark::State& state) {
     World& w = TheWorld();
     const auto n = static_cast<std::size_t>(state.range(0));
@@ -75,10 +83,7 @@ void BM_Open(benchmark::State& state) {
         w.window->OpenMenuItem->trigger();
         QApplication::processEvents();
     }
-    Check(state, n);
-    state.SetComplexityN(state.range(0));
-    state.counters["per_property"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    Finish(state, n);
 }
 
 void BM_OpenAndGenerate(benchmark::State& state) {
@@ -90,10 +95,7 @@ void BM_OpenAndGenerate(benchmark::State& state) {
         w.window->GenerateCodeMenuItem->trigger();
         QApplication::processEvents();
     }
-    Check(state, n);
-    state.SetComplexityN(state.range(0));
-    state.counters["per_property"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    Finish(state, n);
 }
 
 // Generate Code alone, on the opened file: the generator and the memo's new content.
@@ -106,10 +108,7 @@ void BM_GenerateCode(benchmark::State& state) {
         w.window->GenerateCodeMenuItem->trigger();
         QApplication::processEvents();
     }
-    Check(state, n);
-    state.SetComplexityN(state.range(0));
-    state.counters["per_property"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    Finish(state, n);
 }
 
 BENCHMARK(BM_Open)
