@@ -27,6 +27,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "persistence/default_author.h"
 #include "persistence/qt/qsettings_key.h"
 
 // The help topics live in a static library: their resources must be registered by name.
@@ -442,6 +443,7 @@ Platform ProductionPlatform::Get() {
     p.urlOpener = &urlOpener;
     p.clock = &clock;
     p.registryKey = QSettingsKeyFactory();
+    p.accountName = AccountFullName;
     return p;
 }
 
