@@ -9,6 +9,8 @@
 //  3. split in two at a point chosen by its first byte: the first part is loaded, the second part
 //     imported into that description (checked against the reference import), then imported again,
 //     which must add nothing;
+//  The icon section is checked with the load (against the reference), kept by the round trip and
+//  left alone by the import.
 //  4. turned into a unit by the generator (it must not crash and must end with "end.").
 #include <charconv>
 #include <cstddef>
@@ -112,7 +114,24 @@ struct RefResult {
     std::vector<std::string> Header;
     std::vector<TNewType> Types;
     std::vector<TProperty> Properties;
+    TIconPaths Icon;
 };
+
+// The icon section after a complete load: the first line "[Icon]" after the properties' closing
+// empty line, then "SIZE=path" lines until an empty line, a line beginning with "[" or the end.
+TIconPaths RefIcon(const std::vector<std::string>& lines, std::size_t from) {
+    TIconPaths icon;
+    std::size_t i = from;
+    while (i < lines.size() && lines[i] != "[Icon]") ++i;
+    while (++i < lines.size()) {
+        const std::string& line = lines[i];
+        if (line.empty() || line[0] == '[') break;
+        if (line.rfind("24=", 0) == 0) icon.Path24 = line.substr(3);
+        if (line.rfind("36=", 0) == 0) icon.Path36 = line.substr(3);
+        if (line.rfind("48=", 0) == 0) icon.Path48 = line.substr(3);
+    }
+    return icon;
+}
 
 RefResult RefRead(std::string_view text, bool import, std::set<std::string> typeNames,
                   std::set<std::string> propertyNames) {
@@ -161,6 +180,7 @@ RefResult RefRead(std::string_view text, bool import, std::set<std::string> type
         r.Properties.push_back(p);
     }
     r.Status = ReadStatus::Complete;
+    if (!import) r.Icon = RefIcon(lines, i + 1);
     return r;
 }
 
@@ -203,7 +223,9 @@ public:
 
 void CheckRoundTrip(const ComponentFileHeader& header, const TDescription& d) {
     const std::string text = WriteComponentText(header, d);
-    CHECK(SplitLines(text).size() == d.NewTypeList.Count() + d.PropertyList.Count() + 10);
+    const std::size_t iconLines =
+        d.Icon.Empty() ? 0 : 1 + !d.Icon.Path24.empty() + !d.Icon.Path36.empty() + !d.Icon.Path48.empty();
+    CHECK(SplitLines(text).size() == d.NewTypeList.Count() + d.PropertyList.Count() + 10 + iconLines);
     TDescription again;
     const ReadResult r = LoadComponentText(text, again);
     CHECK(r.Ok());
@@ -214,6 +236,7 @@ void CheckRoundTrip(const ComponentFileHeader& header, const TDescription& d) {
         CHECK(*again.NewTypeList.At(k) == *d.NewTypeList.At(k));
     for (std::size_t k = 0; k < d.PropertyList.Count(); ++k)
         CHECK(*again.PropertyList.At(k) == *d.PropertyList.At(k));
+    CHECK(again.Icon == d.Icon);
     CHECK(WriteComponentText(header, again) == text);
 }
 
@@ -225,7 +248,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // 1. load, against the reference
     TDescription loaded;
     const ReadResult r = LoadComponentText(input, loaded);
-    CheckAgainstReference(r, RefRead(input, false, {}, {}), loaded, 0, 0);
+    const RefResult ref = RefRead(input, false, {}, {});
+    CheckAgainstReference(r, ref, loaded, 0, 0);
+    CHECK(loaded.Icon == ref.Icon);
     CHECK(loaded.CurrentNewType == loaded.NewTypeList.Last());
     CHECK(loaded.CurrentProperty == loaded.PropertyList.Last());
 
@@ -244,11 +269,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t types = d.NewTypeList.Count();
         const std::size_t properties = d.PropertyList.Count();
 
+        const TIconPaths iconBefore = d.Icon;
         const std::string_view second = input.substr(cut);
         const ReadResult ri = ImportComponentText(second, d);
         CheckAgainstReference(ri, RefRead(second, true, typeNames, propertyNames), d, types, properties);
         CHECK(d.CurrentProperty == (ri.PropertiesAppended ? d.PropertyList.Last() : shownBefore));
         CHECK(d.CurrentNewType == (ri.TypesAppended ? d.NewTypeList.Last() : typeBefore));
+        CHECK(d.Icon == iconBefore);  // the import never takes the other file's icon
         CHECK(TypeNames(d).size() == typeNames.size() + ri.TypesAppended);
         CHECK(PropertyNames(d).size() == propertyNames.size() + ri.PropertiesAppended);
 

@@ -1,7 +1,7 @@
 #include "model/model.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 
 namespace wfold {
 
@@ -73,6 +73,24 @@ void TDescription::ClearLists() {
     NewTypeList.Clear();
     CurrentProperty = nullptr;
     CurrentNewType = nullptr;
+    Icon = {};
+}
+
+std::string* TIconPaths::ForSize(int size) {
+    return const_cast<std::string*>(static_cast<const TIconPaths*>(this)->ForSize(size));
+}
+
+const std::string* TIconPaths::ForSize(int size) const {
+    switch (size) {
+        case 24:
+            return &Path24;
+        case 36:
+            return &Path36;
+        case 48:
+            return &Path48;
+        default:
+            return nullptr;
+    }
 }
 
 TNewType* FindNewType(const std::string& name, const TNewTypeList* list) {
@@ -81,9 +99,9 @@ TNewType* FindNewType(const std::string& name, const TNewTypeList* list) {
 
 const std::vector<std::string>& BuiltInTypes() {
     static const std::vector<std::string> names = {
-        "Boolean", "Integer",  "Cardinal", "Shortint", "Smallint",    "Longint",    "BYTE",       "WORD",
-        "DWORD",   "Single",   "Real",     "Double",   "Extended",    "Comp",       "Currency",   "Char",
-        "AnsiChar", "WideChar", "String",  "ShortString", "AnsiString", "WideString", "Pointer"};
+        "Boolean",  "Integer",  "Cardinal", "Shortint",    "Smallint",   "Longint",    "BYTE",     "WORD",
+        "DWORD",    "Single",   "Real",     "Double",      "Extended",   "Comp",       "Currency", "Char",
+        "AnsiChar", "WideChar", "String",   "ShortString", "AnsiString", "WideString", "Pointer"};
     return names;
 }
 
@@ -102,9 +120,9 @@ bool IsDefaultableType(std::string_view name) {
 }
 
 bool IsNumericType(std::string_view name) {
-    static constexpr std::array<std::string_view, 11> set = {
-        "Integer", "Cardinal", "Shortint", "Smallint", "Longint", "Single",
-        "Real",    "Double",   "Extended", "Comp",     "Currency"};
+    static constexpr std::array<std::string_view, 11> set = {"Integer",  "Cardinal", "Shortint", "Smallint",
+                                                             "Longint",  "Single",   "Real",     "Double",
+                                                             "Extended", "Comp",     "Currency"};
     return IsOneOf(name, set);
 }
 

@@ -5,6 +5,7 @@
 // the same. Nothing here touches the screen or a file.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -89,17 +90,39 @@ extern template class RecordList<TNewType>;
 using TPropertyList = RecordList<TProperty>;
 using TNewTypeList = RecordList<TNewType>;
 
-// The one description of a run: the two lists and the two current references (none or a member of
-// their list).
+// The component's palette icon: one PNG file for each of the three sizes the IDEs look for (24, 36
+// and 48 pixels square), each optional (empty: that size is not given). A path is held as the file
+// system spells it; once a description came from a component file on disk, the paths are absolute.
+// The component file keeps them relative to its own folder (persistence/component_file.h).
+struct TIconPaths {
+    static constexpr std::array<int, 3> Sizes = {24, 36, 48};
+
+    std::string Path24;
+    std::string Path36;
+    std::string Path48;
+
+    // The path of one of Sizes; null for any other size.
+    std::string* ForSize(int size);
+    const std::string* ForSize(int size) const;
+    // True when no size is given.
+    bool Empty() const { return Path24.empty() && Path36.empty() && Path48.empty(); }
+
+    bool operator==(const TIconPaths&) const = default;
+};
+
+// The one description of a run: the two lists, the two current references (none or a member of
+// their list) and the palette icon.
 struct TDescription {
     TPropertyList PropertyList;
     TNewTypeList NewTypeList;
     TProperty* CurrentProperty = nullptr;
     TNewType* CurrentNewType = nullptr;
+    TIconPaths Icon;
 
     bool PropertyExists(const std::string& name) const { return PropertyList.Contains(name); }
     bool NewTypeExists(const std::string& name) const { return NewTypeList.Contains(name); }
-    // Disposes every property, then every type, and leaves both current references none.
+    // Disposes every property, then every type, and leaves both current references none and no
+    // icon (New and Open start from no icon).
     void ClearLists();
 };
 

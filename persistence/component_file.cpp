@@ -1,6 +1,7 @@
 #include "persistence/component_file.h"
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -90,11 +91,40 @@ void FillProperty(TProperty& property, std::string_view rest) {
     property.IsArray = FlagFromField(TakeField(rest));
 }
 
+// A path of the [Icon] section as the description holds it: relative paths are taken from `folder`
+// (when one is given) and the result is made plain ("a/../b" becomes "b").
+std::string IconPathFromFile(std::string_view inFile, std::string_view folder) {
+    if (inFile.empty() || folder.empty()) return std::string(inFile);
+    const std::filesystem::path path(inFile);
+    if (path.is_absolute()) return path.lexically_normal().string();
+    return (std::filesystem::path(folder) / path).lexically_normal().string();
+}
+
+// The [Icon] section, looked for after the empty line that closes the property section: "[Icon]",
+// then "24=", "36=", "48=" lines up to an empty line, another bracketed line or the end of the
+// file. Other lines of the section are ignored; of two lines for one size the later one counts.
+TIconPaths ReadIconSection(const Lines& lines, std::size_t from, std::string_view folder) {
+    TIconPaths icon;
+    std::size_t i = from;
+    while (i < lines.Count() && lines[i] != kIconSection) ++i;
+    for (++i; i < lines.Count() && !lines[i].empty() && lines[i].front() != '['; ++i) {
+        const std::string_view line = lines[i];
+        const auto equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        const std::string_view key = line.substr(0, equals);
+        for (const int size : TIconPaths::Sizes)
+            if (key == std::to_string(size))
+                *icon.ForSize(size) = IconPathFromFile(line.substr(equals + 1), folder);
+    }
+    return icon;
+}
+
 enum class Mode { Load, Import };
 
 // Both readers: the load takes the header and every record; the import skips the header and every
 // record whose name its list already holds.
-ReadResult ReadComponentText(std::string_view bytes, TDescription& description, Mode mode) {
+ReadResult ReadComponentText(std::string_view bytes, TDescription& description, Mode mode,
+                             std::string_view iconFolder) {
     ReadResult result;
     try {
         const Lines lines(bytes);
@@ -140,6 +170,7 @@ ReadResult ReadComponentText(std::string_view bytes, TDescription& description, 
             ++result.PropertiesAppended;
         }
         result.Status = ReadStatus::Complete;
+        if (mode == Mode::Load) description.Icon = ReadIconSection(lines, i + 1, iconFolder);
     } catch (const MissingLine& missing) {
         result.Status = ReadStatus::Failed;
         result.Message = std::string(kWentWrongMessage);
@@ -154,8 +185,10 @@ ReadResult ReadComponentText(std::string_view bytes, TDescription& description, 
 
 ReadResult ReadComponentFile(const std::string& path, TDescription& description, Mode mode) {
     std::string bytes;
+    std::string folder;
     try {
         bytes = ReadWholeFile(path);
+        folder = std::filesystem::absolute(path).parent_path().string();
     } catch (const std::exception& e) {
         ReadResult result;
         result.Status = ReadStatus::Failed;
@@ -163,7 +196,7 @@ ReadResult ReadComponentFile(const std::string& path, TDescription& description,
         result.Detail = e.what();
         return result;
     }
-    return ReadComponentText(bytes, description, mode);
+    return ReadComponentText(bytes, description, mode, folder);
 }
 
 // A type name or property text as the writer puts it on its line: quoted when it holds a "," or
@@ -246,7 +279,32 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
-std::string WriteComponentText(const ComponentFileHeader& header, const TDescription& description) {
+std::string IconPathInFile(const std::string& path, std::string_view folder) {
+    if (path.empty() || folder.empty()) return path;
+    // the folder without "." or ".." parts and without a trailing "/"
+    const std::filesystem::path base =
+        (std::filesystem::absolute(std::filesystem::path(folder)) / "").lexically_normal().parent_path();
+    const std::filesystem::path absolute = std::filesystem::absolute(path).lexically_normal();
+    const std::filesystem::path relative = absolute.lexically_relative(base);
+    return relative.empty() ? absolute.generic_string() : relative.generic_string();
+}
+
+std::vector<std::string> MissingIconFiles(const TIconPaths& icon) {
+    std::vector<std::string> missing;
+    for (const int size : TIconPaths::Sizes) {
+        const std::string& path = *icon.ForSize(size);
+        std::error_code error;
+        if (!path.empty() && !std::filesystem::is_regular_file(path, error)) missing.push_back(path);
+    }
+    return missing;
+}
+
+std::string MissingIconMessage(const std::string& path) {
+    return "Cannot find the icon file " + path + " !";
+}
+
+std::string WriteComponentText(const ComponentFileHeader& header, const TDescription& description,
+                               std::string_view iconFolder) {
     std::size_t size =
         64 + header.ComponentName.size() + header.AncestorName.size() + header.PalettePage.size();
     for (const auto& type : description.NewTypeList) size += type->Name.size() + type->Definition.size() + 6;
@@ -291,15 +349,25 @@ std::string WriteComponentText(const ComponentFileHeader& header, const TDescrip
     }
     line("");
     line("[End]");
+    if (!description.Icon.Empty()) {
+        line(kIconSection);
+        for (const int size : TIconPaths::Sizes) {
+            const std::string& path = *description.Icon.ForSize(size);
+            if (path.empty()) continue;
+            text += std::to_string(size);
+            text += '=';
+            line(IconPathInFile(path, iconFolder));
+        }
+    }
     return text;
 }
 
 ReadResult LoadComponentText(std::string_view bytes, TDescription& description) {
-    return ReadComponentText(bytes, description, Mode::Load);
+    return ReadComponentText(bytes, description, Mode::Load, {});
 }
 
 ReadResult ImportComponentText(std::string_view bytes, TDescription& description) {
-    return ReadComponentText(bytes, description, Mode::Import);
+    return ReadComponentText(bytes, description, Mode::Import, {});
 }
 
 ReadResult LoadComponentFile(const std::string& path, TDescription& description) {

@@ -7,6 +7,9 @@
 //   6 .. 5+n  Name,KindCode,Definition           6+n empty   7+n "[Properties]"
 //   8+n .. 7+n+m  Name,PropType,Default,Get,Set,ArraySize,IF,CASE,IsArray
 //   8+n+m empty   9+n+m "[End]"
+//   then, only when the description has an icon: "[Icon]" and a "24=path", "36=path", "48=path"
+//   line for each size given, each path relative to the component file's folder with "/" between
+//   its parts (absolute when the icon lies on no path from that folder).
 // The readers find the sections by position: types start at line 6, properties two lines after the
 // first empty line at or after line 6. Fields are taken off the front of a line at each "," in
 // turn. A type name or a property text that holds a "," or begins with '"' is written between
@@ -28,6 +31,7 @@ namespace wfold {
 inline constexpr std::string_view kMagicLine = "[Wrenfold 1.0]";
 inline constexpr std::string_view kNotMyFileMessage = "This is not one of my files !";
 inline constexpr std::string_view kWentWrongMessage = "Sorry - something went badly wrong !";
+inline constexpr std::string_view kIconSection = "[Icon]";
 
 struct ComponentFileHeader {
     std::string ComponentName;
@@ -38,8 +42,19 @@ struct ComponentFileHeader {
 };
 
 // The whole file, CR LF after every line. Walks the lists with its own cursor; the current
-// references are left alone.
-std::string WriteComponentText(const ComponentFileHeader& header, const TDescription& description);
+// references are left alone. `iconFolder` is the folder of the file being written: the icon's
+// paths are written relative to it (as they stand when it is empty). Without an icon the text ends
+// with "[End]" as it always did.
+std::string WriteComponentText(const ComponentFileHeader& header, const TDescription& description,
+                               std::string_view iconFolder = {});
+
+// One icon path as WriteComponentText puts it into a file in `folder`.
+std::string IconPathInFile(const std::string& path, std::string_view folder);
+
+// The icon's paths whose file does not exist (or is not a regular file), in the order 24, 36, 48,
+// and the message that names one of them at load. A missing file stays in the description.
+std::vector<std::string> MissingIconFiles(const TIconPaths& icon);
+std::string MissingIconMessage(const std::string& path);
 
 // Splits text into lines at CR LF, a lone CR and a lone LF; a NUL byte ends the text; a last line
 // without a line end still counts. The views point into `text`.
@@ -75,14 +90,19 @@ struct ReadResult {
 
 // Reads a file into the (just emptied) description: every type and property of the file, no name
 // check. CurrentNewType / CurrentProperty become the last record appended (unchanged when none).
+// After a complete load the description's Icon is the file's [Icon] section, its paths as they
+// stand there (no icon without one); a failed load leaves it.
 ReadResult LoadComponentText(std::string_view bytes, TDescription& description);
 // Merges a file into the description: only records whose names are not yet taken, including
-// names taken earlier in the same import. The header is never read. CurrentNewType /
-// CurrentProperty become the last record appended (unchanged when none).
+// names taken earlier in the same import. The header and the icon are never read, and the
+// description's Icon is left alone. CurrentNewType / CurrentProperty become the last record
+// appended (unchanged when none).
 ReadResult ImportComponentText(std::string_view bytes, TDescription& description);
 
 // The same over a file on disk; a file that cannot be read (missing, a folder, no permission) is
-// a Failed read with kWentWrongMessage and the file error in Detail. Nothing here throws.
+// a Failed read with kWentWrongMessage and the file error in Detail. The load takes the icon's
+// relative paths from the file's folder, so the description holds absolute ones. Nothing here
+// throws.
 ReadResult LoadComponentFile(const std::string& path, TDescription& description);
 ReadResult ImportComponentFile(const std::string& path, TDescription& description);
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <filesystem>
 
 #include "generator/generator.h"
 #include "persistence/component_file.h"
@@ -98,7 +99,10 @@ void TWfoldForm::SaveComponentFile(const QString& fileName) {
     StoreProperty(Description.CurrentProperty);
     const UnitHeader fields = HeaderFields();
     const ComponentFileHeader header{fields.ComponentName, fields.AncestorName, fields.PalettePage};
-    WriteFileAtomic(FileSystemPath(fileName), WriteComponentText(header, Description));
+    // The icon's paths are written relative to the folder of the file being written.
+    const std::string path = FileSystemPath(fileName);
+    const std::string folder = std::filesystem::absolute(path).parent_path().string();
+    WriteFileAtomic(path, WriteComponentText(header, Description, folder));
 }
 
 namespace {
@@ -130,7 +134,13 @@ bool TWfoldForm::LoadComponentFile(const QString& fileName) {
     if (r.HeaderFieldsRead >= 1) ComponentNameEdit->setText(FromAnsi(r.Header.ComponentName));
     if (r.HeaderFieldsRead >= 2) AncestorComboBox->setCurrentText(FromAnsi(r.Header.AncestorName));
     if (r.HeaderFieldsRead >= 3) PaletteEdit->setText(FromAnsi(r.Header.PalettePage));
-    return ApplyReadResult(*this, r);
+    const bool ok = ApplyReadResult(*this, r);
+    // An icon file that is not there is named, and the rest of the load stands; its path stays in
+    // the description, so a later save keeps it.
+    if (ok)
+        for (const std::string& missing : MissingIconFiles(Description.Icon))
+            ShowMessage(QFile::decodeName(QByteArray::fromStdString(MissingIconMessage(missing))));
+    return ok;
 }
 
 bool TWfoldForm::ImportComponentFile(const QString& fileName) {

@@ -770,3 +770,104 @@ TEST_F(ComponentFileOnDisk, ReadsAFileAndReportsAnUnreadableOne) {
 
 }  // namespace
 }  // namespace wfold
+
+namespace wfold {
+namespace {
+
+// The example file with an icon section after "[End]".
+const std::string kIconSectionText = "[Icon]\r\n24=icons/box 24.png\r\n48=../shared/box48.png\r\n";
+
+TEST(ComponentFileIcon, WrittenAfterTheEndLineOnlyWhenSet) {
+    TDescription d;
+    Add(d, Type("TFruit", TNewTypeKind::ntEnumerated, "Apple, Pear, Plum"));
+    Add(d, Prop("Fruit", "TFruit", "Apple", "", "SetFruit", "", false, true, false));
+    const ComponentFileHeader header{"TFruitBox", "TComponent", "Samples"};
+    EXPECT_EQ(WriteComponentText(header, d), kFruitBoxFile);
+    d.Icon.Path24 = "icons/box 24.png";
+    d.Icon.Path48 = "../shared/box48.png";
+    EXPECT_EQ(WriteComponentText(header, d), kFruitBoxFile + kIconSectionText);
+}
+
+TEST(ComponentFileIcon, TheLoadReadsTheSectionAndTheRecordsAsWithoutIt) {
+    struct Case {
+        std::string tail;  // what follows "[End]"
+        TIconPaths expected;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {kIconSectionText, {"icons/box 24.png", "", "../shared/box48.png"}},
+        {"[Icon]\n36=b.png\n24=a.png\n", {"a.png", "b.png", ""}},
+        {"[Icon]\r\n24=a.png\r\n24=z.png\r\n", {"z.png", "", ""}},  // the later line counts
+        {"[Icon]\r\n24=\r\n36=b=c.png\r\n", {"", "b=c.png", ""}},
+        {"[Icon]\r\n16=x.png\r\n 24=x.png\r\n24 =x.png\r\nnote\r\n48=d.png", {"", "", "d.png"}},
+        {"[Icon]\r\n24=a.png\r\n\r\n36=b.png\r\n", {"a.png", "", ""}},  // an empty line ends it
+        {"[Icon]\r\n24=a.png\r\n[Other]\r\n36=b.png\r\n", {"a.png", "", ""}},
+        {"notes\r\n[Icon]\r\n36=b.png\r\n", {"", "b.png", ""}},
+        {"[icon]\r\n24=a.png\r\n", {}},
+        {"24=a.png\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        TDescription d;
+        const ReadResult r = LoadComponentText(kFruitBoxFile + c.tail, d);
+        ASSERT_TRUE(r.Ok()) << c.tail;
+        EXPECT_EQ(d.Icon, c.expected) << c.tail;
+        TDescription without;
+        LoadComponentText(kFruitBoxFile, without);
+        EXPECT_EQ(Types(d), Types(without));
+        EXPECT_EQ(Properties(d), Properties(without));
+    }
+    // The section is read right after the closing empty line of the properties, "[End]" or not.
+    TDescription d;
+    ASSERT_TRUE(
+        LoadComponentText(kFruitBoxFile.substr(0, kFruitBoxFile.size() - 7) + kIconSectionText, d).Ok());
+    EXPECT_EQ(d.Icon.Path24, "icons/box 24.png");
+}
+
+TEST(ComponentFileIcon, ImportAndAFailedLoadLeaveTheIconAlone) {
+    TDescription d;
+    d.Icon.Path36 = "/mine/36.png";
+    ASSERT_TRUE(ImportComponentText(kFruitBoxFile + kIconSectionText, d).Ok());
+    EXPECT_EQ(d.Icon, (TIconPaths{"", "/mine/36.png", ""}));
+    EXPECT_EQ(PropertyNames(d), std::vector<std::string>{"Fruit"});
+
+    const std::string cut = kFruitBoxFile.substr(0, kFruitBoxFile.find("Fruit,TFruit"));
+    EXPECT_EQ(LoadComponentText(cut + "P,Integer\r\n", d).Status, ReadStatus::Failed);
+    EXPECT_EQ(d.Icon, (TIconPaths{"", "/mine/36.png", ""}));
+}
+
+TEST_F(ComponentFileOnDisk, IconPathsAreRelativeToTheComponentFilesFolder) {
+    std::filesystem::create_directories(dir_ + "/work/icons");
+    std::filesystem::create_directories(dir_ + "/other");
+    Write("work/icons/g24.png", "png");
+    Write("g48.png", "png");
+
+    TDescription d;
+    Add(d, Prop("Size", "Integer"));
+    d.Icon.Path24 = dir_ + "/work/icons/g24.png";
+    d.Icon.Path36 = dir_ + "/work/missing36.png";
+    d.Icon.Path48 = dir_ + "/g48.png";
+    const std::string text = WriteComponentText({"TGauge", "TComponent", "Samples"}, d, dir_ + "/work");
+    EXPECT_NE(text.find("\r\n[End]\r\n[Icon]\r\n24=icons/g24.png\r\n36=missing36.png\r\n48=../g48.png\r\n"),
+              std::string::npos)
+        << text;
+    const std::string path = Write("work/gauge.cpt", text);
+
+    TDescription loaded;
+    ASSERT_TRUE(LoadComponentFile(path, loaded).Ok());
+    EXPECT_EQ(loaded.Icon, d.Icon);  // absolute again
+    EXPECT_EQ(MissingIconFiles(loaded.Icon), std::vector<std::string>{dir_ + "/work/missing36.png"});
+    EXPECT_EQ(MissingIconMessage(dir_ + "/work/missing36.png"),
+              "Cannot find the icon file " + dir_ + "/work/missing36.png !");
+
+    // saved into another folder, the paths follow the files
+    const std::string moved = WriteComponentText({}, loaded, dir_ + "/other");
+    EXPECT_NE(moved.find("24=../work/icons/g24.png\r\n36=../work/missing36.png\r\n48=../g48.png\r\n"),
+              std::string::npos)
+        << moved;
+    // a folder given with a relative part or a trailing slash gives the same lines
+    EXPECT_EQ(WriteComponentText({}, loaded, dir_ + "/other/../work/"),
+              WriteComponentText({}, loaded, dir_ + "/work"));
+}
+
+}  // namespace
+}  // namespace wfold

@@ -1,9 +1,9 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "model/model.h"
 
@@ -55,23 +55,38 @@ TEST(TypeClasses, MembershipOfEveryBuiltInNameAndNearMisses) {
         const char* name;
         bool defaultable, numeric, chr, str;
     } cases[] = {
-        {"Boolean", true, false, false, false},     {"Integer", true, true, false, false},
-        {"Cardinal", true, true, false, false},     {"Shortint", true, true, false, false},
-        {"Smallint", true, true, false, false},     {"Longint", true, true, false, false},
-        {"BYTE", true, false, false, false},        {"WORD", true, false, false, false},
-        {"DWORD", true, false, false, false},       {"Single", false, true, false, false},
-        {"Real", false, true, false, false},        {"Double", false, true, false, false},
-        {"Extended", false, true, false, false},    {"Comp", false, true, false, false},
-        {"Currency", false, true, false, false},    {"Char", true, false, true, false},
-        {"AnsiChar", true, false, true, false},     {"WideChar", true, false, true, false},
-        {"String", false, false, false, true},      {"ShortString", false, false, false, true},
-        {"AnsiString", false, false, false, true},  {"WideString", false, false, false, true},
+        {"Boolean", true, false, false, false},
+        {"Integer", true, true, false, false},
+        {"Cardinal", true, true, false, false},
+        {"Shortint", true, true, false, false},
+        {"Smallint", true, true, false, false},
+        {"Longint", true, true, false, false},
+        {"BYTE", true, false, false, false},
+        {"WORD", true, false, false, false},
+        {"DWORD", true, false, false, false},
+        {"Single", false, true, false, false},
+        {"Real", false, true, false, false},
+        {"Double", false, true, false, false},
+        {"Extended", false, true, false, false},
+        {"Comp", false, true, false, false},
+        {"Currency", false, true, false, false},
+        {"Char", true, false, true, false},
+        {"AnsiChar", true, false, true, false},
+        {"WideChar", true, false, true, false},
+        {"String", false, false, false, true},
+        {"ShortString", false, false, false, true},
+        {"AnsiString", false, false, false, true},
+        {"WideString", false, false, false, true},
         {"Pointer", true, false, false, false},
         // Exact, case-sensitive, whole-name comparison.
-        {"Byte", false, false, false, false},       {"integer", false, false, false, false},
-        {"string", false, false, false, false},     {"char", false, false, false, false},
-        {"Integer ", false, false, false, false},   {"Int", false, false, false, false},
-        {"", false, false, false, false},           {"TPets", false, false, false, false},
+        {"Byte", false, false, false, false},
+        {"integer", false, false, false, false},
+        {"string", false, false, false, false},
+        {"char", false, false, false, false},
+        {"Integer ", false, false, false, false},
+        {"Int", false, false, false, false},
+        {"", false, false, false, false},
+        {"TPets", false, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,6 +189,21 @@ TEST(ClearLists, EmptiesBothListsAndDropsBothCurrentReferences) {
     EXPECT_EQ(d.CurrentNewType, nullptr);
     EXPECT_FALSE(d.PropertyExists("Size"));
     EXPECT_FALSE(d.NewTypeExists("TPets"));
+}
+
+TEST(IconPaths, OnePathPerPaletteSizeAndClearedWithTheLists) {
+    TDescription d;
+    EXPECT_TRUE(d.Icon.Empty());
+    for (const int size : TIconPaths::Sizes) *d.Icon.ForSize(size) = "/i/" + std::to_string(size) + ".png";
+    EXPECT_EQ(d.Icon.Path24, "/i/24.png");
+    EXPECT_EQ(d.Icon.Path36, "/i/36.png");
+    EXPECT_EQ(d.Icon.Path48, "/i/48.png");
+    for (const int other : {0, 16, 32, 96}) EXPECT_EQ(d.Icon.ForSize(other), nullptr) << other;
+    d.Icon.Path24.clear();
+    d.Icon.Path36.clear();
+    EXPECT_FALSE(d.Icon.Empty());  // 48 is still given
+    d.ClearLists();
+    EXPECT_TRUE(d.Icon.Empty());
 }
 
 }  // namespace

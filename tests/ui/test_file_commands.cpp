@@ -593,6 +593,46 @@ private slots:
         QCOMPARE(ReadBytes(box), kBoxFile);
     }
 
+    // The palette icon's section: read by Open (a missing PNG is named, the rest of the load stands),
+    // written back by Save, moved along by Save As, and left alone by Import.
+    void iconSectionThroughOpenSaveAsAndImport() {
+        QVERIFY(QDir(dir_->path()).mkpath("icons"));
+        QVERIFY(QDir(dir_->path()).mkpath("sub"));
+        WriteBytes(Path("icons/box24.png"), "\x89PNG");
+        const QByteArray withIcon = kBoxFile + "[Icon]\r\n24=icons/box24.png\r\n48=box48.png\r\n";
+        const QString box = Path("Box.cpt");
+        WriteBytes(box, withIcon);
+        Open(box);
+        QCOMPARE(dialogs().Messages, QStringList{"Cannot find the icon file " + Path("box48.png") + " !"});
+        QVERIFY(PanelEnabled(w()));
+        QCOMPARE(PropertyNames(w().Description), QStringList({"Fruit", "Size"}));
+        QCOMPARE(QString::fromStdString(w().Description.Icon.Path24), Path("icons/box24.png"));
+        QCOMPARE(QString::fromStdString(w().Description.Icon.Path48), Path("box48.png"));
+
+        Choose(w().SaveMenuItem);
+        QCOMPARE(ReadBytes(box), withIcon);
+
+        dialogs().FileAnswers.enqueue(Path("sub/Moved.cpt"));
+        Choose(w().SaveAsMenuItem);
+        QCOMPARE(ReadBytes(Path("sub/Moved.cpt")),
+                 kBoxFile + "[Icon]\r\n24=../icons/box24.png\r\n48=../box48.png\r\n");
+
+        const QString other = Path("Other.cpt");
+        WriteBytes(other, QByteArray(kBoxFile).replace("Size,", "Width,") + "[Icon]\r\n36=other36.png\r\n");
+        Import(other);
+        QCOMPARE(PropertyNames(w().Description), QStringList({"Fruit", "Size", "Width"}));
+        QCOMPARE(QString::fromStdString(w().Description.Icon.Path24), Path("icons/box24.png"));
+        QVERIFY(w().Description.Icon.Path36.empty());
+        QCOMPARE(dialogs().Messages.size(), 1);  // nothing about the other file's icon
+
+        // Open of a file without an icon leaves none
+        WriteBytes(other, kBoxFile);
+        Open(other);
+        QVERIFY(w().Description.Icon.Empty());
+        Choose(w().SaveMenuItem);
+        QCOMPARE(ReadBytes(other), kBoxFile);
+    }
+
     void saveCodeAsWritesTheMemo() {
         // An empty memo: no dialog at all.
         QVERIFY(w().CodeMemo->toPlainText().isEmpty());
