@@ -27,6 +27,7 @@
 #include <variant>
 
 #include "ui/about.h"
+#include "ui/platform/fields.h"
 #include "ui/platform/geometry.h"
 #include "ui/platform/text.h"
 
@@ -85,18 +86,26 @@ void SetCaption(QPushButton* w, const ControlRow& r) {
 }
 void SetCaption(QCheckBox* w, const ControlRow& r) { w->setText(Text(r.text)); }
 void SetCaption(QComboBox* w, const ControlRow& r) {
-    w->setEditable((r.style & kEditable) != 0);
+    SetUpComboBox(w, (r.style & kEditable) != 0, r.dropDownRows);
     if (w->isEditable()) {
         w->setInsertPolicy(QComboBox::NoInsert);
         w->setCompleter(nullptr);  // the field keeps exactly what was typed
         w->setEditText(Text(r.text));
     }
-    if (r.dropDownRows > 0) w->setMaxVisibleItems(r.dropDownRows);
 }
 void SetCaption(QPlainTextEdit* w, const ControlRow&) {
     w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     w->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     w->setTabChangesFocus(true);
+}
+
+// A control of the layout table; every one-line edit takes texts of any length and no line break.
+template <class W>
+W* NewControl(QWidget* parent) {
+    if constexpr (std::is_same_v<W, QLineEdit>)
+        return new OneLineEdit(parent);
+    else
+        return new W(parent);
 }
 
 }  // namespace
@@ -225,7 +234,7 @@ void TWfoldForm::CreateControls() {
         QWidget* created = std::visit(
             [&](auto** slot) -> QWidget* {
                 using W = std::remove_pointer_t<std::remove_reference_t<decltype(*slot)>>;
-                auto* w = new W(client);
+                auto* w = NewControl<W>(client);
                 *slot = w;
                 SetCaption(w, r);
                 return w;
@@ -351,6 +360,16 @@ void TWfoldForm::ConnectHandlers() {
     connect(PropertyComboBox, &QComboBox::activated, this, [this] { RunCommand([this] { PropertyComboBoxChange(); }); });
     connect(TypeComboBox, &QComboBox::activated, this, [this] { RunCommand([this] { TypeComboBoxChange(); }); });
 
+    // F1 in an open pick list: the list holds the keyboard while it is dropped down.
+    for (QComboBox* box : {AncestorComboBox, PropertyComboBox, TypeComboBox}) {
+        OnF1InDropDown(box, [this, box] {
+            RunCommand([&] {
+                platform_.help->WinHelp(kHelpFile, HELP_CONTEXT,
+                                        static_cast<unsigned long>(ContextHelpFor(box)));
+            });
+        });
+    }
+
     // Event rules 4 and 5: loss of focus and Enter, watched by eventFilter.
     for (QWidget* w : std::initializer_list<QWidget*>{TypeComboBox, DefaultEdit, GetFunctionEdit, SetFunctionEdit,
                                                       ArraySizeEdit})
@@ -404,7 +423,11 @@ bool TWfoldForm::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TWfoldForm::closeEvent(QCloseEvent* event) { event->accept(); }
+void TWfoldForm::closeEvent(QCloseEvent* event) {
+    // Closing the main window ends the program, whatever other window (the help) is still open.
+    event->accept();
+    QCoreApplication::quit();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Start-up and shut-down
@@ -477,9 +500,7 @@ void TWfoldForm::CopyMenuItemClick() {
         cursor.select(QTextCursor::Document);
         CodeMemo->setTextCursor(cursor);
     }
-    QString text = cursor.selectedText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    QApplication::clipboard()->setText(text);
+    QApplication::clipboard()->setText(MemoText(cursor.selectedText(), QStringLiteral("\r\n")));
 }
 
 void TWfoldForm::GenerateCodeMenuItemClick() {
@@ -511,10 +532,8 @@ void TWfoldForm::SetCodeMemoText(const QString& crlfText) {
 
 QString TWfoldForm::CodeMemoText() const {
     // toRawText keeps every character as it stands (toPlainText would turn no-break spaces into
-    // blanks); blocks are separated by the paragraph separator.
-    QString text = CodeMemo->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    return text;
+    // blanks); a line break that Shift+Enter typed ends a line as well.
+    return MemoText(CodeMemo->document()->toRawText(), QStringLiteral("\r\n"));
 }
 
 void TWfoldForm::ContentsMenuItemClick() { platform_.help->WinHelp(kHelpFile, HELP_CONTENTS, 0); }
