@@ -23,7 +23,8 @@ constexpr std::uint16_t kMemoryFlags = 0x1030;
 
 QImage Decode(std::string_view bytes) {
     QImage image;
-    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<qsizetype>(bytes.size()), "PNG");
+    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<qsizetype>(bytes.size()),
+                       "PNG");
     return image;
 }
 
@@ -145,8 +146,7 @@ std::string DelphiComponentResource(std::string_view className, const PaletteIco
         const QImage scaled = from.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                   .convertToFormat(QImage::Format_ARGB32);
         QImage clean(size, size, QImage::Format_ARGB32);
-        for (int y = 0; y < size; ++y)
-            std::copy_n(scaled.constScanLine(y), size * 4, clean.scanLine(y));
+        for (int y = 0; y < size; ++y) std::copy_n(scaled.constScanLine(y), size * 4, clean.scanLine(y));
         return clean;
     };
     // The PNG of `size` pixels: the user's file when that size was given.
