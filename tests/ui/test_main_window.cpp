@@ -272,22 +272,23 @@ private slots:
         QCOMPARE(w->IncludeIFCheckBox->checkState(), Qt::PartiallyChecked);
         for (QAction* a : {w->SaveMenuItem, w->SaveAsMenuItem, w->CopyMenuItem}) QVERIFY(!a->isEnabled());
         QVERIFY(!w->DefaultEdit->isEnabled() && !w->PropertyComboBox->isEnabled());
-        // The Array box and the size field are New's to leave alone.
-        QVERIFY(w->ArrayCheckBox->isChecked());
-        QCOMPARE(w->ArraySizeEdit->text(), QString("9"));
-        // The type box lists the built-in names again, none selected.
+        // The Array box and the size field are back as start-up leaves them.
+        QVERIFY(!w->ArrayCheckBox->isChecked());
+        QCOMPARE(w->ArraySizeEdit->text(), QString("100"));
+        // The type box lists the built-in names again; the user-defined selection went with its type.
         QCOMPARE(w->TypeComboBox->count(), 23);
         QCOMPARE(w->TypeComboBox->currentIndex(), -1);
     }
 
-    void deleteThisTypeDoesNothing() {
+    void deleteThisTypeRefusesABuiltInName() {
         w.NewProperty("P");
         w->TypeComboBox->setCurrentIndex(4);
         QTest::mouseClick(w->DeleteThisTypeButton, Qt::LeftButton);
         QCOMPARE(w->TypeComboBox->count(), 23);
         QCOMPARE(w->TypeComboBox->currentIndex(), 4);
         QCOMPARE(w.D().PropertyList.Count(), 1u);
-        QVERIFY(w.fake.dialogs.Messages.isEmpty() && w.fake.help.Calls.isEmpty());
+        QCOMPARE(w.fake.dialogs.Messages, QStringList{"You can only delete a type you created !"});
+        QVERIFY(w.fake.help.Calls.isEmpty());
     }
 
     void helpCommands() {
