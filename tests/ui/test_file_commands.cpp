@@ -806,8 +806,8 @@ private slots:
         const QString box = Path("Box.cpt");
         WriteBytes(box, kBoxFile);
         Open(box);
-        w().AuthorEdit->setText(QString::fromUtf8("Ren\u00e9e"));
-        w().EmailEdit->setText("renee@example.org");
+        w().AuthorEdit->setText(QString::fromUtf8("Ren\u00e9e O'Neil"));
+        w().EmailEdit->setText("renee.o'neil@example.org");
         w().CopyrightEdit->setText(QString::fromUtf8("Copyright \u00a9 1970 Ren\u00e9e"));
         Choose(w().GenerateCodeMenuItem);
         const QString mine = Path("Box.pas");
@@ -824,8 +824,8 @@ private slots:
         p.setProcessEnvironment(env);
         const QString theirs = Path("wfoldc.pas");
         p.start(wfoldc,
-                {"--author", QString::fromUtf8("Ren\u00e9e"), "--email", "renee@example.org", "--copyright",
-                 QString::fromUtf8("Copyright \u00a9 1970 Ren\u00e9e"), "-o", theirs, box});
+                {"--author", QString::fromUtf8("Ren\u00e9e O'Neil"), "--email", "renee.o'neil@example.org",
+                 "--copyright", QString::fromUtf8("Copyright \u00a9 1970 Ren\u00e9e"), "-o", theirs, box});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 0);
 
@@ -841,6 +841,11 @@ private slots:
             QCOMPARE(a[i], b[i]);
         }
         QCOMPARE(dateLines, 2);
+        // Both wrote the constructor line of the defaulted Size and the doubled apostrophes.
+        QVERIFY(a.contains("  FSize := 10;\r"));
+        QVERIFY(
+            a.contains("  CompanyName = 'Ren\xE9"
+                       "e O''Neil';\r"));
     }
 
     // The same commands through the real Qt file dialogs.

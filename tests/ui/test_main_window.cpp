@@ -288,6 +288,17 @@ private slots:
         QCOMPARE(w->TypeComboBox->currentIndex(), 4);
     }
 
+    void deleteThisTypeRefusesABuiltInName() {
+        w.NewProperty("P");
+        w->TypeComboBox->setCurrentIndex(4);
+        QTest::mouseClick(w->DeleteThisTypeButton, Qt::LeftButton);
+        QCOMPARE(w->TypeComboBox->count(), 23);
+        QCOMPARE(w->TypeComboBox->currentIndex(), 4);
+        QCOMPARE(w.D().PropertyList.Count(), 1u);
+        QCOMPARE(w.fake.dialogs.Messages, QStringList{"You can only delete a type you created !"});
+        QVERIFY(w.fake.help.Calls.isEmpty());
+    }
+
     void helpCommands() {
         ChooseMenu(w->MainMenu1, w->HelpMenu, w->ContentsMenuItem);
         ChooseMenu(w->MainMenu1, w->HelpMenu, w->SearchforHelpOnMenuItem);
