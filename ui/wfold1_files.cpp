@@ -161,9 +161,8 @@ void TWfoldForm::OpenMenuItemClick() {
     if (!platform_.dialogs->RunFileDialog(this, OpenDialog)) return;
     const QString f = OpenDialog.FileName;
 
-    // The file is read aside first. One that gives nothing (refused at its first line, or not
-    // readable at all) leaves the window as it was: the work, the caption, the file names and
-    // the menu items.
+    // The file is read aside first. One that gives nothing (see NothingTaken) leaves the window
+    // as it was: the work, the panel, the caption, the file names and the menu items.
     TDescription loaded;
     const ReadResult r = wfold::LoadComponentFile(FileSystemPath(f), loaded);
     if (NothingTaken(r)) {
