@@ -254,6 +254,7 @@ private slots:
         ClickBox(w->SetFunctionCheckBox);
         ClickBox(w->ArrayCheckBox);
         w->ArraySizeEdit->setText("9");
+        Pick(w->TypeComboBox, "String");  // fuchsia default field, CASE box off
         w.D().NewTypeList.Append(std::make_unique<TNewType>(TNewType{"TKind", TNewTypeKind::ntEnumerated, "a, b"}));
         w->TypeComboBox->addItem("TKind");
         w->TypeComboBox->setCurrentIndex(23);
@@ -272,12 +273,22 @@ private slots:
         QCOMPARE(w->IncludeIFCheckBox->checkState(), Qt::PartiallyChecked);
         for (QAction* a : {w->SaveMenuItem, w->SaveAsMenuItem, w->CopyMenuItem}) QVERIFY(!a->isEnabled());
         QVERIFY(!w->DefaultEdit->isEnabled() && !w->PropertyComboBox->isEnabled());
-        // The Array box and the size field are back as start-up leaves them.
-        QVERIFY(!w->ArrayCheckBox->isChecked());
+        // The rest of the panel as start-up leaves it.
+        QVERIFY(!w->ArrayCheckBox->isChecked() && !w->ArrayCheckBox->isEnabled());
         QCOMPARE(w->ArraySizeEdit->text(), QString("100"));
-        // The type box lists the built-in names again; the user-defined selection went with its type.
+        QVERIFY(!w->ArraySizeEdit->isEnabled());
+        QCOMPARE(w->DefaultEdit->text(), QString());
+        QCOMPARE(w->DefaultEdit->palette().color(QPalette::Active, QPalette::Text), TWfoldForm::WindowTextColor());
+        QCOMPARE(w->IncludeCASECheckBox->checkState(), Qt::PartiallyChecked);
+        QVERIFY(w->IncludeCASECheckBox->isEnabled());
+        // The type box lists the built-in names again; the user type's selection is gone.
         QCOMPARE(w->TypeComboBox->count(), 23);
         QCOMPARE(w->TypeComboBox->currentIndex(), -1);
+
+        // A built-in selection stays, as after Open.
+        w->TypeComboBox->setCurrentIndex(4);
+        ChooseMenu(w->MainMenu1, w->FileMenu, w->NewMenuItem);
+        QCOMPARE(w->TypeComboBox->currentIndex(), 4);
     }
 
     void deleteThisTypeRefusesABuiltInName() {
