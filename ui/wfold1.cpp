@@ -26,6 +26,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "persistence/default_author.h"
 #include "ui/about.h"
 #include "ui/platform/fields.h"
 #include "ui/platform/geometry.h"
@@ -190,8 +191,8 @@ void TWfoldForm::CreateControls() {
          kEditable, 20},
         {&PaletteEdit, "PaletteEdit", 400, 32, 177, 24, "Samples", "Which  Palette ? (Standard, Additional, etc))",
          140, kPlain, 0},
-        {&AuthorEdit, "AuthorEdit", 16, 80, 177, 24, "Quenby", "Who are you ? (optional)", 150, kPlain, 0},
-        {&EmailEdit, "EmailEdit", 208, 80, 177, 24, "quenby@example.org", "What is your email ? (optional)", 160,
+        {&AuthorEdit, "AuthorEdit", 16, 80, 177, 24, "", "Who are you ? (optional)", 150, kPlain, 0},
+        {&EmailEdit, "EmailEdit", 208, 80, 177, 24, "", "What is your email ? (optional)", 160,
          kPlain, 0},
         {&CopyrightEdit, "CopyrightEdit", 400, 80, 177, 24, "", nullptr, 0, kPlain, 0},
         {&NewPropertyButton, "NewPropertyButton", 16, 136, 177, 25, "New Property",
@@ -433,10 +434,9 @@ void TWfoldForm::closeEvent(QCloseEvent* event) {
 // Start-up and shut-down
 
 void TWfoldForm::FormCreate() {
-    // The help file is kHelpFile, handed to every help request.
-    const int year = platform_.clock->CurrentYear();
-    CopyrightEdit->setText(QStringLiteral("Copyright ") + QChar(0xA9) + QLatin1Char(' ') + QString::number(year) +
-                           QLatin1Char(' ') + AuthorEdit->text());
+    // The help file is kHelpFile, handed to every help request. The author starts as the account's
+    // own name and the e-mail empty; ReadSettings builds the copyright once the author is known.
+    if (platform_.accountName) AuthorEdit->setText(QString::fromUtf8(platform_.accountName()));
     NewMenuItemClick();
     OpenDialog.DefaultExt = QStringLiteral("cpt");
     SaveDialog.DefaultExt = QStringLiteral("cpt");
@@ -454,13 +454,16 @@ void TWfoldForm::FormDestroy() {
 }
 
 void TWfoldForm::ReadSettings() {
-    StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()), ToAnsi(CopyrightEdit->text()),
+    StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()), std::string(),
                      ToAnsi(OpenDialog.FileName)};
     const StoredSettings before = s;
     ::wfold::ReadSettings(platform_.registryKey, s, [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
     if (s.Author != before.Author) AuthorEdit->setText(FromAnsi(s.Author));
     if (s.Email != before.Email) EmailEdit->setText(FromAnsi(s.Email));
-    if (s.Copyright != before.Copyright) CopyrightEdit->setText(FromAnsi(s.Copyright));
+    // Without a stored copyright, the copyright names the author the window shows, stored or not.
+    if (s.Copyright.empty())
+        s.Copyright = DefaultCopyright(platform_.clock->CurrentYear(), ToAnsi(AuthorEdit->text()));
+    CopyrightEdit->setText(FromAnsi(s.Copyright));
     if (s.Path != before.Path) OpenDialog.FileName = FromAnsi(s.Path);
 }
 
