@@ -144,7 +144,11 @@ void TWfoldForm::OpenMenuItemClick() {
     OpenDialog.FileName = kAnyComponentFile;
     OpenDialog.Title = QStringLiteral("Open Component File");
     if (!platform_.dialogs->RunFileDialog(this, OpenDialog)) return;
-    const QString f = OpenDialog.FileName;
+    OpenComponentFile(OpenDialog.FileName);
+}
+
+void TWfoldForm::OpenComponentFile(const QString& f) {
+    OpenDialog.FileName = f;  // as the open dialog leaves it once the user has chosen f
     SaveDialog.FileName = f;
     SaveCodeAsDialog.FileName = CodeFileName(f);
     setWindowTitle(kCaptionPrefix + f);
