@@ -28,6 +28,7 @@
 
 #include "persistence/default_author.h"
 #include "ui/about.h"
+#include "ui/pascal_highlighter.h"
 #include "ui/platform/fields.h"
 #include "ui/platform/geometry.h"
 #include "ui/platform/text.h"
@@ -267,6 +268,7 @@ void TWfoldForm::CreateControls() {
     IncludeIFCheckBox->setCheckState(Qt::PartiallyChecked);
     IncludeCASECheckBox->setCheckState(Qt::PartiallyChecked);
     SetDefaultEditColor(WindowTextColor());
+    new PascalHighlighter(CodeMemo->document());  // colour only: the memo's text stays as it is
 
     ComponentNameEdit->setFocus();  // tab position 0 holds the focus when the window opens
 }
@@ -313,6 +315,20 @@ void TWfoldForm::CreateMenus() {
         *r.slot = action;
     }
     MainMenu1->installEventFilter(this);
+
+    // The desktop's standard keys, shown in the menus; where the desktop binds none to a command
+    // (Windows has no Save As or Quit key), the usual one stands in. Copy has none: Ctrl+C, like
+    // every editing key, stays with the focused field.
+    auto standardKeys = [](QAction* item, QKeySequence::StandardKey key, QKeySequence usual) {
+        item->setShortcuts(key);
+        if (item->shortcuts().isEmpty()) item->setShortcut(usual);
+    };
+    standardKeys(NewMenuItem, QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N));
+    standardKeys(OpenMenuItem, QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O));
+    standardKeys(SaveMenuItem, QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S));
+    standardKeys(SaveAsMenuItem, QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    standardKeys(ExitMenuItem, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    GenerateCodeMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 
     // F1 anywhere in the window (menus answer it themselves while they are open).
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);

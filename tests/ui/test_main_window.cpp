@@ -189,7 +189,6 @@ private slots:
         for (const Row& r : rows) {
             QCOMPARE(r.item->text(), QString(r.caption));
             QCOMPARE(TWfoldForm::HelpContextOf(r.item), r.help);
-            QVERIFY(r.item->shortcut().isEmpty());
         }
         QCOMPARE(w->FileMenu->actions().size(), 8);
         QVERIFY(w->N1->isSeparator() && w->N2->isSeparator() && w->N3->isSeparator());
