@@ -165,6 +165,28 @@ TEST(PaletteIconPng, RefusesWrongSizeAndUnreadableNamingTheSizeItMustHave) {
     }
 }
 
+TEST(PaletteIconPng, ReadingTheFilesRefusesOneOfTheWrongSizeNamingFileAndSize) {
+    const std::string dir = std::string(WFOLD_EXAMPLES) + "/icons/";
+    const PaletteIconImages read =
+        ReadPaletteIcon({dir + "tgaugepanel24.png", "", dir + "tgaugepanel48.png"});
+    EXPECT_EQ(read.png[0], ExampleIcon(24));
+    EXPECT_EQ(read.png[1], "");
+    EXPECT_EQ(read.png[2], ExampleIcon(48));
+    for (const auto& [paths, must] :
+         {std::pair{std::array<std::string, 3>{"", dir + "tgaugepanel48.png", ""}, "36 x 36"},
+          {{dir + "missing.png", "", ""}, "24 x 24"}}) {
+        try {
+            ReadPaletteIcon(paths);
+            ADD_FAILURE() << "not refused: " << must;
+        } catch (const std::runtime_error& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find(must), std::string::npos) << m;
+            EXPECT_NE(m.find(paths[0] + paths[1]), std::string::npos) << m;
+        }
+    }
+    EXPECT_EQ(DelphiIconFileName("GaugePanel"), "GaugePanel.dcr");
+}
+
 // ---- .dcr ----
 
 // The .dcr written into a folder, listed by windres and linked into a DLL for wrestool.
