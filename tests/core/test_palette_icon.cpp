@@ -313,6 +313,40 @@ TEST_F(DelphiResourceFile, ListsSevenEntriesAndKeepsTheGivenPngUnchanged) {
         }
 }
 
+// Free Pascal's resource compiler reads the file too: a program linked with {$R GaugePanel.dcr}
+// finds every entry by name, with the data wrestool takes out of the DLL.
+TEST_F(DelphiResourceFile, FreePascalLinksItAndFindsEveryEntryByName) {
+    if (std::string(WFOLD_FPC).empty()) FAIL() << "fpc was not found when the build was configured";
+    PaletteIconImages images;
+    images.png[1] = ExampleIcon(36);
+    Write(images);
+    const std::pair<const char*, int> entries[] = {
+        {"TGAUGEPANEL", 2},        {"TGAUGEPANEL16", 2},      {"TGAUGEPANEL32", 2},
+        {"TGAUGEPANEL_PNG", 10},   {"TGAUGEPANEL16_PNG", 10}, {"TGAUGEPANEL24_PNG", 10},
+        {"TGAUGEPANEL32_PNG", 10},
+    };
+    std::string program =
+        "program ReadIcon;\n{$mode delphi}\nuses SysUtils, Classes;\n{$R GaugePanel.dcr}\n"
+        "procedure Save(const Name: string; Kind: PChar);\nvar s: TResourceStream;\nbegin\n"
+        "  s := TResourceStream.Create(HInstance, Name, Kind);\n  try s.SaveToFile(Name + '.out'); finally "
+        "s.Free; end;\n"
+        "end;\nbegin\n";
+    for (const auto& [name, type] : entries)
+        program += std::string("  Save('") + name + "', " + (type == 2 ? "RT_BITMAP" : "RT_RCDATA") + ");\n";
+    program += "end.\n";
+    WriteFile(dir_.path() / "readicon.pas", program);
+    const std::string folder = ShellQuote(dir_.path().string());
+    const CommandRun built = RunCommand("cd " + folder + " && " + ShellQuote(WFOLD_FPC) + " readicon.pas");
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    const CommandRun ran = RunCommand("cd " + folder + " && ./readicon");
+    ASSERT_EQ(ran.exitCode, 0) << ran.output;
+    for (const auto& [name, type] : entries) {
+        const std::string linked = ReadFile(dir_.path() / (std::string(name) + ".out"));
+        EXPECT_FALSE(linked.empty()) << name;
+        EXPECT_EQ(linked, Extract(type, name)) << name;
+    }
+}
+
 TEST_F(DelphiResourceFile, ScalesEachMissingSizeFromTheNearestGivenOne) {
     const QRgb red = 0xffc00000, green = 0xff00a000, blue = 0xff0000c0;
     struct Case {
