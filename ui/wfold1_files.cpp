@@ -155,6 +155,7 @@ bool TWfoldForm::ImportComponentFile(const QString& fileName) {
 // --- the five commands ---
 
 void TWfoldForm::OpenMenuItemClick() {
+    const QString nameBefore = OpenDialog.FileName;
     ConfigureOpenDialog(OpenDialog);
     OpenDialog.FileName = kAnyComponentFile;
     OpenDialog.Title = QStringLiteral("Open Component File");
@@ -166,6 +167,7 @@ void TWfoldForm::OpenMenuItemClick() {
     TDescription loaded;
     const ReadResult r = wfold::LoadComponentFile(FileSystemPath(f), loaded);
     if (NothingTaken(r)) {
+        OpenDialog.FileName = nameBefore;
         ShowMessage(FromAnsi(r.Message));
         return;
     }
