@@ -160,7 +160,11 @@ void TWfoldForm::OpenMenuItemClick() {
     OpenDialog.FileName = kAnyComponentFile;
     OpenDialog.Title = QStringLiteral("Open Component File");
     if (!platform_.dialogs->RunFileDialog(this, OpenDialog)) return;
-    const QString f = OpenDialog.FileName;
+    OpenComponentFile(OpenDialog.FileName);
+}
+
+void TWfoldForm::OpenComponentFile(const QString& f) {
+    OpenDialog.FileName = f;  // as the open dialog leaves it once the user has chosen f
 
     // The file is read aside first. One that gives nothing (see NothingTaken) leaves the window
     // as it was: the work, the panel, the caption, the file names and the menu items.

@@ -571,7 +571,7 @@ private slots:
               "  {--- TThing is defined externally ---}", "  TCount = 0..99;"})
             QVERIFY2(text.contains(QString::fromLatin1(line)), line);
 
-        const auto r = CompileUnitWithFpc(WFOLD_FPC, WFOLD_PASCAL_STUBS, "KindBox", unit);
+        const auto r = CompileUnit(Target::Delphi5, "KindBox", unit);
         QVERIFY2(r.ExitCode == 0, r.Output.c_str());
     }
 };

@@ -32,8 +32,8 @@ private slots:
         TDescription expected;
         expected.PropertyList.Append(std::make_unique<TProperty>(
             TProperty{"Size", "Integer", "10", "", "SetSize", "", true, true, false}));
-        const UnitHeader header{"TSizer", "TComponent",         "Samples",
-                                "Quenby", "quenby@example.org", "Copyright \xA9 2001 Quenby"};
+        const UnitHeader header{"TSizer", "TComponent", "Samples", "Quenby", "",
+                                "Copyright \xA9 2001 Quenby"};
         FakeClock clock;
         const std::string unit = GenerateUnit(header, expected, 1, clock);
         QCOMPARE(*w.Current(), *expected.PropertyList.At(0));
