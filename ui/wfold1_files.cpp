@@ -160,10 +160,13 @@ void TWfoldForm::OpenMenuItemClick() {
     OpenDialog.FileName = kAnyComponentFile;
     OpenDialog.Title = QStringLiteral("Open Component File");
     if (!platform_.dialogs->RunFileDialog(this, OpenDialog)) return;
-    OpenComponentFile(OpenDialog.FileName);
+    const QString chosen = OpenDialog.FileName;
+    OpenDialog.FileName = nameBefore;  // what a refused file leaves it
+    OpenComponentFile(chosen);
 }
 
 void TWfoldForm::OpenComponentFile(const QString& f) {
+    const QString nameBefore = OpenDialog.FileName;
     OpenDialog.FileName = f;  // as the open dialog leaves it once the user has chosen f
 
     // The file is read aside first. One that gives nothing (see NothingTaken) leaves the window

@@ -151,10 +151,11 @@ private slots:
         WriteBytes(other, "[Wrenfold 2.0]\r\nTOther\r\n");
         OpenFromCommandLine(*w.form, other);
         QCOMPARE(w.fake.dialogs.Messages, QStringList{"This is not one of my files !"});
-        QCOMPARE(w->windowTitle(), "Wfold - " + other);
-        QCOMPARE(w->SaveDialog.FileName, other);
+        // Refused at its first line, as Open refuses it: the window stays as start-up left it.
+        QCOMPARE(w->windowTitle(), QString("Wrenfold 1.0"));
+        QCOMPARE(w->SaveDialog.FileName, QString());
         QCOMPARE(w->ComponentNameEdit->text(), QString("TYourComponent"));
-        QVERIFY(w->SaveMenuItem->isEnabled());
+        QVERIFY(!w->SaveMenuItem->isEnabled());
         QVERIFY(!w->DefaultEdit->isEnabled());
 
         // A file cut off after its types: what was read stays, with Open's message.
