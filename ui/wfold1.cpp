@@ -26,7 +26,9 @@
 #include <type_traits>
 #include <variant>
 
+#include "persistence/default_author.h"
 #include "ui/about.h"
+#include "ui/pascal_highlighter.h"
 #include "ui/platform/fields.h"
 #include "ui/platform/geometry.h"
 #include "ui/platform/text.h"
@@ -190,8 +192,8 @@ void TWfoldForm::CreateControls() {
          kEditable, 20},
         {&PaletteEdit, "PaletteEdit", 400, 32, 177, 24, "Samples", "Which  Palette ? (Standard, Additional, etc))",
          140, kPlain, 0},
-        {&AuthorEdit, "AuthorEdit", 16, 80, 177, 24, "Quenby", "Who are you ? (optional)", 150, kPlain, 0},
-        {&EmailEdit, "EmailEdit", 208, 80, 177, 24, "quenby@example.org", "What is your email ? (optional)", 160,
+        {&AuthorEdit, "AuthorEdit", 16, 80, 177, 24, "", "Who are you ? (optional)", 150, kPlain, 0},
+        {&EmailEdit, "EmailEdit", 208, 80, 177, 24, "", "What is your email ? (optional)", 160,
          kPlain, 0},
         {&CopyrightEdit, "CopyrightEdit", 400, 80, 177, 24, "", nullptr, 0, kPlain, 0},
         {&NewPropertyButton, "NewPropertyButton", 16, 136, 177, 25, "New Property",
@@ -266,6 +268,7 @@ void TWfoldForm::CreateControls() {
     IncludeIFCheckBox->setCheckState(Qt::PartiallyChecked);
     IncludeCASECheckBox->setCheckState(Qt::PartiallyChecked);
     SetDefaultEditColor(WindowTextColor());
+    new PascalHighlighter(CodeMemo->document());  // colour only: the memo's text stays as it is
 
     ComponentNameEdit->setFocus();  // tab position 0 holds the focus when the window opens
 }
@@ -312,6 +315,20 @@ void TWfoldForm::CreateMenus() {
         *r.slot = action;
     }
     MainMenu1->installEventFilter(this);
+
+    // The desktop's standard keys, shown in the menus; where the desktop binds none to a command
+    // (Windows has no Save As or Quit key), the usual one stands in. Copy has none: Ctrl+C, like
+    // every editing key, stays with the focused field.
+    auto standardKeys = [](QAction* item, QKeySequence::StandardKey key, QKeySequence usual) {
+        item->setShortcuts(key);
+        if (item->shortcuts().isEmpty()) item->setShortcut(usual);
+    };
+    standardKeys(NewMenuItem, QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N));
+    standardKeys(OpenMenuItem, QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O));
+    standardKeys(SaveMenuItem, QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S));
+    standardKeys(SaveAsMenuItem, QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    standardKeys(ExitMenuItem, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    GenerateCodeMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 
     // F1 anywhere in the window (menus answer it themselves while they are open).
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -433,10 +450,9 @@ void TWfoldForm::closeEvent(QCloseEvent* event) {
 // Start-up and shut-down
 
 void TWfoldForm::FormCreate() {
-    // The help file is kHelpFile, handed to every help request.
-    const int year = platform_.clock->CurrentYear();
-    CopyrightEdit->setText(QStringLiteral("Copyright ") + QChar(0xA9) + QLatin1Char(' ') + QString::number(year) +
-                           QLatin1Char(' ') + AuthorEdit->text());
+    // The help file is kHelpFile, handed to every help request. The author starts as the account's
+    // own name and the e-mail empty; ReadSettings builds the copyright once the author is known.
+    if (platform_.accountName) AuthorEdit->setText(QString::fromUtf8(platform_.accountName()));
     NewMenuItemClick();
     OpenDialog.DefaultExt = QStringLiteral("cpt");
     SaveDialog.DefaultExt = QStringLiteral("cpt");
@@ -454,13 +470,16 @@ void TWfoldForm::FormDestroy() {
 }
 
 void TWfoldForm::ReadSettings() {
-    StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()), ToAnsi(CopyrightEdit->text()),
+    StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()), std::string(),
                      ToAnsi(OpenDialog.FileName)};
     const StoredSettings before = s;
     ::wfold::ReadSettings(platform_.registryKey, s, [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
     if (s.Author != before.Author) AuthorEdit->setText(FromAnsi(s.Author));
     if (s.Email != before.Email) EmailEdit->setText(FromAnsi(s.Email));
-    if (s.Copyright != before.Copyright) CopyrightEdit->setText(FromAnsi(s.Copyright));
+    // Without a stored copyright, the copyright names the author the window shows, stored or not.
+    if (s.Copyright.empty())
+        s.Copyright = DefaultCopyright(platform_.clock->CurrentYear(), ToAnsi(AuthorEdit->text()));
+    CopyrightEdit->setText(FromAnsi(s.Copyright));
     if (s.Path != before.Path) OpenDialog.FileName = FromAnsi(s.Path);
 }
 

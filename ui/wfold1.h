@@ -152,6 +152,8 @@ public:
 
     // --- file commands (wfold1_files.cpp) ---
     void OpenMenuItemClick();
+    // Open once the file is chosen: from the open dialog, or named on the command line.
+    void OpenComponentFile(const QString& fileName);
     void ImportMenuItemClick();
     void SaveMenuItemClick();
     void SaveAsMenuItemClick();

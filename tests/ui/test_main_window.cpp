@@ -43,8 +43,8 @@ private slots:
         QCOMPARE(w->ComponentNameEdit->text(), QString("TYourComponent"));
         QCOMPARE(w->AncestorComboBox->currentText(), QString("TComponent"));
         QCOMPARE(w->PaletteEdit->text(), QString("Samples"));
-        QCOMPARE(w->AuthorEdit->text(), QString("Quenby"));
-        QCOMPARE(w->EmailEdit->text(), QString("quenby@example.org"));
+        QCOMPARE(w->AuthorEdit->text(), QString("Quenby"));  // the fake account's name
+        QCOMPARE(w->EmailEdit->text(), QString());
         QCOMPARE(w->CopyrightEdit->text(), "Copyright " + kCopyrightSign + " 2001 Quenby");
         QCOMPARE(w->ArraySizeEdit->text(), QString("100"));
         QVERIFY(w->CodeMemo->document()->isEmpty());
@@ -189,7 +189,6 @@ private slots:
         for (const Row& r : rows) {
             QCOMPARE(r.item->text(), QString(r.caption));
             QCOMPARE(TWfoldForm::HelpContextOf(r.item), r.help);
-            QVERIFY(r.item->shortcut().isEmpty());
         }
         QCOMPARE(w->FileMenu->actions().size(), 8);
         QVERIFY(w->N1->isSeparator() && w->N2->isSeparator() && w->N3->isSeparator());
@@ -254,6 +253,7 @@ private slots:
         ClickBox(w->SetFunctionCheckBox);
         ClickBox(w->ArrayCheckBox);
         w->ArraySizeEdit->setText("9");
+        Pick(w->TypeComboBox, "String");  // fuchsia default field, CASE box off
         w.D().NewTypeList.Append(std::make_unique<TNewType>(TNewType{"TKind", TNewTypeKind::ntEnumerated, "a, b"}));
         w->TypeComboBox->addItem("TKind");
         w->TypeComboBox->setCurrentIndex(23);
@@ -272,12 +272,22 @@ private slots:
         QCOMPARE(w->IncludeIFCheckBox->checkState(), Qt::PartiallyChecked);
         for (QAction* a : {w->SaveMenuItem, w->SaveAsMenuItem, w->CopyMenuItem}) QVERIFY(!a->isEnabled());
         QVERIFY(!w->DefaultEdit->isEnabled() && !w->PropertyComboBox->isEnabled());
-        // The Array box and the size field are back as start-up leaves them.
-        QVERIFY(!w->ArrayCheckBox->isChecked());
+        // The rest of the panel as start-up leaves it.
+        QVERIFY(!w->ArrayCheckBox->isChecked() && !w->ArrayCheckBox->isEnabled());
         QCOMPARE(w->ArraySizeEdit->text(), QString("100"));
-        // The type box lists the built-in names again; the user-defined selection went with its type.
+        QVERIFY(!w->ArraySizeEdit->isEnabled());
+        QCOMPARE(w->DefaultEdit->text(), QString());
+        QCOMPARE(w->DefaultEdit->palette().color(QPalette::Active, QPalette::Text), TWfoldForm::WindowTextColor());
+        QCOMPARE(w->IncludeCASECheckBox->checkState(), Qt::PartiallyChecked);
+        QVERIFY(w->IncludeCASECheckBox->isEnabled());
+        // The type box lists the built-in names again; the user type's selection is gone.
         QCOMPARE(w->TypeComboBox->count(), 23);
         QCOMPARE(w->TypeComboBox->currentIndex(), -1);
+
+        // A built-in selection stays, as after Open.
+        w->TypeComboBox->setCurrentIndex(4);
+        ChooseMenu(w->MainMenu1, w->FileMenu, w->NewMenuItem);
+        QCOMPARE(w->TypeComboBox->currentIndex(), 4);
     }
 
     void deleteThisTypeRefusesABuiltInName() {
@@ -377,7 +387,7 @@ private slots:
         QCOMPARE(w.fake.registry.Log,
                  (QStringList{"open", "write Author", "write Email", "write Copyright", "write Path", "close"}));
         QCOMPARE(w.fake.registry.Store["Author"], std::string("Wren"));
-        QCOMPARE(w.fake.registry.Store["Email"], std::string("quenby@example.org"));
+        QCOMPARE(w.fake.registry.Store["Email"], std::string());
         QCOMPARE(w.fake.registry.Store["Copyright"], std::string("Copyright \xA9 2001 Quenby"));
         QCOMPARE(w.fake.registry.Store["Path"], std::string("/home/q/box.cpt"));
     }
@@ -389,6 +399,7 @@ class TestSettings : public QObject {
 
 private slots:
     void readAtStartUp_data() {
+        QTest::addColumn<QString>("account");     // the account's name (UTF-8 in the password entry)
         QTest::addColumn<QStringList>("stored");  // name=value pairs
         QTest::addColumn<QString>("nonString");
         QTest::addColumn<QString>("author");
@@ -396,21 +407,27 @@ private slots:
         QTest::addColumn<QString>("copyright");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("messages");
-        const QString built = "Copyright " + kCopyrightSign + " 2001 Quenby";
-        QTest::newRow("first run") << QStringList{} << "" << "Quenby" << "quenby@example.org" << built << ""
-                                   << QStringList{};
-        QTest::newRow("all stored") << QStringList{"Author=Ann", "Email=a@b.c", "Copyright=(c) Ann", "Path=/x/y.cpt"}
+        const QString built = "Copyright " + kCopyrightSign + " 2001 ";
+        const QString zoe = QString("Zo") + QChar(0xEB) + " Smith";
+        QTest::newRow("first run: the account's name")
+            << "Ann O'Hara" << QStringList{} << "" << "Ann O'Hara" << "" << built + "Ann O'Hara" << "" << QStringList{};
+        QTest::newRow("first run: a name beyond ASCII")
+            << zoe << QStringList{} << "" << zoe << "" << built + zoe << "" << QStringList{};
+        QTest::newRow("all stored") << "Quenby"
+                                    << QStringList{"Author=Ann", "Email=a@b.c", "Copyright=(c) Ann", "Path=/x/y.cpt"}
                                     << "" << "Ann" << "a@b.c" << "(c) Ann" << "/x/y.cpt" << QStringList{};
-        QTest::newRow("author without copyright: copyright names Quenby")
-            << QStringList{"Author=Ann"} << "" << "Ann" << "quenby@example.org" << built << "" << QStringList{};
-        QTest::newRow("empty texts are ignored") << QStringList{"Author=", "Email=", "Copyright=", "Path="} << ""
-                                                 << "Quenby" << "quenby@example.org" << built << "" << QStringList{};
-        QTest::newRow("email not a string") << QStringList{"Author=Ann", "Copyright=(c) Ann"} << "Email" << "Ann"
-                                            << "quenby@example.org" << built << ""
-                                            << QStringList{"Exception Error: could not read from the Registry !"};
+        QTest::newRow("author without copyright: copyright names the stored author")
+            << "Quenby" << QStringList{"Author=Ann"} << "" << "Ann" << "" << built + "Ann" << "" << QStringList{};
+        QTest::newRow("empty texts are ignored")
+            << "Quenby" << QStringList{"Author=", "Email=", "Copyright=", "Path="} << "" << "Quenby" << ""
+            << built + "Quenby" << "" << QStringList{};
+        QTest::newRow("email not a string")
+            << "Quenby" << QStringList{"Author=Ann", "Copyright=(c) Ann"} << "Email" << "Ann" << "" << built + "Ann"
+            << "" << QStringList{"Exception Error: could not read from the Registry !"};
     }
 
     void readAtStartUp() {
+        QFETCH(QString, account);
         QFETCH(QStringList, stored);
         QFETCH(QString, nonString);
         QFETCH(QString, author);
@@ -419,6 +436,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QStringList, messages);
         Window w;
+        w.fake.AccountName = account.toStdString();
         for (const QString& pair : stored)
             w.fake.registry.Store[Ansi(pair.section('=', 0, 0))] = Ansi(pair.section('=', 1));
         if (!nonString.isEmpty()) w.fake.registry.NonString.insert(Ansi(nonString));
@@ -428,6 +446,11 @@ private slots:
         QCOMPARE(w->CopyrightEdit->text(), copyright);
         QCOMPARE(w->OpenDialog.FileName, path);
         QCOMPARE(w.fake.dialogs.Messages, messages);
+        // what reaches the unit: the copyright and the e-mail in its header comment
+        ChooseMenu(w->MainMenu1, w->EditMenu, w->GenerateCodeMenuItem);
+        const QString unit = w->CodeMemo->toPlainText();
+        QVERIFY2(unit.contains("\n    " + copyright + "\n"), qPrintable(unit.left(400)));
+        QVERIFY2(unit.contains("\n    e-mail: " + email + "\n"), qPrintable(unit.left(400)));
     }
 
     void failures() {
@@ -437,6 +460,7 @@ private slots:
             QVERIFY(w.Open());
             QCOMPARE(w.fake.dialogs.Messages, QStringList{"Problem: could not open the Registry !"});
             QCOMPARE(w->AuthorEdit->text(), QString("Quenby"));
+            QCOMPARE(w->CopyrightEdit->text(), "Copyright " + kCopyrightSign + " 2001 Quenby");
             w.Close();
             QCOMPARE(w.fake.dialogs.Messages,
                      (QStringList{"Problem: could not open the Registry !", "Problem: could not open the Registry !"}));

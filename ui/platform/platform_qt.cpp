@@ -27,6 +27,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "persistence/default_author.h"
 #include "persistence/qt/qsettings_key.h"
 #include "ui/platform/fields.h"
 
@@ -446,6 +447,7 @@ Platform ProductionPlatform::Get() {
     p.urlOpener = &urlOpener;
     p.clock = &clock;
     p.registryKey = QSettingsKeyFactory();
+    p.accountName = AccountFullName;
     return p;
 }
 
