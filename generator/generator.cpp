@@ -4,8 +4,9 @@
 #include <clocale>
 #include <cstring>
 #include <initializer_list>
-#include <utility>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 
 namespace wfold {
 
@@ -94,6 +95,49 @@ std::string_view IfCondition(std::string_view type) {
     return "> ?\?\?) and (Value < ?\?\?";
 }
 
+// A text put between the apostrophes of a Pascal string literal: every apostrophe doubled.
+std::string InLiteral(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 4);
+    for (char c : text) {
+        out.push_back(c);
+        if (c == '\'') out.push_back('\'');
+    }
+    return out;
+}
+
+// A unit name as the compiler compares it: without surrounding blanks, letters in one case.
+std::string UnitKey(std::string_view name) {
+    const auto first = name.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    name = name.substr(first, name.find_last_not_of(" \t") - first + 1);
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+// The units that the fixed uses line names.
+constexpr std::string_view kFixedUnits[] = {"Windows",  "Messages", "SysUtils", "Classes", "Graphics",
+                                            "Controls", "Forms",    "Dialogs",  "DsgnIntf"};
+
+// The units line before the fixed uses line: the unit of every Component or Class type, in list
+// order, each once (compared without regard to case) and none that the fixed line names. A type
+// whose unit is blank adds nothing. Returns "  " alone when no unit is left.
+std::string UnitsLine(const TNewTypeList& types) {
+    std::string line = "  ";
+    std::unordered_set<std::string> seen;
+    for (std::string_view fixed : kFixedUnits) seen.insert(UnitKey(fixed));
+    for (const auto& t : types) {
+        if (t->Kind != TNewTypeKind::ntComponent) continue;
+        std::string key = UnitKey(t->Definition);
+        if (key.empty() || !seen.insert(std::move(key)).second) continue;
+        line += t->Definition;
+        line += ", ";
+    }
+    return line;
+}
+
 // A generous guess of the unit's length, so that the text grows without copying.
 std::size_t EstimateSize(const UnitHeader& h, const TDescription& d) {
     std::size_t size = 4096 + 8 * (h.ComponentName.size() + h.AncestorName.size() + h.PalettePage.size() +
@@ -170,15 +214,7 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     u.Line("interface");
     u.Empty();
     u.Line("uses");
-    {
-        std::string units = "  ";
-        for (const auto& t : types)
-            if (t->Kind == TNewTypeKind::ntComponent) {
-                units += t->Definition;
-                units += ", ";
-            }
-        if (units.size() > 2) u.Line(units);
-    }
+    if (const std::string units = UnitsLine(types); units.size() > 2) u.Line(units);
     u.Line("  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, DsgnIntf;");
     u.Empty();
     u.Line("{const}");
@@ -257,10 +293,10 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     u.Line("procedure Register;");
     u.Empty();
     u.Line("resourcestring");
-    u.Line({"  CompanyName = '", header.AuthorText, "';"});
-    u.Line({"  ProductName = '", cn, "';"});
+    u.Line({"  CompanyName = '", InLiteral(header.AuthorText), "';"});
+    u.Line({"  ProductName = '", InLiteral(cn), "';"});
     u.Line("  Version = 'Version 0.99';");
-    u.Line({"  Copyright = '", header.CopyrightText, "';"});
+    u.Line({"  Copyright = '", InLiteral(header.CopyrightText), "';"});
     u.Empty();
 
     // Implementation section: the About property editor, registration, About dialog.
@@ -276,7 +312,7 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     u.Empty();
     u.Line("procedure Register;");
     u.Line("begin");
-    u.Line({"  RegisterComponents('", header.PalettePage, "', [", cn, "]);"});
+    u.Line({"  RegisterComponents('", InLiteral(header.PalettePage), "', [", cn, "]);"});
     u.Line("{register the \"About\" property editor}");
     u.Line({"  RegisterPropertyEditor(TypeInfo(String), ", cn, ", 'About', TAboutProperty);"});
     u.Line("end;");
@@ -304,11 +340,11 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     u.Line("var");
     u.Line("  Msg: string;");
     u.Line("begin");
-    u.Line({"  Msg := '", cn, " version 0.99' + #10;"});
+    u.Line({"  Msg := '", InLiteral(cn), " version 0.99' + #10;"});
     // The copyright sign is the single Windows-1252 byte A9.
-    u.Line({"  Msg := Msg + 'Copyright ", "\xA9", " ", year, " ", header.AuthorText, "' + #10;"});
-    u.Line({"  Msg := Msg + 'e-mail: ", header.EmailText, "' + #10;"});
-    u.Line({"  Msg := Msg + 'Build date: ", clock.ClockText(), "' + #10;"});
+    u.Line({"  Msg := Msg + 'Copyright ", "\xA9", " ", year, " ", InLiteral(header.AuthorText), "' + #10;"});
+    u.Line({"  Msg := Msg + 'e-mail: ", InLiteral(header.EmailText), "' + #10;"});
+    u.Line({"  Msg := Msg + 'Build date: ", InLiteral(clock.ClockText()), "' + #10;"});
     u.Line("  ShowMessage(Msg);");
     u.Line("end;");
     u.Empty();
@@ -325,8 +361,10 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     u.Line("  inherited Create(AOwner);");
     u.Empty();
     u.Line("{we insert the default values that cannot be \"defaulted\":}");
+    // The default directive only tells the streaming system which value not to store; the field
+    // still has to start at that value. An array of a defaultable type has no default anywhere.
     for (const auto& p : props)
-        if (!p->DefaultValue.empty() && !IsDefaultableType(p->PropType))
+        if (!p->DefaultValue.empty() && !(p->IsArray && IsDefaultableType(p->PropType)))
             u.Line({"  F", p->Name, " := ", p->DefaultValue, ";"});
     u.Empty();
     u.Line("{Put your own initialisation (memory allocation, etc) here:}");

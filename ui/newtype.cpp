@@ -141,7 +141,9 @@ void TNewTypeDlg::CreateControls() {
 void TNewTypeDlg::ConnectHandlers() {
     connect(OKBtn, &QPushButton::clicked, this, &TNewTypeDlg::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TNewTypeDlg::CancelBtnClick);
-    // HelpBtn has no action.
+    connect(HelpBtn, &QPushButton::clicked, this, [this] {
+        if (platform_.help) platform_.help->WinHelp(kHelpFile, HELP_CONTEXT, kHelpContext);
+    });
     connect(TypeComboBox, &QComboBox::currentTextChanged, this, &TNewTypeDlg::TypeComboBoxChange);
     connect(TypeComboBox, &QComboBox::currentIndexChanged, this, &TNewTypeDlg::TypeComboBoxChange);
     connect(TypeComboBox->lineEdit(), &QLineEdit::textEdited, this, &TNewTypeDlg::TypeComboBoxEdited);

@@ -349,7 +349,7 @@ void TWfoldForm::ConnectHandlers() {
         {DeleteThisPropertyButton, &TWfoldForm::DeleteThisPropertyButtonClick},
         {NewTypeButton, &TWfoldForm::NewTypeButtonClick},
         {EditTypeButton, &TWfoldForm::EditTypeButtonClick},
-        // DeleteThisTypeButton: no action is attached.
+        {DeleteThisTypeButton, &TWfoldForm::DeleteThisTypeButtonClick},
     };
     for (const auto& [button, handler] : buttons)
         connect(button, &QPushButton::clicked, this, [this, handler = handler] { RunCommand([&] { (this->*handler)(); }); });
@@ -470,19 +470,33 @@ void TWfoldForm::NewMenuItemClick() {
     ComponentNameEdit->setText(QStringLiteral("TYourComponent"));
     AncestorComboBox->setEditText(QStringLiteral("TComponent"));
     PaletteEdit->setText(QStringLiteral("Samples"));
-    DefaultEdit->clear();
     PropertyComboBox->clear();
-    GetFunctionCheckBox->setChecked(false);  // a box that was checked runs its handler
+    // The panel as start-up leaves it (a box that was checked runs its handler).
+    ArrayCheckBox->setChecked(false);
+    ArraySizeEdit->setText(QStringLiteral("100"));
+    GetFunctionCheckBox->setChecked(false);
     SetFunctionCheckBox->setChecked(false);
+    GetFunctionEdit->clear();
+    SetFunctionEdit->clear();
+    DefaultEdit->clear();
+    SetDefaultEditColor(WindowTextColor());
+    IncludeIFCheckBox->setCheckState(Qt::PartiallyChecked);
+    IncludeCASECheckBox->setCheckState(Qt::PartiallyChecked);
+    IncludeCASECheckBox->setEnabled(true);
     CodeMemo->clear();
     EnablePropertyControls(false);
     Description.ClearLists();
     // The type box goes back to the built-in names: the user-defined types are gone with the lists.
-    while (TypeComboBox->count() > static_cast<int>(BuiltInTypes().size()))
-        TypeComboBox->removeItem(TypeComboBox->count() - 1);
-    TypeComboBox->setCurrentIndex(-1);
+    // A built-in selection stays selected.
+    const int builtIns = static_cast<int>(BuiltInTypes().size());
+    const int selected = TypeComboBox->currentIndex();
+    while (TypeComboBox->count() > builtIns) TypeComboBox->removeItem(TypeComboBox->count() - 1);
+    TypeComboBox->setCurrentIndex(selected < builtIns ? selected : -1);
     EnableSaveAndCopy(false);
     setWindowTitle(kWindowCaption);
+    // The component file belongs to the discarded work: the first Save asks for a new one.
+    SaveDialog.FileName.clear();
+    saveAsksForName_ = false;
 }
 
 void TWfoldForm::ExitMenuItemClick() { close(); }

@@ -159,12 +159,12 @@ public:
     void SaveAsMenuItemClick();
     void SaveCodeAsMenuItemClick();
     void SaveComponentFile(const QString& fileName);
-    bool LoadComponentFile(const QString& fileName);
     bool ImportComponentFile(const QString& fileName);
 
     // --- type definitions (wfold1_types.cpp) ---
     void NewTypeButtonClick();
     void EditTypeButtonClick();
+    void DeleteThisTypeButtonClick();
 
     // --- property panel (wfold1_panel.cpp) ---
     void StoreProperty(TProperty* record);
@@ -235,6 +235,9 @@ private:
     Platform platform_;
     bool destroyed_ = false;
     int commandDepth_ = 0;  // RunCommand nesting: handlers that a handler sets off run inside it
+    // Set by an Open that failed part-way: Save then asks for a name, as Save As does, instead of
+    // writing the partial description over the file it came from.
+    bool saveAsksForName_ = false;
 };
 
 }  // namespace wfold

@@ -155,6 +155,8 @@ TEST(GenerateUnit, WorkedExampleIsWrittenByteForByte) {
 
     const std::string unit = GenerateUnit(header, d, 3, clock);
 
+    // The golden text, one line of the unit per line.
+    // clang-format off
     ExpectSameText(unit, {
         "unit Foo;",
         "",
@@ -275,6 +277,7 @@ TEST(GenerateUnit, WorkedExampleIsWrittenByteForByte) {
         "  inherited Create(AOwner);",
         "",
         "{we insert the default values that cannot be \"defaulted\":}",
+        "  FSize := 10;",
         "  FCaption := 'abc';",
         "",
         "{Put your own initialisation (memory allocation, etc) here:}",
@@ -330,6 +333,7 @@ TEST(GenerateUnit, WorkedExampleIsWrittenByteForByte) {
         "",
         "end.",
     });
+    // clang-format on
     // The generator walks the lists with cursors of its own.
     EXPECT_EQ(d.CurrentProperty, nullptr);
     EXPECT_EQ(d.CurrentNewType, nullptr);
@@ -397,20 +401,56 @@ TEST(GenerateUnit, TypePassByKind) {
         Lines typeLines;   // between "type" and the class line
     } cases[] = {
         {"set", {{"TChars", K::ntSet, "'1'..'z'"}}, {}, {"  TChars = set of '1'..'z';", ""}},
-        {"enumerated", {{"TPets", K::ntEnumerated, "Dogs, Cats, Horses"}}, {},
+        {"enumerated",
+         {{"TPets", K::ntEnumerated, "Dogs, Cats, Horses"}},
+         {},
          {"  TPets = (Dogs, Cats, Horses);", ""}},
-        {"something else", {{"TAlias", K::ntSomethingElse, "array[0..3] of Byte"}}, {},
+        {"something else",
+         {{"TAlias", K::ntSomethingElse, "array[0..3] of Byte"}},
+         {},
          {"  TAlias = array[0..3] of Byte;", ""}},
-        {"component", {{"TThing", K::ntComponent, "AUnit"}}, {"  AUnit, "},
+        {"component",
+         {{"TThing", K::ntComponent, "AUnit"}},
+         {"  AUnit, "},
          {"  {--- TThing is defined externally ---}", ""}},
-        {"component without unit", {{"TThing", K::ntComponent, ""}}, {"  , "},
+        {"component without unit",
+         {{"TThing", K::ntComponent, ""}},
+         {},
          {"  {--- TThing is defined externally ---}", ""}},
+        {"component with a blank unit",
+         {{"TThing", K::ntComponent, "  "}},
+         {},
+         {"  {--- TThing is defined externally ---}", ""}},
+        {"unit of the fixed line, in any case",
+         {{"TColor", K::ntComponent, "Graphics"},
+          {"TForm", K::ntComponent, "forms"},
+          {"TList", K::ntComponent, " CLASSES "}},
+         {},
+         {"  {--- TColor is defined externally ---}", "", "  {--- TForm is defined externally ---}", "",
+          "  {--- TList is defined externally ---}", ""}},
+        {"each unit once, the first spelling kept",
+         {{"TA", K::ntComponent, "AUnit"},
+          {"TB", K::ntComponent, "BUnit"},
+          {"TC", K::ntComponent, "aunit"},
+          {"TD", K::ntComponent, ""},
+          {"TE", K::ntComponent, "BUnit"},
+          {"TF", K::ntComponent, "Dialogs"}},
+         {"  AUnit, BUnit, "},
+         {"  {--- TA is defined externally ---}", "", "  {--- TB is defined externally ---}", "",
+          "  {--- TC is defined externally ---}", "", "  {--- TD is defined externally ---}", "",
+          "  {--- TE is defined externally ---}", "", "  {--- TF is defined externally ---}", ""}},
         {"record as the dialog suggests",
-         {{"TRec", K::ntRecord, "    i: Integer;CRLF    s: String;CRLF    d: Double;CRLF    {etc;}CRLF"}}, {},
-         {"  TRec = record", "    i: Integer;", "    s: String;", "    d: Double;", "    {etc;}", "  end;", ""}},
-        {"record without the last token", {{"TRec", K::ntRecord, "  a: Byte;CRLF b: Word;"}}, {},
+         {{"TRec", K::ntRecord, "    i: Integer;CRLF    s: String;CRLF    d: Double;CRLF    {etc;}CRLF"}},
+         {},
+         {"  TRec = record", "    i: Integer;", "    s: String;", "    d: Double;", "    {etc;}", "  end;",
+          ""}},
+        {"record without the last token",
+         {{"TRec", K::ntRecord, "  a: Byte;CRLF b: Word;"}},
+         {},
          {"  TRec = record", "  a: Byte;", " b: Word;", "  end;", ""}},
-        {"record with an empty member line", {{"TRec", K::ntRecord, "a: Byte;CRLFCRLF"}}, {},
+        {"record with an empty member line",
+         {{"TRec", K::ntRecord, "a: Byte;CRLFCRLF"}},
+         {},
          {"  TRec = record", "a: Byte;", "", "  end;", ""}},
         {"empty record", {{"TRec", K::ntRecord, ""}}, {}, {"  TRec = record", "  end;", ""}},
         {"mixed, in list order",
@@ -436,23 +476,23 @@ TEST(GenerateUnit, PublishedLineAndConstructorDefault) {
         {{.Name = "Size", .PropType = "Integer", .DefaultValue = "10"},
          "    FSize: Integer;",
          "    Property Size: Integer read FSize write FSize default 10;",
-         {}},
+         {"  FSize := 10;"}},
         {{.Name = "Flag", .PropType = "Boolean", .DefaultValue = "True"},
          "    FFlag: Boolean;",
          "    Property Flag: Boolean read FFlag write FFlag default True;",
-         {}},
+         {"  FFlag := True;"}},
         {{.Name = "Ch", .PropType = "WideChar", .DefaultValue = "'x'"},
          "    FCh: WideChar;",
          "    Property Ch: WideChar read FCh write FCh default 'x';",
-         {}},
+         {"  FCh := 'x';"}},
         {{.Name = "P", .PropType = "Pointer", .DefaultValue = "nil"},
          "    FP: Pointer;",
          "    Property P: Pointer read FP write FP default nil;",
-         {}},
+         {"  FP := nil;"}},
         {{.Name = "Blank", .PropType = "BYTE", .DefaultValue = " "},
          "    FBlank: BYTE;",
          "    Property Blank: BYTE read FBlank write FBlank default  ;",
-         {}},
+         {"  FBlank :=  ;"}},
         {{.Name = "Sizes", .PropType = "Integer", .DefaultValue = "10", .ArraySize = "4", .IsArray = true},
          "    FSizes: Array[0..4] of Integer;",
          "    Property Sizes[Index: Integer]: Integer read FSizes write FSizes;",
@@ -461,7 +501,11 @@ TEST(GenerateUnit, PublishedLineAndConstructorDefault) {
          "    FCaption: String;",
          "    Property Caption: String read FCaption write FCaption;",
          {"  FCaption := 'abc';"}},
-        {{.Name = "Names", .PropType = "String", .DefaultValue = "'abc'", .ArraySize = "MaxNames", .IsArray = true},
+        {{.Name = "Names",
+          .PropType = "String",
+          .DefaultValue = "'abc'",
+          .ArraySize = "MaxNames",
+          .IsArray = true},
          "    FNames: Array[0..MaxNames] of String;",
          "    Property Names[Index: Integer]: String read FNames write FNames;",
          {"  FNames := 'abc';"}},
@@ -489,8 +533,13 @@ TEST(GenerateUnit, PublishedLineAndConstructorDefault) {
          "    FB: Integer;",
          "    Property B: Integer read FB write SetB;",
          {}},
-        {{.Name = "C", .PropType = "Char", .DefaultValue = "'c'", .GetFunction = "GetC", .SetFunction = "SetC",
-          .ArraySize = "2", .IsArray = true},
+        {{.Name = "C",
+          .PropType = "Char",
+          .DefaultValue = "'c'",
+          .GetFunction = "GetC",
+          .SetFunction = "SetC",
+          .ArraySize = "2",
+          .IsArray = true},
          "    FC: Array[0..2] of Char;",
          "    Property C[Index: Integer]: Char read GetC write SetC;",
          {}},
@@ -644,15 +693,49 @@ TEST(GenerateUnit, SamplesOnlyInSetProcedures) {
     }
 }
 
-TEST(GenerateUnit, InputsAreCopiedAsStored) {
-    UnitHeader header = Header("T}x");
-    header.AuthorText = "O'Brien \xE9";
-    header.EmailText = " ";
-    const Lines lines = Generate({}, {}, header);
-    EXPECT_EQ(lines[2], "{--- T}x generated by Wrenfold version 1.0 ---");
-    EXPECT_THAT(lines, testing::Contains("  CompanyName = 'O'Brien \xE9';"));
-    EXPECT_THAT(lines, testing::Contains("    e-mail:  "));
-    EXPECT_THAT(lines, testing::Contains("  Msg := Msg + 'e-mail:  ' + #10;"));
+// Header texts go into string literals with every apostrophe doubled; in comments and
+// identifiers they stay as typed.
+TEST(GenerateUnit, ApostrophesDoubledInsideStringLiteralsOnly) {
+    const UnitHeader header{.ComponentName = "T}x",
+                            .AncestorName = "TComponent",
+                            .PalettePage = "Ann's",
+                            .AuthorText = "O'Brien \xE9",
+                            .EmailText = "o'b@x.ie",
+                            .CopyrightText = "(c) 'O'Brien'"};
+    FakeClock clock(2001, {"5 o'clock", "6 o'clock"});
+    const Lines lines = SplitCrLf(GenerateUnit(header, Describe({}, {}), 0, clock));
+    for (const char* line : {
+             // comments: as typed
+             "{--- T}x generated by Wrenfold version 1.0 ---",
+             "    (c) 'O'Brien'",
+             "    e-mail: o'b@x.ie",
+             "Date: 5 o'clock",
+             // string literals: doubled
+             "  CompanyName = 'O''Brien \xE9';",
+             "  ProductName = 'T}x';",
+             "  Copyright = '(c) ''O''Brien''';",
+             "  RegisterComponents('Ann''s', [T}x]);",
+             "  Msg := 'T}x version 0.99' + #10;",
+             "  Msg := Msg + 'Copyright \xA9 2001 O''Brien \xE9' + #10;",
+             "  Msg := Msg + 'e-mail: o''b@x.ie' + #10;",
+             "  Msg := Msg + 'Build date: 6 o''clock' + #10;",
+         })
+        EXPECT_THAT(lines, testing::Contains(std::string(line)));
+
+    // A component name with an apostrophe is doubled where it is text, and left alone where it is
+    // the class's identifier.
+    const Lines named = Generate({}, {}, Header("TO'X"));
+    EXPECT_EQ(named[0], "unit O'X;");
+    EXPECT_THAT(named, testing::Contains("  ProductName = 'TO''X';"));
+    EXPECT_THAT(named, testing::Contains("  Msg := 'TO''X version 0.99' + #10;"));
+    EXPECT_THAT(named, testing::Contains("  RegisterComponents('Samples', [TO'X]);"));
+
+    // Other inputs are still copied as stored: a blank e-mail keeps its space.
+    UnitHeader blank = Header();
+    blank.EmailText = " ";
+    const Lines spaced = Generate({}, {}, blank);
+    EXPECT_THAT(spaced, testing::Contains("    e-mail:  "));
+    EXPECT_THAT(spaced, testing::Contains("  Msg := Msg + 'e-mail:  ' + #10;"));
 }
 
 TEST(GenerateUnitTo, PiecesOfWholeLinesJoinToTheSameText) {

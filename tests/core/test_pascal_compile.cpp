@@ -64,6 +64,8 @@ struct CompileCase {
     std::string name;  // also the unit name
     std::vector<TNewType> types;
     std::vector<TProperty> props;
+    // Header texts other than the usual ones: author, e-mail, copyright, palette page.
+    std::vector<std::string> texts = {};
 };
 
 const CompileCase kCases[] = {
@@ -120,8 +122,8 @@ const CompileCase kCases[] = {
     {"OtherAccessors",
      kTypes,
      {Accessors("B", "Boolean", "False"), Accessors("BY", "BYTE"), Accessors("W", "WORD"),
-      Accessors("DW", "DWORD"), Accessors("Pet", "TPets", "Horses"),
-      Accessors("Pets", "TPetSet"), Accessors("Thing", "TThing"), Accessors("Alias", "TAlias")}},
+      Accessors("DW", "DWORD"), Accessors("Pet", "TPets", "Horses"), Accessors("Pets", "TPetSet"),
+      Accessors("Thing", "TThing"), Accessors("Alias", "TAlias")}},
     {"OneAccessorEach",
      {},
      {{.Name = "ReadThrough", .PropType = "Integer", .GetFunction = "GetReadThrough"},
@@ -147,18 +149,28 @@ const CompileCase kCases[] = {
        .IncludeIF = true,
        .IncludeCASE = true},
       {.Name = "Caption", .PropType = "String", .DefaultValue = "'abc'"}}},
+    {"QuotesAndRepeatedUnits",
+     {{"TThing", K::ntComponent, "ThingUnit"},
+      {"TOtherThing", K::ntComponent, "thingunit"},
+      {"TNoUnit", K::ntComponent, ""},
+      {"TGraphic", K::ntComponent, "Graphics"},
+      {"TPersistent", K::ntComponent, "classes"}},
+     {{.Name = "Thing", .PropType = "TThing"},
+      {.Name = "Title", .PropType = "String", .DefaultValue = "'Ann''s gauge'"}},
+     {"Ann O'Hara", "o'hara@example.org", "(c) 2001 'Ann' O'Hara", "O'Hara's"}},
 };
 
 std::string GenerateFor(const CompileCase& c) {
     TDescription d;
     for (const auto& t : c.types) d.NewTypeList.Append(std::make_unique<TNewType>(t));
     for (const auto& p : c.props) d.PropertyList.Append(std::make_unique<TProperty>(p));
-    const UnitHeader header{.ComponentName = "T" + c.name,
-                            .AncestorName = "TComponent",
-                            .PalettePage = "Samples",
-                            .AuthorText = "Author",
-                            .EmailText = "author@example.org",
-                            .CopyrightText = "(c) 2001 Author"};
+    UnitHeader header{.ComponentName = "T" + c.name,
+                      .AncestorName = "TComponent",
+                      .PalettePage = "Samples",
+                      .AuthorText = c.texts.empty() ? "Author" : c.texts[0],
+                      .EmailText = c.texts.empty() ? "author@example.org" : c.texts[1],
+                      .CopyrightText = c.texts.empty() ? "(c) 2001 Author" : c.texts[2]};
+    if (!c.texts.empty()) header.PalettePage = c.texts[3];
     FixedClock clock;
     return GenerateUnit(header, d, c.props.size(), clock);
 }

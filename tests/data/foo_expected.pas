@@ -117,6 +117,7 @@ begin
   inherited Create(AOwner);
 
 {we insert the default values that cannot be "defaulted":}
+  FSize := 10;
   FCaption := 'abc';
 
 {Put your own initialisation (memory allocation, etc) here:}
