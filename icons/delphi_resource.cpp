@@ -5,6 +5,7 @@
 // DWORD. The first entry is empty and marks the file as 32-bit.
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <algorithm>
 #include <cstdint>
@@ -117,6 +118,24 @@ std::string CheckPaletteIconPng(std::string_view bytes, int size) {
                                         : "It is " + std::to_string(image.width()) + " x " +
                                               std::to_string(image.height()) + " pixels.";
     return reason + " The palette icon of this size must be a PNG image of " + n + " x " + n + " pixels.";
+}
+
+PaletteIconImages ReadPaletteIcon(const std::array<std::string, 3>& paths) {
+    PaletteIconImages images;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (paths[i].empty()) continue;
+        QFile file(QString::fromStdString(paths[i]));
+        std::string bytes;
+        if (file.open(QIODevice::ReadOnly)) bytes = file.readAll().toStdString();
+        if (const std::string refusal = CheckPaletteIconPng(bytes, kPaletteIconSizes[i]); !refusal.empty())
+            throw std::runtime_error(paths[i] + ": " + refusal);
+        images.png[i] = std::move(bytes);
+    }
+    return images;
+}
+
+std::string DelphiIconFileName(std::string_view unitName) {
+    return std::string(unitName) + ".dcr";
 }
 
 std::string DelphiComponentResource(std::string_view className, const PaletteIconImages& images) {

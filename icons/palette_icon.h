@@ -25,6 +25,11 @@ struct PaletteIconImages {
 // Index of `size` in kPaletteIconSizes, or -1.
 int PaletteIconSizeIndex(int size);
 
+// Reads and checks the PNG files of the sizes whose path is not empty (paths in the order of
+// kPaletteIconSizes). Throws std::runtime_error naming the file and the size it must have when one
+// cannot be read or is not a PNG of its size.
+PaletteIconImages ReadPaletteIcon(const std::array<std::string, 3>& paths);
+
 // Checks that `bytes` is a PNG image of size x size pixels. Returns an empty text when it is,
 // else the message that refuses it, naming the size the image must have.
 std::string CheckPaletteIconPng(std::string_view bytes, int size);
@@ -39,6 +44,9 @@ std::string LazarusIconResources(std::string_view className, const PaletteIconIm
 
 // `<unit name in lower case>_icon.lrs`.
 std::string LazarusIconFileName(std::string_view unitName);
+
+// `<Unit>.dcr`.
+std::string DelphiIconFileName(std::string_view unitName);
 
 // The .dcr: the BITMAPs CLASSNAME (24), CLASSNAME16 and CLASSNAME32 (32 bits with alpha) and the
 // RCDATA PNGs CLASSNAME_PNG (24), CLASSNAME16_PNG, CLASSNAME24_PNG and CLASSNAME32_PNG. An image

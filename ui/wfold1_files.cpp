@@ -87,9 +87,8 @@ QString InFolderOf(const QString& path, const QString& name) {
 // A read that took nothing from the file: refused at its first line, not readable at all, or
 // ending right after its first line.
 bool NothingTaken(const ReadResult& r) {
-    return r.Status == ReadStatus::NotMine ||
-           (r.Status == ReadStatus::Failed && r.HeaderFieldsRead == 0 && r.TypesAppended == 0 &&
-            r.PropertiesAppended == 0);
+    return r.Status == ReadStatus::NotMine || (r.Status == ReadStatus::Failed && r.HeaderFieldsRead == 0 &&
+                                               r.TypesAppended == 0 && r.PropertiesAppended == 0);
 }
 
 // A path as the file system spells it (not the code page of the texts inside the files).
@@ -166,9 +165,8 @@ void TWfoldForm::OpenMenuItemClick() {
 void TWfoldForm::OpenComponentFile(const QString& f) {
     OpenDialog.FileName = f;  // as the open dialog leaves it once the user has chosen f
 
-    // The file is read aside first. One that gives nothing (refused at its first line, or not
-    // readable at all) leaves the window as it was: the work, the caption, the file names and
-    // the menu items.
+    // The file is read aside first. One that gives nothing (see NothingTaken) leaves the window
+    // as it was: the work, the panel, the caption, the file names and the menu items.
     TDescription loaded;
     const ReadResult r = wfold::LoadComponentFile(FileSystemPath(f), loaded);
     if (NothingTaken(r)) {
@@ -242,7 +240,8 @@ void TWfoldForm::SaveCodeAsMenuItemClick() {
     // The compilers want the file named after the unit: the dialog offers that name, in the
     // folder of the name it held.
     const QString unit = UnitNameOf(CodeMemoText());
-    if (!unit.isEmpty()) SaveCodeAsDialog.FileName = InFolderOf(SaveCodeAsDialog.FileName, unit + QStringLiteral(".pas"));
+    if (!unit.isEmpty())
+        SaveCodeAsDialog.FileName = InFolderOf(SaveCodeAsDialog.FileName, unit + QStringLiteral(".pas"));
     if (!platform_.dialogs->RunFileDialog(this, SaveCodeAsDialog)) return;
     WriteFileAtomic(FileSystemPath(SaveCodeAsDialog.FileName), ToAnsi(CodeMemoText()));
 }

@@ -16,9 +16,13 @@
 namespace wfold {
 
 namespace {
-bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool IsEnterKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
-Qt::CheckState StateOf(bool checked) { return checked ? Qt::Checked : Qt::Unchecked; }
+Qt::CheckState StateOf(bool checked) {
+    return checked ? Qt::Checked : Qt::Unchecked;
+}
 
 // Everything StoreProperty copies but the name. A pick in the property box has already moved the
 // box to the next entry, so the record that is left keeps its name from here.
@@ -111,11 +115,12 @@ void TWfoldForm::SetDefaultEditColor(const QColor& color) {
 
 void TWfoldForm::NewPropertyButtonClick() {
     StoreProperty(Description.CurrentProperty);
-    const std::string name =
-        ToAnsi(platform_.dialogs->Input(this, QStringLiteral("New Property"), QStringLiteral("Please enter the new Property")));
+    const std::string name = ToAnsi(platform_.dialogs->Input(
+        this, QStringLiteral("New Property"), QStringLiteral("Please enter the new Property")));
     if (name.empty()) return;
     if (Description.PropertyExists(name)) {
-        ShowMessage(QStringLiteral("Error: Property ") + FromAnsi(name) + QStringLiteral(" already exists !"));
+        ShowMessage(QStringLiteral("Error: Property ") + FromAnsi(name) +
+                    QStringLiteral(" already exists !"));
         return;
     }
     EnablePropertyControls(true);
@@ -147,11 +152,10 @@ void TWfoldForm::DeleteThisPropertyButtonClick() {
     if (index < 0) return;
     TProperty* record = Description.PropertyList.At(static_cast<std::size_t>(index));
     Description.CurrentProperty = record;
-    const ConfirmAnswer answer =
-        platform_.dialogs->Confirm(this, QStringLiteral("Confirm"),
-                                   QStringLiteral("Are you sure you want to delete ") + FromAnsi(record->Name) +
-                                       QStringLiteral(" ?"),
-                                   HelpContextOf(DeleteThisPropertyButton));
+    const ConfirmAnswer answer = platform_.dialogs->Confirm(
+        this, QStringLiteral("Confirm"),
+        QStringLiteral("Are you sure you want to delete ") + FromAnsi(record->Name) + QStringLiteral(" ?"),
+        HelpContextOf(DeleteThisPropertyButton));
     if (answer != ConfirmAnswer::Yes) return;
 
     PropertyComboBox->removeItem(index);
@@ -213,11 +217,13 @@ void TWfoldForm::DefaultEditExit() {
 }
 
 void TWfoldForm::GetFunctionEditExit() {
-    if (Description.CurrentProperty) Description.CurrentProperty->GetFunction = ToAnsi(GetFunctionEdit->text());
+    if (Description.CurrentProperty)
+        Description.CurrentProperty->GetFunction = ToAnsi(GetFunctionEdit->text());
 }
 
 void TWfoldForm::SetFunctionEditExit() {
-    if (Description.CurrentProperty) Description.CurrentProperty->SetFunction = ToAnsi(SetFunctionEdit->text());
+    if (Description.CurrentProperty)
+        Description.CurrentProperty->SetFunction = ToAnsi(SetFunctionEdit->text());
 }
 
 void TWfoldForm::ArraySizeEditExit() {

@@ -165,6 +165,28 @@ TEST(PaletteIconPng, RefusesWrongSizeAndUnreadableNamingTheSizeItMustHave) {
     }
 }
 
+TEST(PaletteIconPng, ReadingTheFilesRefusesOneOfTheWrongSizeNamingFileAndSize) {
+    const std::string dir = std::string(WFOLD_EXAMPLES) + "/icons/";
+    const PaletteIconImages read =
+        ReadPaletteIcon({dir + "tgaugepanel24.png", "", dir + "tgaugepanel48.png"});
+    EXPECT_EQ(read.png[0], ExampleIcon(24));
+    EXPECT_EQ(read.png[1], "");
+    EXPECT_EQ(read.png[2], ExampleIcon(48));
+    for (const auto& [paths, must] :
+         {std::pair{std::array<std::string, 3>{"", dir + "tgaugepanel48.png", ""}, "36 x 36"},
+          {{dir + "missing.png", "", ""}, "24 x 24"}}) {
+        try {
+            ReadPaletteIcon(paths);
+            ADD_FAILURE() << "not refused: " << must;
+        } catch (const std::runtime_error& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find(must), std::string::npos) << m;
+            EXPECT_NE(m.find(paths[0] + paths[1]), std::string::npos) << m;
+        }
+    }
+    EXPECT_EQ(DelphiIconFileName("GaugePanel"), "GaugePanel.dcr");
+}
+
 // ---- .dcr ----
 
 // The .dcr written into a folder, listed by windres and linked into a DLL for wrestool.
@@ -289,6 +311,40 @@ TEST_F(DelphiResourceFile, ListsSevenEntriesAndKeepsTheGivenPngUnchanged) {
                 ASSERT_EQ(d, g) << x << "," << y;
             }
         }
+}
+
+// Free Pascal's resource compiler reads the file too: a program linked with {$R GaugePanel.dcr}
+// finds every entry by name, with the data wrestool takes out of the DLL.
+TEST_F(DelphiResourceFile, FreePascalLinksItAndFindsEveryEntryByName) {
+    if (std::string(WFOLD_FPC).empty()) FAIL() << "fpc was not found when the build was configured";
+    PaletteIconImages images;
+    images.png[1] = ExampleIcon(36);
+    Write(images);
+    const std::pair<const char*, int> entries[] = {
+        {"TGAUGEPANEL", 2},        {"TGAUGEPANEL16", 2},      {"TGAUGEPANEL32", 2},
+        {"TGAUGEPANEL_PNG", 10},   {"TGAUGEPANEL16_PNG", 10}, {"TGAUGEPANEL24_PNG", 10},
+        {"TGAUGEPANEL32_PNG", 10},
+    };
+    std::string program =
+        "program ReadIcon;\n{$mode delphi}\nuses SysUtils, Classes;\n{$R GaugePanel.dcr}\n"
+        "procedure Save(const Name: string; Kind: PChar);\nvar s: TResourceStream;\nbegin\n"
+        "  s := TResourceStream.Create(HInstance, Name, Kind);\n  try s.SaveToFile(Name + '.out'); finally "
+        "s.Free; end;\n"
+        "end;\nbegin\n";
+    for (const auto& [name, type] : entries)
+        program += std::string("  Save('") + name + "', " + (type == 2 ? "RT_BITMAP" : "RT_RCDATA") + ");\n";
+    program += "end.\n";
+    WriteFile(dir_.path() / "readicon.pas", program);
+    const std::string folder = ShellQuote(dir_.path().string());
+    const CommandRun built = RunCommand("cd " + folder + " && " + ShellQuote(WFOLD_FPC) + " readicon.pas");
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    const CommandRun ran = RunCommand("cd " + folder + " && ./readicon");
+    ASSERT_EQ(ran.exitCode, 0) << ran.output;
+    for (const auto& [name, type] : entries) {
+        const std::string linked = ReadFile(dir_.path() / (std::string(name) + ".out"));
+        EXPECT_FALSE(linked.empty()) << name;
+        EXPECT_EQ(linked, Extract(type, name)) << name;
+    }
 }
 
 TEST_F(DelphiResourceFile, ScalesEachMissingSizeFromTheNearestGivenOne) {

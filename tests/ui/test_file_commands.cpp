@@ -741,8 +741,10 @@ private slots:
         QTest::addColumn<QString>("memo");  // empty: Generate Code
         QTest::addColumn<QString>("offered");
         QTest::newRow("generated") << QString() << "LedIndicator.pas";
-        QTest::newRow("edited unit line") << "\n  UNIT  Led.Lamp ;\ninterface\nend." << "Led.Lamp.pas";
-        QTest::newRow("no unit line") << "program Demo;\nbegin\nend." << "led.pas";
+        QTest::newRow("edited unit line") << "\n  UNIT  Led.Lamp ;\ninterface\nend."
+                                          << "Led.Lamp.pas";
+        QTest::newRow("no unit line") << "program Demo;\nbegin\nend."
+                                      << "led.pas";
     }
 
     void saveCodeAsOffersTheUnitsName() {

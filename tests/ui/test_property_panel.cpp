@@ -14,7 +14,9 @@ using namespace wfold;
 using namespace wfold::test;
 
 namespace {
-QColor TextColor(QLineEdit* field) { return field->palette().color(QPalette::Active, QPalette::Text); }
+QColor TextColor(QLineEdit* field) {
+    return field->palette().color(QPalette::Active, QPalette::Text);
+}
 
 // The real confirmation box; every other box is the fake's.
 class RealConfirm : public Dialogs {
@@ -58,7 +60,7 @@ QStringList Items(const QComboBox* box) {
 
 // The panel's eight controls that New and New Property disable and enable.
 QList<QWidget*> PanelControls(TWfoldForm* w) {
-    return {w->PropertyComboBox, w->DefaultEdit,     w->ArrayCheckBox,   w->ArraySizeEdit,
+    return {w->PropertyComboBox,    w->DefaultEdit,         w->ArrayCheckBox,   w->ArraySizeEdit,
             w->SetFunctionCheckBox, w->GetFunctionCheckBox, w->SetFunctionEdit, w->GetFunctionEdit};
 }
 }  // namespace
@@ -208,13 +210,27 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("fuchsia");
-        QTest::newRow("char letter") << "Char" << "a" << "'a'" << true;
-        QTest::newRow("string emptied") << "String" << "" << "''" << true;
-        QTest::newRow("string quoted start") << "AnsiString" << "'abc" << "'abc" << true;
-        QTest::newRow("string inner quote") << "WideString" << "it's" << "'it's'" << true;
-        QTest::newRow("integer") << "Integer" << "10" << "10" << false;
-        QTest::newRow("integer quoted") << "Integer" << "x" << "x" << false;
-        QTest::newRow("other case is no string") << "string" << "abc" << "abc" << false;
+        QTest::newRow("char letter") << "Char"
+                                     << "a"
+                                     << "'a'" << true;
+        QTest::newRow("string emptied") << "String"
+                                        << ""
+                                        << "''" << true;
+        QTest::newRow("string quoted start") << "AnsiString"
+                                             << "'abc"
+                                             << "'abc" << true;
+        QTest::newRow("string inner quote") << "WideString"
+                                            << "it's"
+                                            << "'it's'" << true;
+        QTest::newRow("integer") << "Integer"
+                                 << "10"
+                                 << "10" << false;
+        QTest::newRow("integer quoted") << "Integer"
+                                        << "x"
+                                        << "x" << false;
+        QTest::newRow("other case is no string") << "string"
+                                                 << "abc"
+                                                 << "abc" << false;
     }
 
     void defaultFieldExit() {
@@ -343,7 +359,7 @@ private slots:
         QCOMPARE(w->TypeComboBox->currentIndex(), -1);
         QTest::mouseClick(w->TypeComboBox, Qt::LeftButton);
         w->TypeComboBox->hidePopup();
-        QTest::keyClick(w->TypeComboBox, Qt::Key_Return);  // Enter in the type box
+        QTest::keyClick(w->TypeComboBox, Qt::Key_Return);       // Enter in the type box
         QTest::mouseClick(w->GetFunctionEdit, Qt::LeftButton);  // leaving the type box
         w->StoreProperty(w.Current());
         QCOMPARE(w.Current()->PropType, std::string("TShapeKind"));
@@ -413,7 +429,8 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
         w.NewProperty("Size");
-        w.D().NewTypeList.Append(std::make_unique<TNewType>(TNewType{"TKind", TNewTypeKind::ntEnumerated, "a, b"}));
+        w.D().NewTypeList.Append(
+            std::make_unique<TNewType>(TNewType{"TKind", TNewTypeKind::ntEnumerated, "a, b"}));
         w->TypeComboBox->addItem("TKind");
         w->TypeComboBox->setCurrentIndex(w->TypeComboBox->count() - 1);
 
@@ -459,9 +476,11 @@ private slots:
         const char* fields[] = {"GetFunctionEdit", "SetFunctionEdit", "ArraySizeEdit", "DefaultEdit"};
         for (const char* f : fields) {
             QTest::newRow(qPrintable(QString("%1 Tab").arg(f))) << f << int(Qt::Key_Tab) << 0;
-            QTest::newRow(qPrintable(QString("%1 Backtab").arg(f))) << f << int(Qt::Key_Backtab) << int(Qt::ShiftModifier);
+            QTest::newRow(qPrintable(QString("%1 Backtab").arg(f)))
+                << f << int(Qt::Key_Backtab) << int(Qt::ShiftModifier);
             QTest::newRow(qPrintable(QString("%1 Return").arg(f))) << f << int(Qt::Key_Return) << 0;
-            QTest::newRow(qPrintable(QString("%1 keypad Enter").arg(f))) << f << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+            QTest::newRow(qPrintable(QString("%1 keypad Enter").arg(f)))
+                << f << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
             QTest::newRow(qPrintable(QString("%1 Ctrl+Shift+Return").arg(f)))
                 << f << int(Qt::Key_Return) << int(Qt::ControlModifier | Qt::ShiftModifier);
             QTest::newRow(qPrintable(QString("%1 click away").arg(f))) << f << 0 << 0;
@@ -492,8 +511,8 @@ private slots:
             QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(value(), std::string("Typed"));
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            QVERIFY(edit->hasFocus());         // Enter leaves the focus where it is
-            QCOMPARE(returned.count(), 1);     // and the key still reaches the field
+            QVERIFY(edit->hasFocus());      // Enter leaves the focus where it is
+            QCOMPARE(returned.count(), 1);  // and the key still reaches the field
         } else {
             QVERIFY(!edit->hasFocus());
         }
