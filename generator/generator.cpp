@@ -83,9 +83,8 @@ constexpr std::string_view kEndConstructorBanner =
     "{End Constructor and Destructor:---------------------------------------------}";
 constexpr std::string_view kAccessorBanner =
     "{Begin Set and Get Functions and Procedures----------------------------------}";
-static_assert(kAboutBanner.size() == 78 && kEndAboutBanner.size() == 78 &&
-              kConstructorBanner.size() == 78 && kEndConstructorBanner.size() == 78 &&
-              kAccessorBanner.size() == 78);
+static_assert(kAboutBanner.size() == 78 && kEndAboutBanner.size() == 78 && kConstructorBanner.size() == 78 &&
+              kEndConstructorBanner.size() == 78 && kAccessorBanner.size() == 78);
 
 // The sample IF condition, picked by the first type class that the type belongs to.
 std::string_view IfCondition(std::string_view type) {
@@ -180,9 +179,13 @@ std::tm SystemClock::Now() const {
     return local;
 }
 
-int SystemClock::CurrentYear() { return Now().tm_year + 1900; }
+int SystemClock::CurrentYear() {
+    return Now().tm_year + 1900;
+}
 
-std::string SystemClock::ClockText() { return FormatClockText(Now()); }
+std::string SystemClock::ClockText() {
+    return FormatClockText(Now());
+}
 
 namespace {
 
@@ -190,8 +193,7 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
                       Clock& clock, const UnitSink* sink, std::size_t chunkBytes) {
     const std::string year = std::to_string(clock.CurrentYear());
     const std::string& cn = header.ComponentName;
-    const std::string_view unitName =
-        cn.size() < 2 ? std::string_view() : std::string_view(cn).substr(1, 99);
+    const std::string_view unitName = cn.size() < 2 ? std::string_view() : std::string_view(cn).substr(1, 99);
     const auto& props = description.PropertyList;
     const auto& types = description.NewTypeList;
 
@@ -222,25 +224,25 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     u.Line("type");
     for (const auto& t : types) {
         switch (t->Kind) {
-        case TNewTypeKind::ntSet:
-            u.Line({"  ", t->Name, " = set of ", t->Definition, ";"});
-            break;
-        case TNewTypeKind::ntComponent:
-            u.Line({"  {--- ", t->Name, " is defined externally ---}"});
-            break;
-        case TNewTypeKind::ntEnumerated:
-            u.Line({"  ", t->Name, " = (", t->Definition, ");"});
-            break;
-        case TNewTypeKind::ntRecord: {
-            u.Line({"  ", t->Name, " = record"});
-            std::string rest = t->Definition;
-            while (!rest.empty()) u.Line(SplitAt(rest, kLineToken));
-            u.Line("  end;");
-            break;
-        }
-        case TNewTypeKind::ntSomethingElse:
-            u.Line({"  ", t->Name, " = ", t->Definition, ";"});
-            break;
+            case TNewTypeKind::ntSet:
+                u.Line({"  ", t->Name, " = set of ", t->Definition, ";"});
+                break;
+            case TNewTypeKind::ntComponent:
+                u.Line({"  {--- ", t->Name, " is defined externally ---}"});
+                break;
+            case TNewTypeKind::ntEnumerated:
+                u.Line({"  ", t->Name, " = (", t->Definition, ");"});
+                break;
+            case TNewTypeKind::ntRecord: {
+                u.Line({"  ", t->Name, " = record"});
+                std::string rest = t->Definition;
+                while (!rest.empty()) u.Line(SplitAt(rest, kLineToken));
+                u.Line("  end;");
+                break;
+            }
+            case TNewTypeKind::ntSomethingElse:
+                u.Line({"  ", t->Name, " = ", t->Definition, ";"});
+                break;
         }
         u.Empty();
     }
@@ -278,8 +280,7 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     u.Line("  published");
     u.Line("    Property About: string read FAbout write FAbout stored False;");
     for (const auto& p : props) {
-        const bool directive =
-            !p->DefaultValue.empty() && !p->IsArray && IsDefaultableType(p->PropType);
+        const bool directive = !p->DefaultValue.empty() && !p->IsArray && IsDefaultableType(p->PropType);
         u.Line({"    Property ", p->Name, p->IsArray ? "[Index: Integer]: " : ": ", p->PropType,
                 p->GetFunction.empty() ? " read F" : " read ",
                 p->GetFunction.empty() ? std::string_view(p->Name) : std::string_view(p->GetFunction),
@@ -302,6 +303,11 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     // Implementation section: the About property editor, registration, About dialog.
     u.Line("implementation");
     u.Empty();
+    if (header.PaletteIcon) {
+        // The palette icon, in the resource file the IDE reads beside the unit.
+        u.Line("{$R *.dcr}");
+        u.Empty();
+    }
     u.Line("type");
     u.Line("  TAboutProperty = class(TPropertyEditor)");
     u.Line("  public");
@@ -443,8 +449,8 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
 
 }  // namespace
 
-std::string GenerateUnit(const UnitHeader& header, const TDescription& description,
-                         std::size_t propertyCount, Clock& clock) {
+std::string GenerateUnit(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
+                         Clock& clock) {
     return WriteUnit(header, description, propertyCount, clock, nullptr, 0);
 }
 

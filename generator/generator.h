@@ -20,6 +20,8 @@ struct UnitHeader {
     std::string AuthorText;
     std::string EmailText;
     std::string CopyrightText;
+    // A palette icon file is written beside the unit: the unit brings it in.
+    bool PaletteIcon = false;
 };
 
 // Where the generator reads the local date and time. The year is read once at the start of a run;
@@ -55,8 +57,8 @@ private:
 };
 
 // Writes the whole unit. `propertyCount` is the number of entries of the property chooser.
-std::string GenerateUnit(const UnitHeader& header, const TDescription& description,
-                         std::size_t propertyCount, Clock& clock);
+std::string GenerateUnit(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
+                         Clock& clock);
 
 // The same unit, handed to `sink` in order in pieces of whole lines, each about `chunkBytes` long
 // (the last one shorter); the pieces joined are exactly the text GenerateUnit returns. Made for
