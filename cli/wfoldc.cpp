@@ -27,6 +27,7 @@
 #include "generator/generator.h"
 #include "model/ansi.h"
 #include "persistence/component_file.h"
+#include "persistence/default_author.h"
 #include "persistence/file_io.h"
 #include "persistence/settings_store.h"
 #ifdef WFOLD_ICONS
@@ -134,9 +135,9 @@ int main(int argc, char** argv) {
                 std::printf(
                     "%s\n\nWrites the Object Pascal unit of a component file, as the editor's Generate Code\n"
                     "would write it, to standard output or to OUT.pas.\n\n"
-                    "  --author TEXT     the author's name (default \"Quenby\")\n"
-                    "  --email TEXT      the author's e-mail address (default \"quenby@example.org\")\n"
-                    "  --copyright TEXT  the copyright text (default \"Copyright \xC2\xA9 YEAR Quenby\")\n"
+                    "  --author TEXT     the author's name (default: the account's full name)\n"
+                    "  --email TEXT      the author's e-mail address (default: none)\n"
+                    "  --copyright TEXT  the copyright text (default \"Copyright \xC2\xA9 YEAR AUTHOR\")\n"
                     "  --icon SIZE=FILE.png\n"
                     "                    the palette icon of SIZE (24, 36 or 48) pixels square; repeatable.\n"
                     "                    With -o, the icon file is written beside the unit: OUT.dcr\n"
@@ -222,9 +223,9 @@ int main(int argc, char** argv) {
     header.AncestorName = read.Header.AncestorName;
     header.PalettePage = read.Header.PalettePage;
     // The editor's first-run texts, replaced by the non-empty texts of its settings store as the
-    // editor's start-up replaces them (the copyright names Quenby whatever the stored author).
-    StoredSettings stored{"Quenby", "quenby@example.org",
-                          "Copyright \xA9 " + std::to_string(clock.CurrentYear()) + " Quenby", ""};
+    // editor's start-up replaces them. Without a stored copyright, the copyright names the author
+    // the unit carries.
+    StoredSettings stored{Utf8ToAnsi(AccountFullName()), "", "", ""};
 #ifdef WFOLD_SETTINGS_STORE
     if (!author || !email || !copyright) {
         ReadSettings(QSettingsKeyFactory(), stored, [](const std::string& message) {
@@ -235,6 +236,8 @@ int main(int argc, char** argv) {
     header.AuthorText = author ? Utf8ToAnsi(*author) : stored.Author;
     header.EmailText = email ? Utf8ToAnsi(*email) : stored.Email;
     header.CopyrightText = copyright ? Utf8ToAnsi(*copyright) : stored.Copyright;
+    if (!copyright && stored.Copyright.empty())
+        header.CopyrightText = DefaultCopyright(clock.CurrentYear(), header.AuthorText);
 
     // The palette icon's file, made before anything is written: a file that is refused writes nothing.
     std::string iconFile, iconBytes;
@@ -242,9 +245,9 @@ int main(int argc, char** argv) {
     if (iconGiven) {
         try {
             const PaletteIconImages images = ReadPaletteIcon(iconPaths);
-            iconFile = DelphiIconFileName(
-                header.ComponentName.size() < 2 ? std::string() : header.ComponentName.substr(1, 99));
-            iconBytes = DelphiComponentResource(header.ComponentName, images);
+            const TargetRow& row = RowOf(Target::Delphi5);
+            iconFile = IconFileName(row, UnitNameOf(header.ComponentName));
+            iconBytes = PaletteIconFile(row.IconFile, header.ComponentName, images);
             header.PaletteIcon = true;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "wfoldc: %s\n", e.what());

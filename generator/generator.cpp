@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "model/ansi.h"
+
 namespace wfold {
 
 namespace {
@@ -86,6 +88,74 @@ constexpr std::string_view kAccessorBanner =
 static_assert(kAboutBanner.size() == 78 && kEndAboutBanner.size() == 78 && kConstructorBanner.size() == 78 &&
               kEndConstructorBanner.size() == 78 && kAccessorBanner.size() == 78);
 
+// The target table. The Delphi 1-5 row gives the unit of the original template byte for byte.
+constexpr std::string_view kDelphi5Units[] = {"Windows",  "Messages", "SysUtils", "Classes", "Graphics",
+                                              "Controls", "Forms",    "Dialogs",  "DsgnIntf"};
+constexpr std::string_view kDelphi6Units[] = {"Windows",    "Messages",     "SysUtils", "Classes",
+                                              "Graphics",   "Controls",     "Forms",    "Dialogs",
+                                              "DesignIntf", "DesignEditors"};
+constexpr std::string_view kLazarusUnits[] = {"SysUtils", "Classes", "LResources", "Graphics",
+                                              "Controls", "Forms",   "Dialogs",    "PropEdits"};
+
+constexpr TargetRow kTargets[] = {
+    {.Id = Target::Delphi5,
+     .Key = "delphi5",
+     .Title = "Delphi 1-5",
+     .FixedUnits = kDelphi5Units,
+     .ModeLine = "",
+     .Utf8 = false,
+     .WritesPackage = false,
+     .IconFile = IconFileKind::DelphiDcr,
+     .IconImplementationLine = "{$R *.dcr}",
+     .IconRegisterLine = ""},
+    {.Id = Target::Delphi6,
+     .Key = "delphi",
+     .Title = "Delphi 6 and later",
+     .FixedUnits = kDelphi6Units,
+     .ModeLine = "",
+     .Utf8 = false,
+     .WritesPackage = false,
+     .IconFile = IconFileKind::DelphiDcr,
+     .IconImplementationLine = "{$R *.dcr}",
+     .IconRegisterLine = ""},
+    // Delphi mode: array and set-of-char properties are published as Delphi publishes them.
+    {.Id = Target::Lazarus,
+     .Key = "lazarus",
+     .Title = "Lazarus",
+     .FixedUnits = kLazarusUnits,
+     .ModeLine = "{$mode delphi}",
+     .Utf8 = true,
+     .WritesPackage = true,
+     .IconFile = IconFileKind::LazarusLrs,
+     .IconImplementationLine = "",
+     .IconRegisterLine = "  {$I %}"},
+};
+
+// The fixed uses line of a row: its units, comma-separated, and a semicolon.
+std::string FixedUsesLine(const TargetRow& row) {
+    std::string line = " ";
+    for (std::string_view unit : row.FixedUnits) {
+        line += ' ';
+        line += unit;
+        line += ',';
+    }
+    line.back() = ';';
+    return line;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
 // The sample IF condition, picked by the first type class that the type belongs to.
 std::string_view IfCondition(std::string_view type) {
     if (IsCharType(type)) return "> 'a') and (Value < 'z'";
@@ -116,17 +186,13 @@ std::string UnitKey(std::string_view name) {
     return key;
 }
 
-// The units that the fixed uses line names.
-constexpr std::string_view kFixedUnits[] = {"Windows",  "Messages", "SysUtils", "Classes", "Graphics",
-                                            "Controls", "Forms",    "Dialogs",  "DsgnIntf"};
-
 // The units line before the fixed uses line: the unit of every Component or Class type, in list
 // order, each once (compared without regard to case) and none that the fixed line names. A type
 // whose unit is blank adds nothing. Returns "  " alone when no unit is left.
-std::string UnitsLine(const TNewTypeList& types) {
+std::string UnitsLine(const TNewTypeList& types, std::span<const std::string_view> fixedUnits) {
     std::string line = "  ";
     std::unordered_set<std::string> seen;
-    for (std::string_view fixed : kFixedUnits) seen.insert(UnitKey(fixed));
+    for (std::string_view fixed : fixedUnits) seen.insert(UnitKey(fixed));
     for (const auto& t : types) {
         if (t->Kind != TNewTypeKind::ntComponent) continue;
         std::string key = UnitKey(t->Definition);
@@ -187,13 +253,58 @@ std::string SystemClock::ClockText() {
     return FormatClockText(Now());
 }
 
+std::span<const TargetRow> Targets() {
+    return kTargets;
+}
+
+std::string IconFileName(const TargetRow& row, std::string_view unitName) {
+    if (row.IconFile == IconFileKind::DelphiDcr) return std::string(unitName) + ".dcr";
+    std::string name(unitName);
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name + "_icon.lrs";
+}
+
+const TargetRow& RowOf(Target target) {
+    for (const TargetRow& row : kTargets)
+        if (row.Id == target) return row;
+    return kTargets[0];
+}
+
+const TargetRow* TargetOfKey(std::string_view key) {
+    for (const TargetRow& row : kTargets)
+        if (row.Key == key) return &row;
+    return nullptr;
+}
+
+std::string AnsiToUtf8(std::string_view ansiText) {
+    std::string out;
+    out.reserve(ansiText.size() + ansiText.size() / 8);
+    for (char c : ansiText) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            out.push_back(c);
+        else
+            AppendUtf8(out, UnicodeOfAnsi(byte));
+    }
+    return out;
+}
+
+std::string EncodeForTarget(Target target, std::string_view ansiText) {
+    return RowOf(target).Utf8 ? AnsiToUtf8(ansiText) : std::string(ansiText);
+}
+
+std::string UnitNameOf(std::string_view componentName) {
+    return componentName.size() < 2 ? std::string() : std::string(componentName.substr(1, 99));
+}
+
 namespace {
 
 std::string WriteUnit(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
-                      Clock& clock, const UnitSink* sink, std::size_t chunkBytes) {
+                      Clock& clock, const UnitSink* sink, std::size_t chunkBytes, const TargetRow& row) {
     const std::string year = std::to_string(clock.CurrentYear());
     const std::string& cn = header.ComponentName;
-    const std::string_view unitName = cn.size() < 2 ? std::string_view() : std::string_view(cn).substr(1, 99);
+    const std::string unitName = UnitNameOf(cn);
     const auto& props = description.PropertyList;
     const auto& types = description.NewTypeList;
 
@@ -202,6 +313,10 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     // Header comment and interface section.
     u.Line({"unit ", unitName, ";"});
     u.Empty();
+    if (!row.ModeLine.empty()) {
+        u.Line(row.ModeLine);
+        u.Empty();
+    }
     u.Line({"{--- ", cn, " generated by Wrenfold version 1.0 ---"});
     u.Empty();
     u.Line({"    ", header.CopyrightText});
@@ -216,8 +331,8 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     u.Line("interface");
     u.Empty();
     u.Line("uses");
-    if (const std::string units = UnitsLine(types); units.size() > 2) u.Line(units);
-    u.Line("  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, DsgnIntf;");
+    if (const std::string units = UnitsLine(types, row.FixedUnits); units.size() > 2) u.Line(units);
+    u.Line(FixedUsesLine(row));
     u.Empty();
     u.Line("{const}");
     u.Empty();
@@ -303,9 +418,8 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     // Implementation section: the About property editor, registration, About dialog.
     u.Line("implementation");
     u.Empty();
-    if (header.PaletteIcon) {
-        // The palette icon, in the resource file the IDE reads beside the unit.
-        u.Line("{$R *.dcr}");
+    if (header.PaletteIcon && !row.IconImplementationLine.empty()) {
+        u.Line(row.IconImplementationLine);
         u.Empty();
     }
     u.Line("type");
@@ -318,6 +432,11 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     u.Empty();
     u.Line("procedure Register;");
     u.Line("begin");
+    if (header.PaletteIcon && !row.IconRegisterLine.empty()) {
+        const std::string_view line = row.IconRegisterLine;
+        const std::size_t at = line.find('%');
+        u.Line({line.substr(0, at), IconFileName(row, UnitNameOf(cn)), line.substr(at + 1)});
+    }
     u.Line({"  RegisterComponents('", InLiteral(header.PalettePage), "', [", cn, "]);"});
     u.Line("{register the \"About\" property editor}");
     u.Line({"  RegisterPropertyEditor(TypeInfo(String), ", cn, ", 'About', TAboutProperty);"});
@@ -450,13 +569,20 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
 }  // namespace
 
 std::string GenerateUnit(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
-                         Clock& clock) {
-    return WriteUnit(header, description, propertyCount, clock, nullptr, 0);
+                         Clock& clock, Target target) {
+    return WriteUnit(header, description, propertyCount, clock, nullptr, 0, RowOf(target));
 }
 
 void GenerateUnitTo(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
-                    Clock& clock, const UnitSink& sink, std::size_t chunkBytes) {
-    WriteUnit(header, description, propertyCount, clock, &sink, chunkBytes);
+                    Clock& clock, const UnitSink& sink, std::size_t chunkBytes, Target target) {
+    const TargetRow& row = RowOf(target);
+    if (!row.Utf8) {
+        WriteUnit(header, description, propertyCount, clock, &sink, chunkBytes, row);
+        return;
+    }
+    // Pieces are whole lines, and the conversion goes byte by byte: each converts on its own.
+    const UnitSink encoded = [&sink](std::string_view piece) { sink(AnsiToUtf8(piece)); };
+    WriteUnit(header, description, propertyCount, clock, &encoded, chunkBytes, row);
 }
 
 }  // namespace wfold

@@ -1,10 +1,12 @@
-// The unit generator: header fields + description + clock -> the whole Object Pascal unit, from
-// "unit" to "end.", as 8-bit Windows-1252 bytes with CR LF after every line.
+// The unit generator: header fields + description + clock + target -> the whole Object Pascal unit,
+// from "unit" to "end.", as 8-bit Windows-1252 bytes with CR LF after every line.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -56,16 +58,64 @@ private:
     std::time_t instant_ = 0;
 };
 
-// Writes the whole unit. `propertyCount` is the number of entries of the property chooser.
+// The toolchains a unit can be written for. Everything but a few lines is shared: the differences
+// are the rows of one small table, which the one template reads.
+enum class Target : std::uint8_t { Delphi5, Delphi6, Lazarus };
+
+enum class IconFileKind : std::uint8_t { DelphiDcr, LazarusLrs };
+
+struct TargetRow {
+    Target Id;
+    std::string_view Key;    // the name on wfoldc's command line and in the settings store
+    std::string_view Title;  // the name the user reads
+    // The fixed units of the uses clause, in order; the units of Component or Class types that
+    // they name are left out of the line before it.
+    std::span<const std::string_view> FixedUnits;
+    // A directive line written after the unit line (and one empty line), or nothing.
+    std::string_view ModeLine;
+    // The unit's file is UTF-8 (every Windows-1252 byte converted) rather than Windows-1252.
+    bool Utf8;
+    // A Lazarus package (.lpk) can be written for the unit.
+    bool WritesPackage;
+    // The palette icon's file beside the unit: Lazarus's .lrs include file of PNG resources, or
+    // Delphi's .dcr resource file.
+    IconFileKind IconFile;
+    // With a palette icon: a line written after "implementation" (and one empty line), and a line
+    // that opens the Register procedure, where "%" stands for the icon file's name; or nothing.
+    std::string_view IconImplementationLine;
+    std::string_view IconRegisterLine;
+};
+
+// The palette icon's file of a unit of `row`: "<unit>.dcr" or "<unit in lower case>_icon.lrs".
+std::string IconFileName(const TargetRow& row, std::string_view unitName);
+
+// Every target, Delphi 1-5 (the default) first.
+std::span<const TargetRow> Targets();
+const TargetRow& RowOf(Target target);
+// The target of a key ("delphi5", "delphi", "lazarus"), or none.
+const TargetRow* TargetOfKey(std::string_view key);
+
+// Writes the whole unit. `propertyCount` is the number of entries of the property chooser. The text
+// is Windows-1252 for every target; EncodeForTarget gives the bytes of the target's file.
 std::string GenerateUnit(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
-                         Clock& clock);
+                         Clock& clock, Target target = Target::Delphi5);
+
+// The bytes of a unit file of `target`: the text as it is, or converted to UTF-8.
+std::string EncodeForTarget(Target target, std::string_view ansiText);
+// Windows-1252 bytes as UTF-8.
+std::string AnsiToUtf8(std::string_view ansiText);
+
+// The unit's name: characters 2 to 100 of the component name.
+std::string UnitNameOf(std::string_view componentName);
 
 // The same unit, handed to `sink` in order in pieces of whole lines, each about `chunkBytes` long
 // (the last one shorter); the pieces joined are exactly the text GenerateUnit returns. Made for
 // writing a large unit to a file: only one piece is held in memory, where a unit of 100,000
 // properties is tens of megabytes whose fresh pages cost more to touch than to fill.
 using UnitSink = std::function<void(std::string_view piece)>;
+// The pieces are in the target's encoding.
 void GenerateUnitTo(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
-                    Clock& clock, const UnitSink& sink, std::size_t chunkBytes = 1 << 16);
+                    Clock& clock, const UnitSink& sink, std::size_t chunkBytes = 1 << 16,
+                    Target target = Target::Delphi5);
 
 }  // namespace wfold

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,7 +27,11 @@
 #include <type_traits>
 #include <variant>
 
+#include "persistence/default_author.h"
 #include "ui/about.h"
+#include "ui/palette_icon_dlg.h"
+#include "ui/pascal_highlighter.h"
+#include "ui/platform/fields.h"
 #include "ui/platform/geometry.h"
 #include "ui/platform/text.h"
 
@@ -75,28 +80,44 @@ struct MenuRow {
     int helpContext;
 };
 
-QString Text(const char* utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); }
+QString Text(const char* utf8) {
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
 
-void SetCaption(QLabel* w, const ControlRow& r) { w->setText(Text(r.text)); }
-void SetCaption(QLineEdit* w, const ControlRow& r) { w->setText(Text(r.text)); }
+void SetCaption(QLabel* w, const ControlRow& r) {
+    w->setText(Text(r.text));
+}
+void SetCaption(QLineEdit* w, const ControlRow& r) {
+    w->setText(Text(r.text));
+}
 void SetCaption(QPushButton* w, const ControlRow& r) {
     w->setText(Text(r.text));
     w->setAutoDefault(true);  // Enter presses the focused button
 }
-void SetCaption(QCheckBox* w, const ControlRow& r) { w->setText(Text(r.text)); }
+void SetCaption(QCheckBox* w, const ControlRow& r) {
+    w->setText(Text(r.text));
+}
 void SetCaption(QComboBox* w, const ControlRow& r) {
-    w->setEditable((r.style & kEditable) != 0);
+    SetUpComboBox(w, (r.style & kEditable) != 0, r.dropDownRows);
     if (w->isEditable()) {
         w->setInsertPolicy(QComboBox::NoInsert);
         w->setCompleter(nullptr);  // the field keeps exactly what was typed
         w->setEditText(Text(r.text));
     }
-    if (r.dropDownRows > 0) w->setMaxVisibleItems(r.dropDownRows);
 }
 void SetCaption(QPlainTextEdit* w, const ControlRow&) {
     w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     w->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     w->setTabChangesFocus(true);
+}
+
+// A control of the layout table; every one-line edit takes texts of any length and no line break.
+template <class W>
+W* NewControl(QWidget* parent) {
+    if constexpr (std::is_same_v<W, QLineEdit>)
+        return new OneLineEdit(parent);
+    else
+        return new W(parent);
 }
 
 }  // namespace
@@ -106,35 +127,128 @@ void TriStateCheckBox::nextCheckState() {
 }
 
 const QStringList& TWfoldForm::AncestorNames() {
-    static const QStringList names = {
-        "TApplication",    "TBatchMove",     "TBCDField",         "TBevel",          "TBitBtn",
-        "TBitmap",         "TBlobField",     "TBlobStream",       "TBooleanField",   "TBrush",
-        "TButton",         "TBytesField",    "TCanvas",           "TCheckBox",       "TClipboard",
-        "TColorDialog",    "TComboBox",      "TComponent",        "TControlScrollBar", "TCurrencyField",
-        "TDatabase",       "TDataSource",    "TDateField",        "TDateTimeField",  "TDBCheckBox",
-        "TDBComboBox",     "TDBEdit",        "TDBGrid",           "TDBImage",        "TDBListBox",
-        "TDBLookupCombo",  "TDBLookupList",  "TDBMemo",           "TDBNavigator",    "TDBRadioGroup",
-        "TDBText",         "TDDEClientConv", "TDDEClientItem",    "TDDEServerConv",  "TDDEServerItem",
-        "TDirectoryListBox", "TDrawGrid",    "TDriveComboBox",    "TEdit",           "TField",
-        "TFieldDef",       "TFieldDefs",     "TFileListBox",      "TFilterComboBox", "TFindDialog",
-        "TFloatField",     "TFont",          "TFontDialog",       "TForm",           "TGraphic",
-        "TGraphicField",   "TGraphicsObject", "TGroupBox",        "THeader",         "TIcon",
-        "TImage",          "TIndexDef",      "TIndexDefs",        "TIniFile",        "TIntegerField",
-        "TLabel",          "TList",          "TListBox",          "TMainMenu",       "TMaskEdit",
-        "TMediaPlayer",    "TMemo",          "TMemoField",        "TMenuItem",       "TMetafile",
-        "TNotebook",       "TOLEContainer",  "TOLEDropNotify",    "TOpenDialog",     "TOutline",
-        "TOutlineNode",    "TPaintBox",      "TPanel",            "TParam",          "TParams",
-        "TPen",            "TPicture",       "TPopupMenu",        "TPrintDialog",    "TPrinter",
-        "TPrinterSetupDialog", "TQuery",     "TRadioButton",      "TRadioGroup",     "TReplaceDialog",
-        "TReport",         "TSaveDialog",    "TScreen",           "TScrollBar",      "TScrollBox",
-        "TSession",        "TShape",         "TSmallIntField",    "TSpeedButton",    "TStoredProc",
-        "TStringField",    "TStringGrid",    "TStringList",       "TStrings",        "TTabbedNotebook",
-        "TTable",          "TTabSet",        "TTimeField",        "TTimer",          "TVarBytesField",
-        "TWordField"};
+    static const QStringList names = {"TApplication",
+                                      "TBatchMove",
+                                      "TBCDField",
+                                      "TBevel",
+                                      "TBitBtn",
+                                      "TBitmap",
+                                      "TBlobField",
+                                      "TBlobStream",
+                                      "TBooleanField",
+                                      "TBrush",
+                                      "TButton",
+                                      "TBytesField",
+                                      "TCanvas",
+                                      "TCheckBox",
+                                      "TClipboard",
+                                      "TColorDialog",
+                                      "TComboBox",
+                                      "TComponent",
+                                      "TControlScrollBar",
+                                      "TCurrencyField",
+                                      "TDatabase",
+                                      "TDataSource",
+                                      "TDateField",
+                                      "TDateTimeField",
+                                      "TDBCheckBox",
+                                      "TDBComboBox",
+                                      "TDBEdit",
+                                      "TDBGrid",
+                                      "TDBImage",
+                                      "TDBListBox",
+                                      "TDBLookupCombo",
+                                      "TDBLookupList",
+                                      "TDBMemo",
+                                      "TDBNavigator",
+                                      "TDBRadioGroup",
+                                      "TDBText",
+                                      "TDDEClientConv",
+                                      "TDDEClientItem",
+                                      "TDDEServerConv",
+                                      "TDDEServerItem",
+                                      "TDirectoryListBox",
+                                      "TDrawGrid",
+                                      "TDriveComboBox",
+                                      "TEdit",
+                                      "TField",
+                                      "TFieldDef",
+                                      "TFieldDefs",
+                                      "TFileListBox",
+                                      "TFilterComboBox",
+                                      "TFindDialog",
+                                      "TFloatField",
+                                      "TFont",
+                                      "TFontDialog",
+                                      "TForm",
+                                      "TGraphic",
+                                      "TGraphicField",
+                                      "TGraphicsObject",
+                                      "TGroupBox",
+                                      "THeader",
+                                      "TIcon",
+                                      "TImage",
+                                      "TIndexDef",
+                                      "TIndexDefs",
+                                      "TIniFile",
+                                      "TIntegerField",
+                                      "TLabel",
+                                      "TList",
+                                      "TListBox",
+                                      "TMainMenu",
+                                      "TMaskEdit",
+                                      "TMediaPlayer",
+                                      "TMemo",
+                                      "TMemoField",
+                                      "TMenuItem",
+                                      "TMetafile",
+                                      "TNotebook",
+                                      "TOLEContainer",
+                                      "TOLEDropNotify",
+                                      "TOpenDialog",
+                                      "TOutline",
+                                      "TOutlineNode",
+                                      "TPaintBox",
+                                      "TPanel",
+                                      "TParam",
+                                      "TParams",
+                                      "TPen",
+                                      "TPicture",
+                                      "TPopupMenu",
+                                      "TPrintDialog",
+                                      "TPrinter",
+                                      "TPrinterSetupDialog",
+                                      "TQuery",
+                                      "TRadioButton",
+                                      "TRadioGroup",
+                                      "TReplaceDialog",
+                                      "TReport",
+                                      "TSaveDialog",
+                                      "TScreen",
+                                      "TScrollBar",
+                                      "TScrollBox",
+                                      "TSession",
+                                      "TShape",
+                                      "TSmallIntField",
+                                      "TSpeedButton",
+                                      "TStoredProc",
+                                      "TStringField",
+                                      "TStringGrid",
+                                      "TStringList",
+                                      "TStrings",
+                                      "TTabbedNotebook",
+                                      "TTable",
+                                      "TTabSet",
+                                      "TTimeField",
+                                      "TTimer",
+                                      "TVarBytesField",
+                                      "TWordField"};
     return names;
 }
 
-QColor TWfoldForm::WindowTextColor() { return QApplication::palette().color(QPalette::Active, QPalette::WindowText); }
+QColor TWfoldForm::WindowTextColor() {
+    return QApplication::palette().color(QPalette::Active, QPalette::WindowText);
+}
 
 TWfoldForm::TWfoldForm(const Platform& platform, QWidget* parent) : QMainWindow(parent), platform_(platform) {
     CreateControls();
@@ -177,13 +291,12 @@ void TWfoldForm::CreateControls() {
 
         {&ComponentNameEdit, "ComponentNameEdit", 16, 32, 177, 24, "TYourComponent",
          "Put the name of your new component here.", 40, kPlain, 0},
-        {&AncestorComboBox, "AncestorComboBox", 208, 32, 177, 24, "TComponent", "Pick or type an ancestor.", 200,
-         kEditable, 20},
-        {&PaletteEdit, "PaletteEdit", 400, 32, 177, 24, "Samples", "Which  Palette ? (Standard, Additional, etc))",
-         140, kPlain, 0},
-        {&AuthorEdit, "AuthorEdit", 16, 80, 177, 24, "Quenby", "Who are you ? (optional)", 150, kPlain, 0},
-        {&EmailEdit, "EmailEdit", 208, 80, 177, 24, "quenby@example.org", "What is your email ? (optional)", 160,
-         kPlain, 0},
+        {&AncestorComboBox, "AncestorComboBox", 208, 32, 177, 24, "TComponent", "Pick or type an ancestor.",
+         200, kEditable, 20},
+        {&PaletteEdit, "PaletteEdit", 400, 32, 177, 24, "Samples",
+         "Which  Palette ? (Standard, Additional, etc))", 140, kPlain, 0},
+        {&AuthorEdit, "AuthorEdit", 16, 80, 177, 24, "", "Who are you ? (optional)", 150, kPlain, 0},
+        {&EmailEdit, "EmailEdit", 208, 80, 177, 24, "", "What is your email ? (optional)", 160, kPlain, 0},
         {&CopyrightEdit, "CopyrightEdit", 400, 80, 177, 24, "", nullptr, 0, kPlain, 0},
         {&NewPropertyButton, "NewPropertyButton", 16, 136, 177, 25, "New Property",
          "Create a new property and add it to the list.", 90, kPlain, 0},
@@ -191,28 +304,28 @@ void TWfoldForm::CreateControls() {
          "Blow the current property away.", 430, kPlain, 0},
         {&PropertyComboBox, "PropertyComboBox", 16, 184, 177, 24, "",
          "A list of existing properties whowing the current property.", 50, kPlain, 12},
-        {&DefaultEdit, "DefaultEdit", 208, 136, 177, 24, "", "Any property can have a default value.", 70, kOwnFont,
-         0},
+        {&DefaultEdit, "DefaultEdit", 208, 136, 177, 24, "", "Any property can have a default value.", 70,
+         kOwnFont, 0},
         {&ArrayCheckBox, "ArrayCheckBox", 232, 192, 57, 17, "Array", "Is this Property an array ?", 210,
          kBold | kRed, 0},
-        {&ArraySizeEdit, "ArraySizeEdit", 320, 189, 41, 24, "100", "You can enter a number or a constant.", 220,
-         kOwnFont, 0},
-        {&NewTypeButton, "NewTypeButton", 400, 136, 81, 25, "New Type", "Create a new (user defined) type.", 110,
-         kPlain, 0},
-        {&EditTypeButton, "EditTypeButton", 496, 136, 81, 25, "Edit Type", "Edit this type and change it.", 230,
-         kPlain, 0},
+        {&ArraySizeEdit, "ArraySizeEdit", 320, 189, 41, 24, "100", "You can enter a number or a constant.",
+         220, kOwnFont, 0},
+        {&NewTypeButton, "NewTypeButton", 400, 136, 81, 25, "New Type", "Create a new (user defined) type.",
+         110, kPlain, 0},
+        {&EditTypeButton, "EditTypeButton", 496, 136, 81, 25, "Edit Type", "Edit this type and change it.",
+         230, kPlain, 0},
         {&DeleteThisTypeButton, "DeleteThisTypeButton", 400, 160, 177, 25, "Delete This Type",
          "Blow the current type away.", 100, kPlain, 0},
         {&TypeComboBox, "TypeComboBox", 400, 184, 177, 24, "",
          "A list of existing types, showing the current type for this property.", 60, kPlain, 12},
         {&GetFunctionCheckBox, "GetFunctionCheckBox", 16, 224, 137, 17, "\"Get\" Function",
          "Does the property use direct access or a \"Get\" function ?", 30, kBold, 0},
-        {&GetFunctionEdit, "GetFunctionEdit", 16, 240, 169, 24, "", "The \"Get\" function (you can edit this).", 120,
-         kPlain, 0},
+        {&GetFunctionEdit, "GetFunctionEdit", 16, 240, 169, 24, "",
+         "The \"Get\" function (you can edit this).", 120, kPlain, 0},
         {&SetFunctionCheckBox, "SetFunctionCheckBox", 208, 224, 137, 17, "\"Set\" Function",
          "Does the property use direct access or a \"Set\" function ?", 20, kBold, 0},
-        {&SetFunctionEdit, "SetFunctionEdit", 208, 240, 169, 24, "", "The \"Set\" function (you can edit this).", 130,
-         kPlain, 0},
+        {&SetFunctionEdit, "SetFunctionEdit", 208, 240, 169, 24, "",
+         "The \"Set\" function (you can edit this).", 130, kPlain, 0},
         {&IncludeIFCheckBox, "IncludeIFCheckBox", 400, 224, 169, 17, "Include \"IF\" code",
          "Include some \"if (value = xxx) then FProperty := Value;\" code.", 170, kBold, 0},
         {&IncludeCASECheckBox, "IncludeCASECheckBox", 400, 248, 169, 17, "Include \"CASE\" code",
@@ -225,7 +338,7 @@ void TWfoldForm::CreateControls() {
         QWidget* created = std::visit(
             [&](auto** slot) -> QWidget* {
                 using W = std::remove_pointer_t<std::remove_reference_t<decltype(*slot)>>;
-                auto* w = new W(client);
+                auto* w = NewControl<W>(client);
                 *slot = w;
                 SetCaption(w, r);
                 return w;
@@ -257,6 +370,7 @@ void TWfoldForm::CreateControls() {
     IncludeIFCheckBox->setCheckState(Qt::PartiallyChecked);
     IncludeCASECheckBox->setCheckState(Qt::PartiallyChecked);
     SetDefaultEditColor(WindowTextColor());
+    new PascalHighlighter(CodeMemo->document());  // colour only: the memo's text stays as it is
 
     ComponentNameEdit->setFocus();  // tab position 0 holds the focus when the window opens
 }
@@ -279,6 +393,8 @@ void TWfoldForm::CreateMenus() {
         {&CopyMenuItem, &EditMenu, "CopyMenuItem", "&Copy", 320},
         {&N2, &EditMenu, "N2", "-", 0},
         {&GenerateCodeMenuItem, &EditMenu, "GenerateCodeMenuItem", "&Generate Code", 330},
+        {&PaletteIconMenuItem, &EditMenu, "PaletteIconMenuItem", "&Palette Icon ...",
+         TPaletteIconDlg::kHelpContext},
         {nullptr, &HelpMenu, "HelpMenu", "&Help", 340},
         {&ContentsMenuItem, &HelpMenu, "ContentsMenuItem", "&Contents ...", 350},
         {&SearchforHelpOnMenuItem, &HelpMenu, "SearchforHelpOnMenuItem", "&Search for Help On ...", 360},
@@ -297,12 +413,26 @@ void TWfoldForm::CreateMenus() {
             continue;
         }
         QAction* action = std::strcmp(r.caption, "-") == 0 ? (*r.menu)->addSeparator()
-                                                            : (*r.menu)->addAction(Text(r.caption));
+                                                           : (*r.menu)->addAction(Text(r.caption));
         action->setObjectName(QString::fromLatin1(r.name));
         SetHelpContext(action, r.helpContext);
         *r.slot = action;
     }
     MainMenu1->installEventFilter(this);
+
+    // The desktop's standard keys, shown in the menus; where the desktop binds none to a command
+    // (Windows has no Save As or Quit key), the usual one stands in. Copy has none: Ctrl+C, like
+    // every editing key, stays with the focused field.
+    auto standardKeys = [](QAction* item, QKeySequence::StandardKey key, QKeySequence usual) {
+        item->setShortcuts(key);
+        if (item->shortcuts().isEmpty()) item->setShortcut(usual);
+    };
+    standardKeys(NewMenuItem, QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N));
+    standardKeys(OpenMenuItem, QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O));
+    standardKeys(SaveMenuItem, QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S));
+    standardKeys(SaveAsMenuItem, QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    standardKeys(ExitMenuItem, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    GenerateCodeMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 
     // F1 anywhere in the window (menus answer it themselves while they are open).
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -321,22 +451,25 @@ void TWfoldForm::ConnectHandlers() {
         {ExitMenuItem, &TWfoldForm::ExitMenuItemClick},
         {CopyMenuItem, &TWfoldForm::CopyMenuItemClick},
         {GenerateCodeMenuItem, &TWfoldForm::GenerateCodeMenuItemClick},
+        {PaletteIconMenuItem, &TWfoldForm::PaletteIconMenuItemClick},
         {ContentsMenuItem, &TWfoldForm::ContentsMenuItemClick},
         {SearchforHelpOnMenuItem, &TWfoldForm::SearchforHelpOnMenuItemClick},
         {AboutMenuItem, &TWfoldForm::AboutMenuItemClick},
     };
     for (const auto& [action, handler] : commands)
-        connect(action, &QAction::triggered, this, [this, handler = handler] { RunCommand([&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler = handler] { RunCommand([&] { (this->*handler)(); }); });
 
     const std::pair<QPushButton*, void (TWfoldForm::*)()> buttons[] = {
         {NewPropertyButton, &TWfoldForm::NewPropertyButtonClick},
         {DeleteThisPropertyButton, &TWfoldForm::DeleteThisPropertyButtonClick},
         {NewTypeButton, &TWfoldForm::NewTypeButtonClick},
         {EditTypeButton, &TWfoldForm::EditTypeButtonClick},
-        // DeleteThisTypeButton: no action is attached.
+        {DeleteThisTypeButton, &TWfoldForm::DeleteThisTypeButtonClick},
     };
     for (const auto& [button, handler] : buttons)
-        connect(button, &QPushButton::clicked, this, [this, handler = handler] { RunCommand([&] { (this->*handler)(); }); });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler = handler] { RunCommand([&] { (this->*handler)(); }); });
 
     // Event rule 1: a check box's handler runs on every change of state, from the user or a handler.
     const std::pair<QCheckBox*, void (TWfoldForm::*)()> boxes[] = {
@@ -345,15 +478,28 @@ void TWfoldForm::ConnectHandlers() {
         {ArrayCheckBox, &TWfoldForm::ArrayCheckBoxClick},
     };
     for (const auto& [box, handler] : boxes)
-        connect(box, &QCheckBox::stateChanged, this, [this, handler = handler] { RunCommand([&] { (this->*handler)(); }); });
+        connect(box, &QCheckBox::stateChanged, this,
+                [this, handler = handler] { RunCommand([&] { (this->*handler)(); }); });
 
     // Event rule 2: only the user's pick runs a combo box's handler.
-    connect(PropertyComboBox, &QComboBox::activated, this, [this] { RunCommand([this] { PropertyComboBoxChange(); }); });
-    connect(TypeComboBox, &QComboBox::activated, this, [this] { RunCommand([this] { TypeComboBoxChange(); }); });
+    connect(PropertyComboBox, &QComboBox::activated, this,
+            [this] { RunCommand([this] { PropertyComboBoxChange(); }); });
+    connect(TypeComboBox, &QComboBox::activated, this,
+            [this] { RunCommand([this] { TypeComboBoxChange(); }); });
+
+    // F1 in an open pick list: the list holds the keyboard while it is dropped down.
+    for (QComboBox* box : {AncestorComboBox, PropertyComboBox, TypeComboBox}) {
+        OnF1InDropDown(box, [this, box] {
+            RunCommand([&] {
+                platform_.help->WinHelp(kHelpFile, HELP_CONTEXT,
+                                        static_cast<unsigned long>(ContextHelpFor(box)));
+            });
+        });
+    }
 
     // Event rules 4 and 5: loss of focus and Enter, watched by eventFilter.
-    for (QWidget* w : std::initializer_list<QWidget*>{TypeComboBox, DefaultEdit, GetFunctionEdit, SetFunctionEdit,
-                                                      ArraySizeEdit})
+    for (QWidget* w : std::initializer_list<QWidget*>{TypeComboBox, DefaultEdit, GetFunctionEdit,
+                                                      SetFunctionEdit, ArraySizeEdit})
         w->installEventFilter(this);
 }
 
@@ -397,23 +543,27 @@ bool TWfoldForm::eventFilter(QObject* watched, QEvent* event) {
             return false;
         auto* control = qobject_cast<QWidget*>(watched);
         const QWidget* next = QApplication::focusWidget();
-        if (!control || !control->isEnabled() || !next || next == control || next->window() != this) return false;
+        if (!control || !control->isEnabled() || !next || next == control || next->window() != this)
+            return false;
         if (auto handler = ExitHandlerOf(watched)) RunCommand(handler);
         return false;
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TWfoldForm::closeEvent(QCloseEvent* event) { event->accept(); }
+void TWfoldForm::closeEvent(QCloseEvent* event) {
+    // Closing the main window ends the program, whatever other window (the help) is still open.
+    event->accept();
+    QCoreApplication::quit();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Start-up and shut-down
 
 void TWfoldForm::FormCreate() {
-    // The help file is kHelpFile, handed to every help request.
-    const int year = platform_.clock->CurrentYear();
-    CopyrightEdit->setText(QStringLiteral("Copyright ") + QChar(0xA9) + QLatin1Char(' ') + QString::number(year) +
-                           QLatin1Char(' ') + AuthorEdit->text());
+    // The help file is kHelpFile, handed to every help request. The author starts as the account's
+    // own name and the e-mail empty; ReadSettings builds the copyright once the author is known.
+    if (platform_.accountName) AuthorEdit->setText(QString::fromUtf8(platform_.accountName()));
     NewMenuItemClick();
     OpenDialog.DefaultExt = QStringLiteral("cpt");
     SaveDialog.DefaultExt = QStringLiteral("cpt");
@@ -431,20 +581,25 @@ void TWfoldForm::FormDestroy() {
 }
 
 void TWfoldForm::ReadSettings() {
-    StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()), ToAnsi(CopyrightEdit->text()),
+    StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()), std::string(),
                      ToAnsi(OpenDialog.FileName)};
     const StoredSettings before = s;
-    ::wfold::ReadSettings(platform_.registryKey, s, [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
+    ::wfold::ReadSettings(platform_.registryKey, s,
+                          [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
     if (s.Author != before.Author) AuthorEdit->setText(FromAnsi(s.Author));
     if (s.Email != before.Email) EmailEdit->setText(FromAnsi(s.Email));
-    if (s.Copyright != before.Copyright) CopyrightEdit->setText(FromAnsi(s.Copyright));
+    // Without a stored copyright, the copyright names the author the window shows, stored or not.
+    if (s.Copyright.empty())
+        s.Copyright = DefaultCopyright(platform_.clock->CurrentYear(), ToAnsi(AuthorEdit->text()));
+    CopyrightEdit->setText(FromAnsi(s.Copyright));
     if (s.Path != before.Path) OpenDialog.FileName = FromAnsi(s.Path);
 }
 
 void TWfoldForm::WriteSettings() {
-    const StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()), ToAnsi(CopyrightEdit->text()),
-                           ToAnsi(OpenDialog.FileName)};
-    ::wfold::WriteSettings(platform_.registryKey, s, [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
+    const StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()),
+                           ToAnsi(CopyrightEdit->text()), ToAnsi(OpenDialog.FileName)};
+    ::wfold::WriteSettings(platform_.registryKey, s,
+                           [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -454,22 +609,38 @@ void TWfoldForm::NewMenuItemClick() {
     ComponentNameEdit->setText(QStringLiteral("TYourComponent"));
     AncestorComboBox->setEditText(QStringLiteral("TComponent"));
     PaletteEdit->setText(QStringLiteral("Samples"));
-    DefaultEdit->clear();
     PropertyComboBox->clear();
-    GetFunctionCheckBox->setChecked(false);  // a box that was checked runs its handler
+    // The panel as start-up leaves it (a box that was checked runs its handler).
+    ArrayCheckBox->setChecked(false);
+    ArraySizeEdit->setText(QStringLiteral("100"));
+    GetFunctionCheckBox->setChecked(false);
     SetFunctionCheckBox->setChecked(false);
+    GetFunctionEdit->clear();
+    SetFunctionEdit->clear();
+    DefaultEdit->clear();
+    SetDefaultEditColor(WindowTextColor());
+    IncludeIFCheckBox->setCheckState(Qt::PartiallyChecked);
+    IncludeCASECheckBox->setCheckState(Qt::PartiallyChecked);
+    IncludeCASECheckBox->setEnabled(true);
     CodeMemo->clear();
     EnablePropertyControls(false);
     Description.ClearLists();
     // The type box goes back to the built-in names: the user-defined types are gone with the lists.
-    while (TypeComboBox->count() > static_cast<int>(BuiltInTypes().size()))
-        TypeComboBox->removeItem(TypeComboBox->count() - 1);
-    TypeComboBox->setCurrentIndex(-1);
+    // A built-in selection stays selected.
+    const int builtIns = static_cast<int>(BuiltInTypes().size());
+    const int selected = TypeComboBox->currentIndex();
+    while (TypeComboBox->count() > builtIns) TypeComboBox->removeItem(TypeComboBox->count() - 1);
+    TypeComboBox->setCurrentIndex(selected < builtIns ? selected : -1);
     EnableSaveAndCopy(false);
     setWindowTitle(kWindowCaption);
+    // The component file belongs to the discarded work: the first Save asks for a new one.
+    SaveDialog.FileName.clear();
+    saveAsksForName_ = false;
 }
 
-void TWfoldForm::ExitMenuItemClick() { close(); }
+void TWfoldForm::ExitMenuItemClick() {
+    close();
+}
 
 void TWfoldForm::CopyMenuItemClick() {
     QTextCursor cursor = CodeMemo->textCursor();
@@ -477,9 +648,7 @@ void TWfoldForm::CopyMenuItemClick() {
         cursor.select(QTextCursor::Document);
         CodeMemo->setTextCursor(cursor);
     }
-    QString text = cursor.selectedText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    QApplication::clipboard()->setText(text);
+    QApplication::clipboard()->setText(MemoText(cursor.selectedText(), QStringLiteral("\r\n")));
 }
 
 void TWfoldForm::GenerateCodeMenuItemClick() {
@@ -489,16 +658,29 @@ void TWfoldForm::GenerateCodeMenuItemClick() {
 }
 
 void TWfoldForm::GenerateUnit() {
-    const std::string unit = ::wfold::GenerateUnit(HeaderFields(), Description,
-                                                   static_cast<std::size_t>(PropertyComboBox->count()),
-                                                   *platform_.clock);
+    const std::string unit = ::wfold::GenerateUnit(
+        HeaderFields(), Description, static_cast<std::size_t>(PropertyComboBox->count()), *platform_.clock);
     SetCodeMemoText(FromAnsi(unit));
 }
 
 UnitHeader TWfoldForm::HeaderFields() const {
-    return UnitHeader{ToAnsi(ComponentNameEdit->text()), ToAnsi(AncestorComboBox->currentText()),
-                      ToAnsi(PaletteEdit->text()),       ToAnsi(AuthorEdit->text()),
-                      ToAnsi(EmailEdit->text()),         ToAnsi(CopyrightEdit->text())};
+    UnitHeader h{ToAnsi(ComponentNameEdit->text()), ToAnsi(AncestorComboBox->currentText()),
+                 ToAnsi(PaletteEdit->text()),       ToAnsi(AuthorEdit->text()),
+                 ToAnsi(EmailEdit->text()),         ToAnsi(CopyrightEdit->text())};
+    h.PaletteIcon = HasPaletteIcon();
+    return h;
+}
+
+bool TWfoldForm::HasPaletteIcon() const {
+    for (const QString& path : PaletteIconPaths)
+        if (!path.isEmpty()) return true;
+    return false;
+}
+
+void TWfoldForm::PaletteIconMenuItemClick() {
+    TPaletteIconDlg dlg(platform_, this);
+    dlg.SetPaths(PaletteIconPaths, QFileInfo(SaveDialog.FileName).absolutePath());
+    if (dlg.exec() == QDialog::Accepted) PaletteIconPaths = dlg.Paths();
 }
 
 // The memo holds one block per line; CR LF in the text is the break between two blocks. A text
@@ -511,15 +693,17 @@ void TWfoldForm::SetCodeMemoText(const QString& crlfText) {
 
 QString TWfoldForm::CodeMemoText() const {
     // toRawText keeps every character as it stands (toPlainText would turn no-break spaces into
-    // blanks); blocks are separated by the paragraph separator.
-    QString text = CodeMemo->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    return text;
+    // blanks); a line break that Shift+Enter typed ends a line as well.
+    return MemoText(CodeMemo->document()->toRawText(), QStringLiteral("\r\n"));
 }
 
-void TWfoldForm::ContentsMenuItemClick() { platform_.help->WinHelp(kHelpFile, HELP_CONTENTS, 0); }
+void TWfoldForm::ContentsMenuItemClick() {
+    platform_.help->WinHelp(kHelpFile, HELP_CONTENTS, 0);
+}
 
-void TWfoldForm::SearchforHelpOnMenuItemClick() { platform_.help->WinHelp(kHelpFile, HELP_FINDER, 0); }
+void TWfoldForm::SearchforHelpOnMenuItemClick() {
+    platform_.help->WinHelp(kHelpFile, HELP_FINDER, 0);
+}
 
 void TWfoldForm::AboutMenuItemClick() {
     TAboutDlg about(platform_, this);
@@ -549,7 +733,9 @@ void TWfoldForm::RunCommand(const std::function<void()>& command) {
     --commandDepth_;
 }
 
-void TWfoldForm::ShowMessage(const QString& text) { platform_.dialogs->Message(this, text); }
+void TWfoldForm::ShowMessage(const QString& text) {
+    platform_.dialogs->Message(this, text);
+}
 
 void TWfoldForm::SetHelpContext(QObject* object, int context) {
     object->setProperty(kHelpContextProperty, context);
@@ -576,7 +762,8 @@ int TWfoldForm::CurrentHelpContext() const {
             return HelpContextOf(menu);
         }
     }
-    if (QAction* title = MainMenu1->activeAction(); title && HelpContextOf(title)) return HelpContextOf(title);
+    if (QAction* title = MainMenu1->activeAction(); title && HelpContextOf(title))
+        return HelpContextOf(title);
     return ContextHelpFor(focusWidget());
 }
 
@@ -584,6 +771,8 @@ void TWfoldForm::ContextHelp() {
     platform_.help->WinHelp(kHelpFile, HELP_CONTEXT, static_cast<unsigned long>(CurrentHelpContext()));
 }
 
-int TWfoldForm::Scaled(int px120) const { return Scale120(px120); }
+int TWfoldForm::Scaled(int px120) const {
+    return Scale120(px120);
+}
 
 }  // namespace wfold

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QMainWindow>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,6 +112,7 @@ public:
     QAction* CopyMenuItem = nullptr;
     QAction* N2 = nullptr;
     QAction* GenerateCodeMenuItem = nullptr;
+    QAction* PaletteIconMenuItem = nullptr;
     QMenu* HelpMenu = nullptr;
     QAction* ContentsMenuItem = nullptr;
     QAction* SearchforHelpOnMenuItem = nullptr;
@@ -133,6 +135,12 @@ public:
     void ExitMenuItemClick();
     void CopyMenuItemClick();
     void GenerateCodeMenuItemClick();
+    // Opens the Palette Icon dialog (palette_icon_dlg.h) on PaletteIconPaths.
+    void PaletteIconMenuItemClick();
+    // The palette icon's PNG files (24, 36, 48 pixels), full paths; empty texts: no icon. With an
+    // icon, the unit brings in its icon file and Save Code As writes that file beside the unit.
+    std::array<QString, 3> PaletteIconPaths;
+    bool HasPaletteIcon() const;
     void ContentsMenuItemClick();
     void SearchforHelpOnMenuItemClick();
     void AboutMenuItemClick();
@@ -152,17 +160,19 @@ public:
 
     // --- file commands (wfold1_files.cpp) ---
     void OpenMenuItemClick();
+    // Open once the file is chosen: from the open dialog, or named on the command line.
+    void OpenComponentFile(const QString& fileName);
     void ImportMenuItemClick();
     void SaveMenuItemClick();
     void SaveAsMenuItemClick();
     void SaveCodeAsMenuItemClick();
     void SaveComponentFile(const QString& fileName);
-    bool LoadComponentFile(const QString& fileName);
     bool ImportComponentFile(const QString& fileName);
 
     // --- type definitions (wfold1_types.cpp) ---
     void NewTypeButtonClick();
     void EditTypeButtonClick();
+    void DeleteThisTypeButtonClick();
 
     // --- property panel (wfold1_panel.cpp) ---
     void StoreProperty(TProperty* record);
@@ -233,6 +243,9 @@ private:
     Platform platform_;
     bool destroyed_ = false;
     int commandDepth_ = 0;  // RunCommand nesting: handlers that a handler sets off run inside it
+    // Set by an Open that failed part-way: Save then asks for a name, as Save As does, instead of
+    // writing the partial description over the file it came from.
+    bool saveAsksForName_ = false;
 };
 
 }  // namespace wfold

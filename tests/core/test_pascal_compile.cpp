@@ -1,5 +1,7 @@
-// Every description here is one a careful user could enter; the unit generated from it must be
-// valid Object Pascal. Free Pascal in Delphi mode compiles it against the stub units.
+// Every description here is one a careful user could enter; the unit generated from it for each
+// target must be valid Object Pascal. Free Pascal in Delphi mode compiles it against the real LCL
+// and IdeIntf (Lazarus) or against the LCL and our stand-ins for Delphi's own units (the Delphi
+// targets): see tests/pascal/fpc_check.h.
 //
 // Constructs that compile only with the right inputs (the user's business, not the generator's):
 // - an array property must have both a Get function and a Set procedure: a direct " write F..."
@@ -11,12 +13,18 @@
 // - published properties cannot be of type Pointer, of a record type or of a set with more than 32
 //   members; every property is published, so such properties never compile. The types are declared
 //   here but not used as property types.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "generator/generator.h"
+#include "generator/package.h"
+#include "persistence/component_file.h"
 #include "tests/pascal/fpc_check.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -157,13 +165,10 @@ const CompileCase kCases[] = {
       {"TPersistent", K::ntComponent, "classes"}},
      {{.Name = "Thing", .PropType = "TThing"},
       {.Name = "Title", .PropType = "String", .DefaultValue = "'Ann''s gauge'"}},
-     {"Ann O'Hara", "o'hara@example.org", "(c) 2001 'Ann' O'Hara", "O'Hara's"}},
+     {"Ann O'Hara", "o'hara@example.org", "(c) 2001 'Ann' O'Hara \xE9\x80", "O'Hara's"}},
 };
 
-std::string GenerateFor(const CompileCase& c) {
-    TDescription d;
-    for (const auto& t : c.types) d.NewTypeList.Append(std::make_unique<TNewType>(t));
-    for (const auto& p : c.props) d.PropertyList.Append(std::make_unique<TProperty>(p));
+UnitHeader HeaderFor(const CompileCase& c) {
     UnitHeader header{.ComponentName = "T" + c.name,
                       .AncestorName = "TComponent",
                       .PalettePage = "Samples",
@@ -171,36 +176,190 @@ std::string GenerateFor(const CompileCase& c) {
                       .EmailText = c.texts.empty() ? "author@example.org" : c.texts[1],
                       .CopyrightText = c.texts.empty() ? "(c) 2001 Author" : c.texts[2]};
     if (!c.texts.empty()) header.PalettePage = c.texts[3];
-    FixedClock clock;
-    return GenerateUnit(header, d, c.props.size(), clock);
+    return header;
 }
 
-void PrintTo(const CompileCase& c, std::ostream* os) { *os << c.name; }
+TDescription DescriptionFor(const CompileCase& c) {
+    TDescription d;
+    for (const auto& t : c.types) d.NewTypeList.Append(std::make_unique<TNewType>(t));
+    for (const auto& p : c.props) d.PropertyList.Append(std::make_unique<TProperty>(p));
+    return d;
+}
 
-class GeneratedUnitCompiles : public testing::TestWithParam<CompileCase> {};
+// The unit's text (Windows-1252) for a target.
+std::string GenerateFor(const CompileCase& c, Target target = Target::Delphi5) {
+    FixedClock clock;
+    return GenerateUnit(HeaderFor(c), DescriptionFor(c), c.props.size(), clock, target);
+}
+
+// The realistic example of examples/: its unit for a target, as wfoldc writes it.
+struct Example {
+    UnitHeader Header;
+    TDescription Description;
+};
+
+Example LoadExample() {
+    Example e;
+    const ReadResult read = LoadComponentFile(WFOLD_EXAMPLES "/ratingbar.cpt", e.Description);
+    EXPECT_EQ(read.Status, ReadStatus::Complete) << read.Message;
+    e.Header = {.ComponentName = read.Header.ComponentName,
+                .AncestorName = read.Header.AncestorName,
+                .PalettePage = read.Header.PalettePage,
+                .AuthorText = "Ren\xE9" "e O'Neil",
+                .EmailText = "renee@example.org",
+                .CopyrightText = "Copyright \xA9 2001 Ren\xE9" "e O'Neil"};
+    return e;
+}
+
+std::string TargetName(Target t) {
+    switch (t) {
+    case Target::Delphi5: return "Delphi5";
+    case Target::Delphi6: return "Delphi6";
+    case Target::Lazarus: return "Lazarus";
+    }
+    return "?";
+}
+
+const Target kAllTargets[] = {Target::Delphi5, Target::Delphi6, Target::Lazarus};
+
+class GeneratedUnitCompiles : public testing::TestWithParam<std::tuple<CompileCase, Target>> {};
 
 TEST_P(GeneratedUnitCompiles, WithFreePascal) {
-    const CompileCase& c = GetParam();
-    const auto r = test::CompileUnitWithFpc(WFOLD_FPC, WFOLD_PASCAL_STUBS, c.name, GenerateFor(c));
+    const auto& [c, target] = GetParam();
+    const auto r = test::CompileUnit(target, c.name, EncodeForTarget(target, GenerateFor(c, target)));
     EXPECT_EQ(r.ExitCode, 0) << r.Output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Descriptions, GeneratedUnitCompiles, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<CompileCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Descriptions, GeneratedUnitCompiles,
+                         testing::Combine(testing::ValuesIn(kCases), testing::ValuesIn(kAllTargets)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name + "_" + TargetName(std::get<1>(info.param));
+                         });
 
-// The check must be able to fail: an array property written straight into its field is invalid.
-TEST(FpcCheck, RejectsAnArrayPropertyWithoutSetProcedure) {
-    const CompileCase c{"ArrayWithoutWriter",
-                        {},
-                        {{.Name = "Items",
-                          .PropType = "String",
-                          .GetFunction = "GetItems",
-                          .ArraySize = "10",
-                          .IsArray = true}}};
-    const auto r = test::CompileUnitWithFpc(WFOLD_FPC, WFOLD_PASCAL_STUBS, c.name, GenerateFor(c));
-    EXPECT_NE(r.ExitCode, 0) << r.Output;
-    EXPECT_NE(r.Output.find("ArrayWithoutWriter.pas("), std::string::npos) << r.Output;
-    if (!r.Folder.empty()) std::filesystem::remove_all(r.Folder);
+TEST(ExampleUnit, CompilesForEveryTarget) {
+    for (const Target target : kAllTargets) {
+        SCOPED_TRACE(TargetName(target));
+        const Example e = LoadExample();
+        FixedClock clock;
+        const std::string unit = GenerateUnit(e.Header, e.Description, e.Description.PropertyList.Count(), clock, target);
+        const auto r = test::CompileUnit(target, UnitNameOf(e.Header.ComponentName), EncodeForTarget(target, unit));
+        EXPECT_EQ(r.ExitCode, 0) << r.Output;
+    }
+}
+
+// The Delphi 1-5 unit is the reference: the other targets' units differ from it only by the rows of
+// the target table (the mode line, the fixed uses line and the units it leaves out of the line
+// before it, the encoding).
+std::string FromRows(const std::string& delphi5, Target target) {
+    const TargetRow& row = RowOf(target);
+    std::string text = delphi5;
+    const std::string fixed5 = "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, DsgnIntf;\r\n";
+    std::string fixed = " ";
+    for (std::string_view unit : row.FixedUnits) fixed += " " + std::string(unit) + ",";
+    fixed.back() = ';';
+    const auto at = text.find(fixed5);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) text.replace(at, fixed5.size(), fixed + "\r\n");
+    if (!row.ModeLine.empty()) text.insert(text.find("\r\n\r\n") + 4, std::string(row.ModeLine) + "\r\n\r\n");
+    return EncodeForTarget(target, text);
+}
+
+TEST(Targets, UnitsDifferOnlyInTheRowsOfTheTable) {
+    for (const CompileCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string reference = GenerateFor(c);
+        for (const Target target : {Target::Delphi6, Target::Lazarus}) {
+            SCOPED_TRACE(TargetName(target));
+            EXPECT_EQ(EncodeForTarget(target, GenerateFor(c, target)), FromRows(reference, target));
+        }
+    }
+    const Example e = LoadExample();
+    FixedClock clock;
+    const std::string reference = GenerateUnit(e.Header, e.Description, 9, clock);
+    for (const Target target : {Target::Delphi6, Target::Lazarus}) {
+        SCOPED_TRACE(TargetName(target));
+        const std::string unit = EncodeForTarget(target, GenerateUnit(e.Header, e.Description, 9, clock, target));
+        EXPECT_EQ(unit, FromRows(reference, target));
+    }
+}
+
+// The check must be able to fail, and it fails where each toolchain would.
+TEST(FpcCheck, RejectsWhatTheToolchainRejects) {
+    // An array property written straight into its field is invalid everywhere.
+    const CompileCase arrayWithoutWriter{
+        "ArrayWithoutWriter",
+        {},
+        {{.Name = "Items", .PropType = "String", .GetFunction = "GetItems", .ArraySize = "10", .IsArray = true}}};
+    for (const Target target : kAllTargets) {
+        SCOPED_TRACE(TargetName(target));
+        const auto r = test::CompileUnit(target, arrayWithoutWriter.name,
+                                         EncodeForTarget(target, GenerateFor(arrayWithoutWriter, target)));
+        EXPECT_NE(r.ExitCode, 0) << r.Output;
+        EXPECT_NE(r.Output.find("ArrayWithoutWriter.pas("), std::string::npos) << r.Output;
+        if (!r.Folder.empty()) std::filesystem::remove_all(r.Folder);
+    }
+
+    const CompileCase plain{"PlainUnit", {}, {}};
+    const struct {
+        const char* what;
+        Target target;
+        std::string from, to, error;
+    } cases[] = {
+        // Delphi 6 split DsgnIntf: TPropertyEditor is in DesignEditors only.
+        {"Delphi 6 without DesignEditors", Target::Delphi6, "DesignIntf, DesignEditors;", "DesignIntf;",
+         "TPropertyEditor"},
+        // ... and the registration and the attributes in DesignIntf only.
+        {"Delphi 6 without DesignIntf", Target::Delphi6, "DesignIntf, DesignEditors;", "DesignEditors;",
+         "TPropertyAttributes"},
+        // Lazarus has no Windows unit and no DsgnIntf: the Delphi uses line does not compile there.
+        {"Lazarus with the Delphi uses line", Target::Lazarus,
+         "SysUtils, Classes, LResources, Graphics, Controls, Forms, Dialogs, PropEdits;",
+         "Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, DsgnIntf;", "Windows"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::string unit = GenerateFor(plain, k.target);
+        const auto at = unit.find(k.from);
+        ASSERT_NE(at, std::string::npos);
+        unit.replace(at, k.from.size(), k.to);
+        const auto r = test::CompileUnit(k.target, plain.name, EncodeForTarget(k.target, unit));
+        EXPECT_NE(r.ExitCode, 0) << r.Output;
+        EXPECT_NE(r.Output.find(k.error), std::string::npos) << r.Output;
+        if (!r.Folder.empty()) std::filesystem::remove_all(r.Folder);
+    }
+}
+
+// The example's package, beside its Lazarus unit, builds with lazbuild.
+TEST(LazarusPackage, ExampleBuildsWithLazbuild) {
+    const Example e = LoadExample();
+    FixedClock clock;
+    const std::string unitName = UnitNameOf(e.Header.ComponentName);
+    const std::string folder = test::MakeTempFolder("wfold-lpk-");
+    ASSERT_FALSE(folder.empty());
+    const PackageFiles files{.PackageName = PackageNameFor(unitName),
+                             .UnitFileName = unitName + ".pas",
+                             .UnitName = unitName};
+    {
+        std::ofstream unit(folder + "/" + files.UnitFileName, std::ios::binary);
+        unit << EncodeForTarget(Target::Lazarus, GenerateUnit(e.Header, e.Description, 9, clock, Target::Lazarus));
+        std::ofstream lpk(folder + "/" + files.PackageName + ".lpk", std::ios::binary);
+        lpk << GeneratePackage(e.Header, files);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const auto r = test::BuildPackage(folder + "/" + files.PackageName + ".lpk");
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count() / 1000.0;
+    ASSERT_EQ(r.ExitCode, 0) << r.Output;
+    RecordProperty("lazbuild_seconds", std::to_string(seconds));
+    // lazbuild compiled the unit and wrote the package's main unit, which registers it.
+    EXPECT_TRUE(std::filesystem::exists(folder + "/lib/x86_64-linux/" + "ratingbar.ppu") ||
+                std::filesystem::exists(folder + "/lib/x86_64-linux/" + unitName + ".ppu"))
+        << r.Output;
+    std::ifstream main(folder + "/" + files.PackageName + ".pas");
+    const std::string mainText((std::istreambuf_iterator<char>(main)), std::istreambuf_iterator<char>());
+    EXPECT_NE(mainText.find("RegisterUnit('" + unitName + "', @" + unitName + ".Register);"), std::string::npos)
+        << mainText;
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

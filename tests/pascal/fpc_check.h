@@ -1,13 +1,23 @@
-// Compiles a generated unit with Free Pascal in Delphi mode against the stub units of
-// tests/pascal/stubs (Windows, Messages, Graphics, Controls, Forms, Dialogs, DsgnIntf and ThingUnit;
-// SysUtils, Classes and TypInfo come from the compiler's own library).
+// Compiles a generated unit with Free Pascal in Delphi mode, against what its target's toolchain
+// gives it:
+// - Lazarus: the real LCL and LazUtils that Debian ships compiled, and IdeIntf and BuildIntf
+//   compiled from their sources into a folder of the build tree (build_lazarus_units.sh, once);
+// - Delphi 1-5 and Delphi 6 and later: the LCL's Graphics, Controls, Forms and Dialogs, and our own
+//   stand-ins for what only Delphi has (tests/pascal/delphi: Windows, Messages, DsgnIntf,
+//   DesignIntf, DesignEditors, each declaring what the real unit declares there).
+// Every target also finds the user's own units of tests/pascal/user (ThingUnit). SysUtils, Classes
+// and TypInfo come from the compiler's own library.
 //
 // Usage from a test:
-//     const auto r = wfold::test::CompileUnitWithFpc(WFOLD_FPC, WFOLD_PASCAL_STUBS, unitName, unitText);
+//     const auto r = wfold::test::CompileUnit(Target::Lazarus, unitName, unitBytes);
 //     EXPECT_EQ(r.ExitCode, 0) << r.Output;
 // The unit is written as <unitName>.pas into a fresh folder under the system's temporary folder, and
-// the compiler writes its .ppu and .o files (the stubs' included) there, never into the stubs
-// folder. The folder is removed when the compile succeeds and kept for a look when it fails.
+// the compiler writes its .ppu and .o files there. The folder is removed when the compile succeeds
+// and kept for a look when it fails. When a part of Lazarus is missing the compile fails with the
+// Debian packages to install; it is never skipped.
+//
+// The test executables define WFOLD_FPC, WFOLD_PASCAL_DIR, WFOLD_LAZARUS_DIR, WFOLD_LAZARUS_UNITS and
+// WFOLD_LAZBUILD.
 #pragma once
 
 #include <sys/wait.h>
@@ -19,11 +29,13 @@
 #include <string>
 #include <vector>
 
+#include "generator/generator.h"
+
 namespace wfold::test {
 
 struct FpcResult {
-    int ExitCode = -1;   // the compiler's exit code; -1 when it could not be run
-    std::string Output;  // the command line, then everything the compiler wrote
+    int ExitCode = -1;   // the command's exit code; -1 when it could not be run
+    std::string Output;  // the command line, then everything the command wrote
     std::string Folder;  // where the unit was written (removed after a success)
 };
 
@@ -36,37 +48,13 @@ inline std::string ShellQuote(const std::string& s) {
     return q + "'";
 }
 
-inline FpcResult CompileUnitWithFpc(const std::string& fpc, const std::string& stubsFolder,
-                                    const std::string& unitName, const std::string& unitText) {
+// Runs a shell command; its output (stdout and stderr) follows the command line in Output.
+inline FpcResult RunCommand(const std::string& command) {
     FpcResult r;
-    if (fpc.empty()) {
-        r.Output = "the Free Pascal compiler (fpc) was not found when the build was configured";
-        return r;
-    }
-    std::string pattern = (std::filesystem::temp_directory_path() / "wfold-fpc-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) {
-        r.Output = "cannot create a temporary folder from " + pattern;
-        return r;
-    }
-    r.Folder = buf.data();
-    const std::string source = r.Folder + "/" + unitName + ".pas";
-    {
-        std::ofstream out(source, std::ios::binary);
-        out << unitText;
-        if (!out) {
-            r.Output = "cannot write " + source;
-            return r;
-        }
-    }
-    const std::string command = ShellQuote(fpc) + " -Mdelphi -Fu" + ShellQuote(stubsFolder) + " -FE" +
-                                ShellQuote(r.Folder) + " -FU" + ShellQuote(r.Folder) + " " +
-                                ShellQuote(source) + " 2>&1";
     r.Output = command + "\n";
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (pipe == nullptr) {
-        r.Output += "cannot run the compiler";
+        r.Output += "cannot run the command";
         return r;
     }
     char chunk[4096];
@@ -74,6 +62,68 @@ inline FpcResult CompileUnitWithFpc(const std::string& fpc, const std::string& s
     while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) r.Output.append(chunk, n);
     const int status = pclose(pipe);
     r.ExitCode = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+inline std::string MakeTempFolder(const char* prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr) return {};
+    return buf.data();
+}
+
+inline const std::string kLazarusArch = "x86_64-linux";
+
+// Makes sure the IdeIntf and BuildIntf units are compiled into WFOLD_LAZARUS_UNITS (the ctest
+// fixture does it before the tests; a test run on its own does it here, under the script's lock).
+inline FpcResult EnsureLazarusUnits() {
+    return RunCommand("sh " + ShellQuote(std::string(WFOLD_PASCAL_DIR) + "/build_lazarus_units.sh") + " " +
+                      ShellQuote(WFOLD_FPC) + " " + ShellQuote(WFOLD_LAZARUS_DIR) + " " +
+                      ShellQuote(WFOLD_LAZARUS_UNITS));
+}
+
+// The folders the compiler searches for the units a target's unit uses.
+inline std::vector<std::string> UnitFolders(Target target) {
+    const std::string laz = WFOLD_LAZARUS_DIR;
+    const std::string pascal = WFOLD_PASCAL_DIR;
+    std::vector<std::string> folders = {pascal + "/user", laz + "/lcl/units/" + kLazarusArch,
+                                        laz + "/lcl/units/" + kLazarusArch + "/nogui",
+                                        laz + "/components/lazutils/lib/" + kLazarusArch};
+    if (target == Target::Lazarus) {
+        folders.push_back(laz + "/components/lazcontrols/lib/" + kLazarusArch + "/nogui");
+        folders.push_back(WFOLD_LAZARUS_UNITS);
+    } else {
+        folders.insert(folders.begin(), pascal + "/delphi");
+    }
+    return folders;
+}
+
+// Compiles `unitBytes` (already in the target's encoding) as <unitName>.pas.
+inline FpcResult CompileUnit(Target target, const std::string& unitName, const std::string& unitBytes) {
+    FpcResult r;
+    // Both kinds of target take units of the LCL: a missing Lazarus fails here, with what to install.
+    if (FpcResult setup = EnsureLazarusUnits(); setup.ExitCode != 0) return setup;
+    r.Folder = MakeTempFolder("wfold-fpc-");
+    if (r.Folder.empty()) {
+        r.Output = "cannot create a temporary folder";
+        return r;
+    }
+    const std::string source = r.Folder + "/" + unitName + ".pas";
+    {
+        std::ofstream out(source, std::ios::binary);
+        out << unitBytes;
+        if (!out) {
+            r.Output = "cannot write " + source;
+            return r;
+        }
+    }
+    std::string command = ShellQuote(WFOLD_FPC) + " -Mdelphi -ve";
+    for (const std::string& folder : UnitFolders(target)) command += " -Fu" + ShellQuote(folder);
+    command += " -FE" + ShellQuote(r.Folder) + " -FU" + ShellQuote(r.Folder) + " " + ShellQuote(source);
+    const FpcResult run = RunCommand(command);
+    r.ExitCode = run.ExitCode;
+    r.Output = run.Output;
     if (r.ExitCode == 0) {
         std::error_code ignored;
         std::filesystem::remove_all(r.Folder, ignored);
@@ -81,6 +131,23 @@ inline FpcResult CompileUnitWithFpc(const std::string& fpc, const std::string& s
         r.Output += "\n(unit kept in " + r.Folder + ")";
     }
     return r;
+}
+
+// Builds a package with lazbuild. Its configuration lives in the build tree, never in the user's
+// ~/.lazarus. Run as root, lazbuild compiles the Lazarus packages the package needs into Lazarus's
+// own folders the first time, as the IDE would; run as another user, into that configuration.
+inline FpcResult BuildPackage(const std::string& lpkPath) {
+    const std::string lazbuild = WFOLD_LAZBUILD;
+    if (lazbuild.empty()) {
+        FpcResult r;
+        r.Output = "lazbuild was not found when the build was configured: install the Debian package "
+                   "lcl-utils-2.2 (./scripts/install-deps) and configure the build again";
+        return r;
+    }
+    if (FpcResult setup = EnsureLazarusUnits(); setup.ExitCode != 0) return setup;
+    return RunCommand(ShellQuote(lazbuild) + " --primary-config-path=" +
+                      ShellQuote(std::string(WFOLD_LAZARUS_UNITS) + "/lazbuild-config") +
+                      " --lazarusdir=" + ShellQuote(WFOLD_LAZARUS_DIR) + " " + ShellQuote(lpkPath));
 }
 
 }  // namespace wfold::test

@@ -1,5 +1,5 @@
-{ Stand-in for the compile check of generated units: the property editor base class, its
-  attributes and the registration that the generated About property editor uses. }
+{ Stand-in for the DsgnIntf of Delphi 1-5, for the compile check of generated units: the property
+  editor class, its attributes and the registration, all of which that unit declares. }
 unit DsgnIntf;
 
 {$mode delphi}

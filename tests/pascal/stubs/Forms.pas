@@ -1,9 +1,0 @@
-{ Stand-in for the compile check of generated units: the generated code names this unit in its
-  uses clause and takes nothing from it. }
-unit Forms;
-
-interface
-
-implementation
-
-end.
