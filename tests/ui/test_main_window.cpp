@@ -52,19 +52,17 @@ private slots:
         QCOMPARE(w->IncludeCASECheckBox->checkState(), Qt::PartiallyChecked);
         QVERIFY(w->ComponentNameEdit->hasFocus());
         for (QAction* a : {w->SaveMenuItem, w->SaveAsMenuItem, w->CopyMenuItem}) QVERIFY(!a->isEnabled());
-        for (QWidget* c :
-             {static_cast<QWidget*>(w->TypeComboBox), static_cast<QWidget*>(w->IncludeIFCheckBox),
-              static_cast<QWidget*>(w->IncludeCASECheckBox), static_cast<QWidget*>(w->NewPropertyButton),
-              static_cast<QWidget*>(w->DeleteThisPropertyButton)})
+        for (QWidget* c : {static_cast<QWidget*>(w->TypeComboBox), static_cast<QWidget*>(w->IncludeIFCheckBox),
+                           static_cast<QWidget*>(w->IncludeCASECheckBox), static_cast<QWidget*>(w->NewPropertyButton),
+                           static_cast<QWidget*>(w->DeleteThisPropertyButton)})
             QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
-        for (QWidget* c :
-             {static_cast<QWidget*>(w->PropertyComboBox), static_cast<QWidget*>(w->DefaultEdit),
-              static_cast<QWidget*>(w->ArrayCheckBox), static_cast<QWidget*>(w->ArraySizeEdit),
-              static_cast<QWidget*>(w->GetFunctionCheckBox), static_cast<QWidget*>(w->GetFunctionEdit),
-              static_cast<QWidget*>(w->SetFunctionCheckBox), static_cast<QWidget*>(w->SetFunctionEdit)})
+        for (QWidget* c : {static_cast<QWidget*>(w->PropertyComboBox), static_cast<QWidget*>(w->DefaultEdit),
+                           static_cast<QWidget*>(w->ArrayCheckBox), static_cast<QWidget*>(w->ArraySizeEdit),
+                           static_cast<QWidget*>(w->GetFunctionCheckBox), static_cast<QWidget*>(w->GetFunctionEdit),
+                           static_cast<QWidget*>(w->SetFunctionCheckBox), static_cast<QWidget*>(w->SetFunctionEdit)})
             QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
-        QCOMPARE(w.fake.registry.Log,
-                 (QStringList{"open", "read Author", "read Email", "read Copyright", "read Path", "close"}));
+        QCOMPARE(w.fake.registry.Log, (QStringList{"open", "read Author", "read Email", "read Copyright", "read Path",
+                                                   "close"}));
     }
 
     void layout_data() {
@@ -73,13 +71,7 @@ private slots:
         QTest::addColumn<QString>("hint");
         QTest::addColumn<int>("help");
         QTest::addColumn<bool>("bold");
-        struct Row {
-            const char* name;
-            int l, t, wd, h;
-            const char* hint;
-            int help;
-            bool bold;
-        };
+        struct Row { const char* name; int l, t, wd, h; const char* hint; int help; bool bold; };
         const Row rows[] = {
             {"Label2", 16, 16, 128, 16, "", 0, true},
             {"Label11", 296, 192, 100, 16, "", 0, true},
@@ -88,21 +80,18 @@ private slots:
             {"AncestorComboBox", 208, 32, 177, 24, "Pick or type an ancestor.", 200, false},
             {"PaletteEdit", 400, 32, 177, 24, "Which  Palette ? (Standard, Additional, etc))", 140, false},
             {"EmailEdit", 208, 80, 177, 24, "What is your email ? (optional)", 160, false},
-            {"PropertyComboBox", 16, 184, 177, 24,
-             "A list of existing properties whowing the current property.", 50, false},
+            {"PropertyComboBox", 16, 184, 177, 24, "A list of existing properties whowing the current property.", 50, false},
             {"DefaultEdit", 208, 136, 177, 24, "Any property can have a default value.", 70, false},
             {"ArrayCheckBox", 232, 192, 57, 17, "Is this Property an array ?", 210, true},
             {"ArraySizeEdit", 320, 189, 41, 24, "You can enter a number or a constant.", 220, false},
             {"EditTypeButton", 496, 136, 81, 25, "Edit this type and change it.", 230, false},
             {"DeleteThisTypeButton", 400, 160, 177, 25, "Blow the current type away.", 100, false},
-            {"IncludeIFCheckBox", 400, 224, 169, 17,
-             "Include some \"if (value = xxx) then FProperty := Value;\" code.", 170, true},
+            {"IncludeIFCheckBox", 400, 224, 169, 17, "Include some \"if (value = xxx) then FProperty := Value;\" code.", 170, true},
             {"SetFunctionEdit", 208, 240, 169, 24, "The \"Set\" function (you can edit this).", 130, false},
             {"CodeMemo", 16, 288, 561, 169, "", 80, false},
         };
         for (const Row& r : rows)
-            QTest::newRow(r.name) << r.name << QRect(r.l, r.t, r.wd, r.h) << QString::fromUtf8(r.hint)
-                                  << r.help << r.bold;
+            QTest::newRow(r.name) << r.name << QRect(r.l, r.t, r.wd, r.h) << QString::fromUtf8(r.hint) << r.help << r.bold;
     }
 
     void layout() {
@@ -136,34 +125,17 @@ private slots:
     }
 
     void tabOrder() {
-        const QStringList expected = {"ComponentNameEdit",
-                                      "AncestorComboBox",
-                                      "PaletteEdit",
-                                      "AuthorEdit",
-                                      "EmailEdit",
-                                      "CopyrightEdit",
-                                      "NewPropertyButton",
-                                      "DeleteThisPropertyButton",
-                                      "PropertyComboBox",
-                                      "DefaultEdit",
-                                      "ArrayCheckBox",
-                                      "ArraySizeEdit",
-                                      "NewTypeButton",
-                                      "EditTypeButton",
-                                      "DeleteThisTypeButton",
-                                      "TypeComboBox",
-                                      "GetFunctionCheckBox",
-                                      "GetFunctionEdit",
-                                      "SetFunctionCheckBox",
-                                      "SetFunctionEdit",
-                                      "IncludeIFCheckBox",
-                                      "IncludeCASECheckBox",
-                                      "CodeMemo"};
+        const QStringList expected = {
+            "ComponentNameEdit", "AncestorComboBox", "PaletteEdit", "AuthorEdit", "EmailEdit", "CopyrightEdit",
+            "NewPropertyButton", "DeleteThisPropertyButton", "PropertyComboBox", "DefaultEdit", "ArrayCheckBox",
+            "ArraySizeEdit", "NewTypeButton", "EditTypeButton", "DeleteThisTypeButton", "TypeComboBox",
+            "GetFunctionCheckBox", "GetFunctionEdit", "SetFunctionCheckBox", "SetFunctionEdit", "IncludeIFCheckBox",
+            "IncludeCASECheckBox", "CodeMemo"};
         QStringList order;
         QWidget* c = w->ComponentNameEdit;
         do {
-            if (c->focusPolicy() & Qt::TabFocus && !c->objectName().isEmpty() &&
-                c->window() == w.form.get() && c->parentWidget() == w->centralWidget())
+            if (c->focusPolicy() & Qt::TabFocus && !c->objectName().isEmpty() && c->window() == w.form.get() &&
+                c->parentWidget() == w->centralWidget())
                 order << c->objectName();
             c = c->nextInFocusChain();
         } while (c != w->ComponentNameEdit);
@@ -182,8 +154,7 @@ private slots:
         QCOMPARE(w->AncestorComboBox->itemText(0), QString("TApplication"));
         QCOMPARE(w->AncestorComboBox->itemText(115), QString("TWordField"));
         for (int i = 1; i < ancestors.size(); ++i)
-            QVERIFY2(ancestors[i - 1].compare(ancestors[i], Qt::CaseInsensitive) < 0,
-                     qPrintable(ancestors[i]));
+            QVERIFY2(ancestors[i - 1].compare(ancestors[i], Qt::CaseInsensitive) < 0, qPrintable(ancestors[i]));
         QVERIFY(w->AncestorComboBox->isEditable());
         QCOMPARE(w->AncestorComboBox->maxVisibleItems(), 20);
         // Typed text stays as typed: no completion from the list.
@@ -196,8 +167,7 @@ private slots:
 
         QCOMPARE(w->TypeComboBox->count(), 23);
         QCOMPARE(w->TypeComboBox->currentIndex(), -1);
-        for (int i = 0; i < 23; ++i)
-            QCOMPARE(Ansi(w->TypeComboBox->itemText(i)), BuiltInTypes()[static_cast<size_t>(i)]);
+        for (int i = 0; i < 23; ++i) QCOMPARE(Ansi(w->TypeComboBox->itemText(i)), BuiltInTypes()[static_cast<size_t>(i)]);
         QVERIFY(!w->TypeComboBox->isEditable());
         QVERIFY(!w->PropertyComboBox->isEditable());
         QCOMPARE(w->TypeComboBox->maxVisibleItems(), 12);
@@ -205,27 +175,16 @@ private slots:
     }
 
     void menus() {
-        struct Row {
-            QAction* item;
-            const char* caption;
-            int help;
-        };
+        struct Row { QAction* item; const char* caption; int help; };
         const Row rows[] = {
-            {w->FileMenu->menuAction(), "&File", 250},
-            {w->NewMenuItem, "&New", 260},
-            {w->OpenMenuItem, "&Open ...", 270},
-            {w->ImportMenuItem, "Import ...", 460},
-            {w->SaveMenuItem, "&Save", 280},
-            {w->SaveAsMenuItem, "Save &As ...", 290},
-            {w->SaveCodeAsMenuItem, "Save &Code As ...", 440},
-            {w->ExitMenuItem, "E&xit", 300},
-            {w->EditMenu->menuAction(), "&Edit", 310},
-            {w->CopyMenuItem, "&Copy", 320},
-            {w->GenerateCodeMenuItem, "&Generate Code", 330},
-            {w->PaletteIconMenuItem, "&Palette Icon ...", 4200},
+            {w->FileMenu->menuAction(), "&File", 250}, {w->NewMenuItem, "&New", 260},
+            {w->OpenMenuItem, "&Open ...", 270},       {w->ImportMenuItem, "Import ...", 460},
+            {w->SaveMenuItem, "&Save", 280},           {w->SaveAsMenuItem, "Save &As ...", 290},
+            {w->SaveCodeAsMenuItem, "Save &Code As ...", 440}, {w->ExitMenuItem, "E&xit", 300},
+            {w->EditMenu->menuAction(), "&Edit", 310}, {w->CopyMenuItem, "&Copy", 320},
+            {w->GenerateCodeMenuItem, "&Generate Code", 330}, {w->PaletteIconMenuItem, "&Palette Icon ...", 4200},
             {w->HelpMenu->menuAction(), "&Help", 340},
-            {w->ContentsMenuItem, "&Contents ...", 350},
-            {w->SearchforHelpOnMenuItem, "&Search for Help On ...", 360},
+            {w->ContentsMenuItem, "&Contents ...", 350}, {w->SearchforHelpOnMenuItem, "&Search for Help On ...", 360},
             {w->AboutMenuItem, "&About ...", 370},
         };
         for (const Row& r : rows) {
@@ -235,8 +194,8 @@ private slots:
         QCOMPARE(w->FileMenu->actions().size(), 8);
         QVERIFY(w->N1->isSeparator() && w->N2->isSeparator() && w->N3->isSeparator());
         QCOMPARE(w->FileMenu->actions().indexOf(w->N1), 6);
-        QCOMPARE(w->EditMenu->actions(),
-                 (QList<QAction*>{w->CopyMenuItem, w->N2, w->GenerateCodeMenuItem, w->PaletteIconMenuItem}));
+        QCOMPARE(w->EditMenu->actions(), (QList<QAction*>{w->CopyMenuItem, w->N2, w->GenerateCodeMenuItem,
+                                                                 w->PaletteIconMenuItem}));
     }
 
     void generateCodeFillsTheMemo() {
@@ -297,8 +256,7 @@ private slots:
         ClickBox(w->ArrayCheckBox);
         w->ArraySizeEdit->setText("9");
         Pick(w->TypeComboBox, "String");  // fuchsia default field, CASE box off
-        w.D().NewTypeList.Append(
-            std::make_unique<TNewType>(TNewType{"TKind", TNewTypeKind::ntEnumerated, "a, b"}));
+        w.D().NewTypeList.Append(std::make_unique<TNewType>(TNewType{"TKind", TNewTypeKind::ntEnumerated, "a, b"}));
         w->TypeComboBox->addItem("TKind");
         w->TypeComboBox->setCurrentIndex(23);
         w->GenerateCodeMenuItemClick();
@@ -321,8 +279,7 @@ private slots:
         QCOMPARE(w->ArraySizeEdit->text(), QString("100"));
         QVERIFY(!w->ArraySizeEdit->isEnabled());
         QCOMPARE(w->DefaultEdit->text(), QString());
-        QCOMPARE(w->DefaultEdit->palette().color(QPalette::Active, QPalette::Text),
-                 TWfoldForm::WindowTextColor());
+        QCOMPARE(w->DefaultEdit->palette().color(QPalette::Active, QPalette::Text), TWfoldForm::WindowTextColor());
         QCOMPARE(w->IncludeCASECheckBox->checkState(), Qt::PartiallyChecked);
         QVERIFY(w->IncludeCASECheckBox->isEnabled());
         // The type box lists the built-in names again; the user type's selection is gone.
@@ -383,8 +340,7 @@ private slots:
 
     void contextHelpOnAMenuItem() {
         QTest::mouseClick(w->CodeMemo, Qt::LeftButton);
-        QTest::mouseClick(w->MainMenu1, Qt::LeftButton, {},
-                          w->MainMenu1->actionGeometry(w->FileMenu->menuAction()).center());
+        QTest::mouseClick(w->MainMenu1, Qt::LeftButton, {}, w->MainMenu1->actionGeometry(w->FileMenu->menuAction()).center());
         QTRY_VERIFY(w->FileMenu->isVisible());
         w->FileMenu->setActiveAction(w->ExitMenuItem);
         QTest::keyClick(w->FileMenu, Qt::Key_F1);
@@ -430,8 +386,8 @@ private slots:
         QTRY_VERIFY(!w->isVisible());
         QVERIFY(w.fake.registry.Log.isEmpty());  // the settings are written when the window goes
         w.Close();
-        QCOMPARE(w.fake.registry.Log, (QStringList{"open", "write Author", "write Email", "write Copyright",
-                                                   "write Path", "close"}));
+        QCOMPARE(w.fake.registry.Log,
+                 (QStringList{"open", "write Author", "write Email", "write Copyright", "write Path", "close"}));
         QCOMPARE(w.fake.registry.Store["Author"], std::string("Wren"));
         QCOMPARE(w.fake.registry.Store["Email"], std::string());
         QCOMPARE(w.fake.registry.Store["Copyright"], std::string("Copyright \xA9 2001 Quenby"));
@@ -455,34 +411,20 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         const QString built = "Copyright " + kCopyrightSign + " 2001 ";
         const QString zoe = QString("Zo") + QChar(0xEB) + " Smith";
-        QTest::newRow("first run: the account's name") << "Ann O'Hara" << QStringList{} << ""
-                                                       << "Ann O'Hara"
-                                                       << "" << built + "Ann O'Hara"
-                                                       << "" << QStringList{};
+        QTest::newRow("first run: the account's name")
+            << "Ann O'Hara" << QStringList{} << "" << "Ann O'Hara" << "" << built + "Ann O'Hara" << "" << QStringList{};
         QTest::newRow("first run: a name beyond ASCII")
             << zoe << QStringList{} << "" << zoe << "" << built + zoe << "" << QStringList{};
         QTest::newRow("all stored") << "Quenby"
-                                    << QStringList{"Author=Ann", "Email=a@b.c", "Copyright=(c) Ann",
-                                                   "Path=/x/y.cpt"}
-                                    << ""
-                                    << "Ann"
-                                    << "a@b.c"
-                                    << "(c) Ann"
-                                    << "/x/y.cpt" << QStringList{};
+                                    << QStringList{"Author=Ann", "Email=a@b.c", "Copyright=(c) Ann", "Path=/x/y.cpt"}
+                                    << "" << "Ann" << "a@b.c" << "(c) Ann" << "/x/y.cpt" << QStringList{};
         QTest::newRow("author without copyright: copyright names the stored author")
-            << "Quenby" << QStringList{"Author=Ann"} << ""
-            << "Ann"
-            << "" << built + "Ann"
-            << "" << QStringList{};
+            << "Quenby" << QStringList{"Author=Ann"} << "" << "Ann" << "" << built + "Ann" << "" << QStringList{};
         QTest::newRow("empty texts are ignored")
-            << "Quenby" << QStringList{"Author=", "Email=", "Copyright=", "Path="} << ""
-            << "Quenby"
-            << "" << built + "Quenby"
-            << "" << QStringList{};
+            << "Quenby" << QStringList{"Author=", "Email=", "Copyright=", "Path="} << "" << "Quenby" << ""
+            << built + "Quenby" << "" << QStringList{};
         QTest::newRow("email not a string")
-            << "Quenby" << QStringList{"Author=Ann", "Copyright=(c) Ann"} << "Email"
-            << "Ann"
-            << "" << built + "Ann"
+            << "Quenby" << QStringList{"Author=Ann", "Copyright=(c) Ann"} << "Email" << "Ann" << "" << built + "Ann"
             << "" << QStringList{"Exception Error: could not read from the Registry !"};
     }
 
@@ -522,8 +464,8 @@ private slots:
             QCOMPARE(w->AuthorEdit->text(), QString("Quenby"));
             QCOMPARE(w->CopyrightEdit->text(), "Copyright " + kCopyrightSign + " 2001 Quenby");
             w.Close();
-            QCOMPARE(w.fake.dialogs.Messages, (QStringList{"Problem: could not open the Registry !",
-                                                           "Problem: could not open the Registry !"}));
+            QCOMPARE(w.fake.dialogs.Messages,
+                     (QStringList{"Problem: could not open the Registry !", "Problem: could not open the Registry !"}));
             QVERIFY(w.fake.registry.Store.empty());
         }
         {
@@ -532,8 +474,7 @@ private slots:
             QVERIFY(w.Open());
             w->AuthorEdit->clear();  // an empty author is stored as such
             w.Close();
-            QCOMPARE(w.fake.dialogs.Messages,
-                     QStringList{"Exception Error: could not write to the Registry !"});
+            QCOMPARE(w.fake.dialogs.Messages, QStringList{"Exception Error: could not write to the Registry !"});
             QCOMPARE(w.fake.registry.Store.count("Author"), 1u);
             QCOMPARE(w.fake.registry.Store["Author"], std::string());
             QCOMPARE(w.fake.registry.Store.count("Email"), 1u);
@@ -570,9 +511,8 @@ private slots:
             QCOMPARE(second.OpenDialog.FileName, QString("*.cpt"));
             QVERIFY(fake.dialogs.Messages.isEmpty());
         }
-        const QStringList files =
-            QDir(config.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name) +
-            QDir(config.path() + "/Tarnwick").entryList(QDir::Files);
+        const QStringList files = QDir(config.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name) +
+                                  QDir(config.path() + "/Tarnwick").entryList(QDir::Files);
         QVERIFY2(files.contains("Wfold 1.0.conf"), qPrintable(files.join(",")));
     }
 };
