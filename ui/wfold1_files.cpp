@@ -157,14 +157,18 @@ bool TWfoldForm::ImportComponentFile(const QString& fileName) {
 // --- the five commands ---
 
 void TWfoldForm::OpenMenuItemClick() {
+    const QString nameBefore = OpenDialog.FileName;
     ConfigureOpenDialog(OpenDialog);
     OpenDialog.FileName = kAnyComponentFile;
     OpenDialog.Title = QStringLiteral("Open Component File");
     if (!platform_.dialogs->RunFileDialog(this, OpenDialog)) return;
-    OpenComponentFile(OpenDialog.FileName);
+    const QString chosen = OpenDialog.FileName;
+    OpenDialog.FileName = nameBefore;  // what a refused file leaves it
+    OpenComponentFile(chosen);
 }
 
 void TWfoldForm::OpenComponentFile(const QString& f) {
+    const QString nameBefore = OpenDialog.FileName;
     OpenDialog.FileName = f;  // as the open dialog leaves it once the user has chosen f
 
     // The file is read aside first. One that gives nothing (see NothingTaken) leaves the window
@@ -172,6 +176,7 @@ void TWfoldForm::OpenComponentFile(const QString& f) {
     TDescription loaded;
     const ReadResult r = wfold::LoadComponentFile(FileSystemPath(f), loaded);
     if (NothingTaken(r)) {
+        OpenDialog.FileName = nameBefore;
         ShowMessage(FromAnsi(r.Message));
         return;
     }

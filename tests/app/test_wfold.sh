@@ -81,7 +81,7 @@ printf '[Wrenfold 1.0]\r\nTBox\r\nTComponent\r\nSamples\r\n\r\n[NewTypes]\r\n\r\
     >"$tmp/Box.cpt"
 printf 'not a component file\r\n' >"$tmp/notes.cpt"
 run_window Box.cpt "Wfold - $tmp/Box.cpt"
-run_window notes.cpt "Wfold - $tmp/notes.cpt" "Wrenfold 0.99 Beta"
+run_window notes.cpt "Wrenfold 1.0" "Wrenfold 0.99 Beta"  # refused: the window stays as it was
 run_window missing.cpt "Wrenfold 1.0" "Wrenfold 0.99 Beta"
 
 [ "$failures" -eq 0 ] && echo "wfold: all checks passed"

@@ -116,10 +116,19 @@ private slots:
     }
 
     // The same file through File > Open in one window and through the command line in another
-    // leaves both windows alike; a relative name is taken from the working folder.
-    void goodFileOpensAsOpenDoes() {
+    // leaves both windows alike, whatever the file holds; a relative name is taken from the
+    // working folder.
+    void sameAsOpen_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("good") << kBoxFile;
+        QTest::newRow("refused") << QByteArray("[Wrenfold 2.0]\r\nTOther\r\n");
+        QTest::newRow("cut off after its types") << kBoxFile.left(kBoxFile.indexOf("\r\n\r\n[Prop"));
+        QTest::newRow("empty") << QByteArray();
+    }
+    void sameAsOpen() {
+        QFETCH(QByteArray, bytes);
         const QString box = QDir(dir.path()).filePath("Box.cpt");
-        WriteBytes(box, kBoxFile);
+        WriteBytes(box, bytes);
 
         w.fake.dialogs.FileAnswers.enqueue(box);
         w->OpenMenuItem->trigger();
@@ -127,11 +136,16 @@ private slots:
         w.Reset();
         QVERIFY(w.Open());
 
-        QVERIFY(QDir(dir.path()).mkdir("sub") && QDir::setCurrent(dir.path()));
+        QVERIFY(QDir(dir.path()).mkpath("sub") && QDir::setCurrent(dir.path()));
         OpenFromCommandLine(*w.form, "./sub/../Box.cpt");
         QCOMPARE(w.fake.dialogs.FileDialogsShown.size(), 0);  // no dialog: the file is chosen already
         QCOMPARE(Observed(*w.form, w.fake.dialogs), byMenu);
+    }
 
+    void goodFileIsOpened() {
+        const QString box = QDir(dir.path()).filePath("Box.cpt");
+        WriteBytes(box, kBoxFile);
+        OpenFromCommandLine(*w.form, box);
         QCOMPARE(w->windowTitle(), "Wfold - " + box);
         QCOMPARE(w->ComponentNameEdit->text(), QString("TFruitBox"));
         QCOMPARE(Items(w->PropertyComboBox), (QStringList{"Fruit", "Size"}));
@@ -146,15 +160,16 @@ private slots:
         QCOMPARE(saved.readAll(), kBoxFile);
     }
 
-    void refusedFileIsReportedAsOpenReportsIt() {
+    void refusedFileIsReported() {
         const QString other = QDir(dir.path()).filePath("notes.cpt");
         WriteBytes(other, "[Wrenfold 2.0]\r\nTOther\r\n");
         OpenFromCommandLine(*w.form, other);
         QCOMPARE(w.fake.dialogs.Messages, QStringList{"This is not one of my files !"});
-        QCOMPARE(w->windowTitle(), "Wfold - " + other);
-        QCOMPARE(w->SaveDialog.FileName, other);
+        // Refused at its first line, as Open refuses it: the window stays as start-up left it.
+        QCOMPARE(w->windowTitle(), QString("Wrenfold 1.0"));
+        QCOMPARE(w->SaveDialog.FileName, QString());
         QCOMPARE(w->ComponentNameEdit->text(), QString("TYourComponent"));
-        QVERIFY(w->SaveMenuItem->isEnabled());
+        QVERIFY(!w->SaveMenuItem->isEnabled());
         QVERIFY(!w->DefaultEdit->isEnabled());
 
         // A file cut off after its types: what was read stays, with Open's message.

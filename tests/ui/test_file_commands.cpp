@@ -457,6 +457,7 @@ private slots:
         Choose(w().SaveAsMenuItem);
         Open(bad);
         QCOMPARE(w().windowTitle(), "Wfold - " + mine);
+        QCOMPARE(w().OpenDialog.FileName, mine);  // the settings store keeps the work's file
         QCOMPARE(w().SaveDialog.FileName, mine);
         QCOMPARE(w().SaveCodeAsDialog.FileName, Path("Mine.pas"));
         Choose(w().SaveMenuItem);

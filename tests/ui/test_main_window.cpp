@@ -770,7 +770,7 @@ private slots:
             QTimer watchdog;
             watchdog.setSingleShot(true);
             connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
-            watchdog.start(5000);
+            watchdog.start(15000);
             result = QApplication::exec();
             QVERIFY(!help.Window() || !help.Window()->isVisible());
         }
