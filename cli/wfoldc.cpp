@@ -1,12 +1,17 @@
 // wfoldc: writes the unit of a component file without opening a window.
 //
-//   wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [-o OUT.pas] COMPONENT.cpt
+//   wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [--icon SIZE=FILE.png]... [-o OUT.pas]
+//          COMPONENT.cpt
 //
 // The file is loaded as the editor's Open loads it (into an empty description, header fields from
 // the file) and the unit is the one Generate Code writes for that description. Author, e-mail and
 // copyright not given as options are the editor's: the texts of its settings store when they are
 // not empty, else its first-run texts. Exit status: 0 written, 1 the file was
 // refused or the unit could not be written, 2 wrong usage.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
@@ -19,15 +24,15 @@
 #include <string>
 #include <string_view>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "generator/generator.h"
 #include "model/ansi.h"
 #include "persistence/component_file.h"
 #include "persistence/default_author.h"
 #include "persistence/file_io.h"
 #include "persistence/settings_store.h"
+#ifdef WFOLD_ICONS
+#include "icons/palette_icon.h"
+#endif
 #ifdef WFOLD_SETTINGS_STORE
 #include "persistence/qt/qsettings_key.h"
 #endif
@@ -37,7 +42,8 @@ namespace {
 using namespace wfold;
 
 constexpr const char* kUsage =
-    "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [-o OUT.pas] COMPONENT.cpt";
+    "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [--icon SIZE=FILE.png]... [-o OUT.pas] "
+    "COMPONENT.cpt";
 constexpr const char* kVersion = "wfoldc 0.99";
 
 // UTF-8 to Windows-1252: a character the code page cannot hold, and every byte that is not part
@@ -112,7 +118,11 @@ static void UseHugePagesForLargeInput(const std::string& input, char** argv) {
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
 
-    std::optional<std::string> author, email, copyright, output, input;
+    std::optional<std::string> author, email, copyright, output, input, icon;
+    // The palette icon's files given with --icon, by size (24, 36, 48); any --icon replaces the
+    // component file's icon.
+    std::array<std::string, 3> iconPaths;
+    bool iconGiven = false;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -128,6 +138,10 @@ int main(int argc, char** argv) {
                     "  --author TEXT     the author's name (default: the account's full name)\n"
                     "  --email TEXT      the author's e-mail address (default: none)\n"
                     "  --copyright TEXT  the copyright text (default \"Copyright \xC2\xA9 YEAR AUTHOR\")\n"
+                    "  --icon SIZE=FILE.png\n"
+                    "                    the palette icon of SIZE (24, 36 or 48) pixels square; repeatable.\n"
+                    "                    With -o, the icon file is written beside the unit: OUT.dcr\n"
+                    "                    (linked by {$R *.dcr} in the unit)\n"
                     "  -o OUT.pas        write the unit to this file instead of standard output\n"
                     "  --help, --version\n\n"
                     "A text not given is the editor's stored one when that is not empty.\n"
@@ -155,12 +169,23 @@ int main(int argc, char** argv) {
                 target = &copyright;
             else if (name == "-o" || name == "--output")
                 target = &output;
+            else if (name == "--icon")
+                target = &icon;
             if (target == nullptr) return UsageError("unknown option " + std::string(arg));
             if (inlineValue) {
                 *target = std::string(*inlineValue);
             } else {
                 if (i + 1 >= argc) return UsageError("option " + std::string(name) + " needs a value");
                 *target = argv[++i];
+            }
+            if (target == &icon) {
+                const auto eq = icon->find('=');
+                const std::string size = icon->substr(0, eq);
+                const int index = size == "24" ? 0 : size == "36" ? 1 : size == "48" ? 2 : -1;
+                if (eq == std::string::npos || index < 0 || eq + 1 == icon->size())
+                    return UsageError("--icon needs SIZE=FILE.png with SIZE 24, 36 or 48");
+                iconPaths[index] = icon->substr(eq + 1);
+                iconGiven = true;
             }
             continue;
         }
@@ -169,6 +194,10 @@ int main(int argc, char** argv) {
     }
     if (!input) return UsageError("no component file given");
     if (output && output->empty()) return UsageError("-o needs a file name");
+    if (iconGiven && !output) return UsageError("--icon needs -o: the icon file is written beside the unit");
+#ifndef WFOLD_ICONS
+    if (iconGiven) return UsageError("this wfoldc was built without palette icons");
+#endif
 
     std::optional<std::time_t> instant;
     if (!ReadSourceDateEpoch(instant)) {
@@ -199,8 +228,9 @@ int main(int argc, char** argv) {
     StoredSettings stored{Utf8ToAnsi(AccountFullName()), "", "", ""};
 #ifdef WFOLD_SETTINGS_STORE
     if (!author || !email || !copyright) {
-        ReadSettings(QSettingsKeyFactory(), stored,
-                     [](const std::string& message) { std::fprintf(stderr, "wfoldc: %s\n", message.c_str()); });
+        ReadSettings(QSettingsKeyFactory(), stored, [](const std::string& message) {
+            std::fprintf(stderr, "wfoldc: %s\n", message.c_str());
+        });
     }
 #endif
     header.AuthorText = author ? Utf8ToAnsi(*author) : stored.Author;
@@ -208,6 +238,23 @@ int main(int argc, char** argv) {
     header.CopyrightText = copyright ? Utf8ToAnsi(*copyright) : stored.Copyright;
     if (!copyright && stored.Copyright.empty())
         header.CopyrightText = DefaultCopyright(clock.CurrentYear(), header.AuthorText);
+
+    // The palette icon's file, made before anything is written: a file that is refused writes nothing.
+    std::string iconFile, iconBytes;
+#ifdef WFOLD_ICONS
+    if (iconGiven) {
+        try {
+            const PaletteIconImages images = ReadPaletteIcon(iconPaths);
+            const TargetRow& row = RowOf(Target::Delphi5);
+            iconFile = IconFileName(row, UnitNameOf(header.ComponentName));
+            iconBytes = PaletteIconFile(row.IconFile, header.ComponentName, images);
+            header.PaletteIcon = true;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "wfoldc: %s\n", e.what());
+            return 1;
+        }
+    }
+#endif
 
     // The unit is handed on in pieces as it is generated, so a large one is never held whole.
     const std::size_t propertyCount = description->PropertyList.Count();
@@ -217,6 +264,14 @@ int main(int argc, char** argv) {
             GenerateUnitTo(header, *description, propertyCount, clock,
                            [&writer](std::string_view piece) { writer.Write(piece); });
             writer.Commit();
+            if (!iconFile.empty()) {
+                const std::string folder = output->find('/') == std::string::npos
+                                               ? std::string()
+                                               : output->substr(0, output->rfind('/') + 1);
+                AtomicFileWriter iconWriter(folder + iconFile);
+                iconWriter.Write(iconBytes);
+                iconWriter.Commit();
+            }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "wfoldc: %s\n", e.what());
             return 1;

@@ -1,7 +1,5 @@
 #include "generator/generator.h"
 
-#include "model/ansi.h"
-
 #include <algorithm>
 #include <clocale>
 #include <cstring>
@@ -9,6 +7,8 @@
 #include <string_view>
 #include <unordered_set>
 #include <utility>
+
+#include "model/ansi.h"
 
 namespace wfold {
 
@@ -85,15 +85,15 @@ constexpr std::string_view kEndConstructorBanner =
     "{End Constructor and Destructor:---------------------------------------------}";
 constexpr std::string_view kAccessorBanner =
     "{Begin Set and Get Functions and Procedures----------------------------------}";
-static_assert(kAboutBanner.size() == 78 && kEndAboutBanner.size() == 78 &&
-              kConstructorBanner.size() == 78 && kEndConstructorBanner.size() == 78 &&
-              kAccessorBanner.size() == 78);
+static_assert(kAboutBanner.size() == 78 && kEndAboutBanner.size() == 78 && kConstructorBanner.size() == 78 &&
+              kEndConstructorBanner.size() == 78 && kAccessorBanner.size() == 78);
 
 // The target table. The Delphi 1-5 row gives the unit of the original template byte for byte.
 constexpr std::string_view kDelphi5Units[] = {"Windows",  "Messages", "SysUtils", "Classes", "Graphics",
                                               "Controls", "Forms",    "Dialogs",  "DsgnIntf"};
-constexpr std::string_view kDelphi6Units[] = {"Windows",  "Messages", "SysUtils", "Classes",    "Graphics",
-                                              "Controls", "Forms",    "Dialogs",  "DesignIntf", "DesignEditors"};
+constexpr std::string_view kDelphi6Units[] = {"Windows",    "Messages",     "SysUtils", "Classes",
+                                              "Graphics",   "Controls",     "Forms",    "Dialogs",
+                                              "DesignIntf", "DesignEditors"};
 constexpr std::string_view kLazarusUnits[] = {"SysUtils", "Classes", "LResources", "Graphics",
                                               "Controls", "Forms",   "Dialogs",    "PropEdits"};
 
@@ -104,14 +104,20 @@ constexpr TargetRow kTargets[] = {
      .FixedUnits = kDelphi5Units,
      .ModeLine = "",
      .Utf8 = false,
-     .WritesPackage = false},
+     .WritesPackage = false,
+     .IconFile = IconFileKind::DelphiDcr,
+     .IconImplementationLine = "{$R *.dcr}",
+     .IconRegisterLine = ""},
     {.Id = Target::Delphi6,
      .Key = "delphi",
      .Title = "Delphi 6 and later",
      .FixedUnits = kDelphi6Units,
      .ModeLine = "",
      .Utf8 = false,
-     .WritesPackage = false},
+     .WritesPackage = false,
+     .IconFile = IconFileKind::DelphiDcr,
+     .IconImplementationLine = "{$R *.dcr}",
+     .IconRegisterLine = ""},
     // Delphi mode: array and set-of-char properties are published as Delphi publishes them.
     {.Id = Target::Lazarus,
      .Key = "lazarus",
@@ -119,7 +125,10 @@ constexpr TargetRow kTargets[] = {
      .FixedUnits = kLazarusUnits,
      .ModeLine = "{$mode delphi}",
      .Utf8 = true,
-     .WritesPackage = true},
+     .WritesPackage = true,
+     .IconFile = IconFileKind::LazarusLrs,
+     .IconImplementationLine = "",
+     .IconRegisterLine = "  {$I %}"},
 };
 
 // The fixed uses line of a row: its units, comma-separated, and a semicolon.
@@ -236,11 +245,25 @@ std::tm SystemClock::Now() const {
     return local;
 }
 
-int SystemClock::CurrentYear() { return Now().tm_year + 1900; }
+int SystemClock::CurrentYear() {
+    return Now().tm_year + 1900;
+}
 
-std::string SystemClock::ClockText() { return FormatClockText(Now()); }
+std::string SystemClock::ClockText() {
+    return FormatClockText(Now());
+}
 
-std::span<const TargetRow> Targets() { return kTargets; }
+std::span<const TargetRow> Targets() {
+    return kTargets;
+}
+
+std::string IconFileName(const TargetRow& row, std::string_view unitName) {
+    if (row.IconFile == IconFileKind::DelphiDcr) return std::string(unitName) + ".dcr";
+    std::string name(unitName);
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name + "_icon.lrs";
+}
 
 const TargetRow& RowOf(Target target) {
     for (const TargetRow& row : kTargets)
@@ -259,8 +282,10 @@ std::string AnsiToUtf8(std::string_view ansiText) {
     out.reserve(ansiText.size() + ansiText.size() / 8);
     for (char c : ansiText) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) out.push_back(c);
-        else AppendUtf8(out, UnicodeOfAnsi(byte));
+        if (byte < 0x80)
+            out.push_back(c);
+        else
+            AppendUtf8(out, UnicodeOfAnsi(byte));
     }
     return out;
 }
@@ -314,25 +339,25 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     u.Line("type");
     for (const auto& t : types) {
         switch (t->Kind) {
-        case TNewTypeKind::ntSet:
-            u.Line({"  ", t->Name, " = set of ", t->Definition, ";"});
-            break;
-        case TNewTypeKind::ntComponent:
-            u.Line({"  {--- ", t->Name, " is defined externally ---}"});
-            break;
-        case TNewTypeKind::ntEnumerated:
-            u.Line({"  ", t->Name, " = (", t->Definition, ");"});
-            break;
-        case TNewTypeKind::ntRecord: {
-            u.Line({"  ", t->Name, " = record"});
-            std::string rest = t->Definition;
-            while (!rest.empty()) u.Line(SplitAt(rest, kLineToken));
-            u.Line("  end;");
-            break;
-        }
-        case TNewTypeKind::ntSomethingElse:
-            u.Line({"  ", t->Name, " = ", t->Definition, ";"});
-            break;
+            case TNewTypeKind::ntSet:
+                u.Line({"  ", t->Name, " = set of ", t->Definition, ";"});
+                break;
+            case TNewTypeKind::ntComponent:
+                u.Line({"  {--- ", t->Name, " is defined externally ---}"});
+                break;
+            case TNewTypeKind::ntEnumerated:
+                u.Line({"  ", t->Name, " = (", t->Definition, ");"});
+                break;
+            case TNewTypeKind::ntRecord: {
+                u.Line({"  ", t->Name, " = record"});
+                std::string rest = t->Definition;
+                while (!rest.empty()) u.Line(SplitAt(rest, kLineToken));
+                u.Line("  end;");
+                break;
+            }
+            case TNewTypeKind::ntSomethingElse:
+                u.Line({"  ", t->Name, " = ", t->Definition, ";"});
+                break;
         }
         u.Empty();
     }
@@ -370,8 +395,7 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     u.Line("  published");
     u.Line("    Property About: string read FAbout write FAbout stored False;");
     for (const auto& p : props) {
-        const bool directive =
-            !p->DefaultValue.empty() && !p->IsArray && IsDefaultableType(p->PropType);
+        const bool directive = !p->DefaultValue.empty() && !p->IsArray && IsDefaultableType(p->PropType);
         u.Line({"    Property ", p->Name, p->IsArray ? "[Index: Integer]: " : ": ", p->PropType,
                 p->GetFunction.empty() ? " read F" : " read ",
                 p->GetFunction.empty() ? std::string_view(p->Name) : std::string_view(p->GetFunction),
@@ -394,6 +418,10 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     // Implementation section: the About property editor, registration, About dialog.
     u.Line("implementation");
     u.Empty();
+    if (header.PaletteIcon && !row.IconImplementationLine.empty()) {
+        u.Line(row.IconImplementationLine);
+        u.Empty();
+    }
     u.Line("type");
     u.Line("  TAboutProperty = class(TPropertyEditor)");
     u.Line("  public");
@@ -404,6 +432,11 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     u.Empty();
     u.Line("procedure Register;");
     u.Line("begin");
+    if (header.PaletteIcon && !row.IconRegisterLine.empty()) {
+        const std::string_view line = row.IconRegisterLine;
+        const std::size_t at = line.find('%');
+        u.Line({line.substr(0, at), IconFileName(row, UnitNameOf(cn)), line.substr(at + 1)});
+    }
     u.Line({"  RegisterComponents('", InLiteral(header.PalettePage), "', [", cn, "]);"});
     u.Line("{register the \"About\" property editor}");
     u.Line({"  RegisterPropertyEditor(TypeInfo(String), ", cn, ", 'About', TAboutProperty);"});
@@ -535,8 +568,8 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
 
 }  // namespace
 
-std::string GenerateUnit(const UnitHeader& header, const TDescription& description,
-                         std::size_t propertyCount, Clock& clock, Target target) {
+std::string GenerateUnit(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
+                         Clock& clock, Target target) {
     return WriteUnit(header, description, propertyCount, clock, nullptr, 0, RowOf(target));
 }
 

@@ -22,6 +22,8 @@ struct UnitHeader {
     std::string AuthorText;
     std::string EmailText;
     std::string CopyrightText;
+    // A palette icon file is written beside the unit: the unit brings it in.
+    bool PaletteIcon = false;
 };
 
 // Where the generator reads the local date and time. The year is read once at the start of a run;
@@ -60,6 +62,8 @@ private:
 // are the rows of one small table, which the one template reads.
 enum class Target : std::uint8_t { Delphi5, Delphi6, Lazarus };
 
+enum class IconFileKind : std::uint8_t { DelphiDcr, LazarusLrs };
+
 struct TargetRow {
     Target Id;
     std::string_view Key;    // the name on wfoldc's command line and in the settings store
@@ -73,7 +77,17 @@ struct TargetRow {
     bool Utf8;
     // A Lazarus package (.lpk) can be written for the unit.
     bool WritesPackage;
+    // The palette icon's file beside the unit: Lazarus's .lrs include file of PNG resources, or
+    // Delphi's .dcr resource file.
+    IconFileKind IconFile;
+    // With a palette icon: a line written after "implementation" (and one empty line), and a line
+    // that opens the Register procedure, where "%" stands for the icon file's name; or nothing.
+    std::string_view IconImplementationLine;
+    std::string_view IconRegisterLine;
 };
+
+// The palette icon's file of a unit of `row`: "<unit>.dcr" or "<unit in lower case>_icon.lrs".
+std::string IconFileName(const TargetRow& row, std::string_view unitName);
 
 // Every target, Delphi 1-5 (the default) first.
 std::span<const TargetRow> Targets();
@@ -83,8 +97,8 @@ const TargetRow* TargetOfKey(std::string_view key);
 
 // Writes the whole unit. `propertyCount` is the number of entries of the property chooser. The text
 // is Windows-1252 for every target; EncodeForTarget gives the bytes of the target's file.
-std::string GenerateUnit(const UnitHeader& header, const TDescription& description,
-                         std::size_t propertyCount, Clock& clock, Target target = Target::Delphi5);
+std::string GenerateUnit(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
+                         Clock& clock, Target target = Target::Delphi5);
 
 // The bytes of a unit file of `target`: the text as it is, or converted to UTF-8.
 std::string EncodeForTarget(Target target, std::string_view ansiText);

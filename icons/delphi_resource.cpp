@@ -134,8 +134,9 @@ PaletteIconImages ReadPaletteIcon(const std::array<std::string, 3>& paths) {
     return images;
 }
 
-std::string DelphiIconFileName(std::string_view unitName) {
-    return std::string(unitName) + ".dcr";
+std::string PaletteIconFile(IconFileKind kind, std::string_view className, const PaletteIconImages& images) {
+    return kind == IconFileKind::LazarusLrs ? LazarusIconResources(className, images)
+                                            : DelphiComponentResource(className, images);
 }
 
 std::string DelphiComponentResource(std::string_view className, const PaletteIconImages& images) {

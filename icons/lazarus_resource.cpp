@@ -2,8 +2,6 @@
 // quotes (a quote doubled), every other byte as #nnn; a line is broken before a piece would pass
 // column 80, and each new line starts with two spaces and '+', or ',' on every 64th line, which
 // starts a new string of the array (the compiler copes badly with one huge constant).
-#include <cctype>
-
 #include "icons/palette_icon.h"
 
 namespace wfold {
@@ -70,12 +68,6 @@ std::string LazarusIconResources(std::string_view className, const PaletteIconIm
         out += LazarusResourceEntry(std::string(className) + kSuffix[i], "PNG", images.png[i]);
     }
     return out;
-}
-
-std::string LazarusIconFileName(std::string_view unitName) {
-    std::string name(unitName);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name + "_icon.lrs";
 }
 
 int PaletteIconSizeIndex(int size) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "generator/generator.h"
+
 namespace wfold {
 
 // The sizes a palette icon may be given in, in pixels; index 0 is the 100 % size.
@@ -42,17 +44,14 @@ std::string LazarusResourceEntry(std::string_view name, std::string_view type, s
 // ClassName_200.
 std::string LazarusIconResources(std::string_view className, const PaletteIconImages& images);
 
-// `<unit name in lower case>_icon.lrs`.
-std::string LazarusIconFileName(std::string_view unitName);
-
-// `<Unit>.dcr`.
-std::string DelphiIconFileName(std::string_view unitName);
-
 // The .dcr: the BITMAPs CLASSNAME (24), CLASSNAME16 and CLASSNAME32 (32 bits with alpha) and the
 // RCDATA PNGs CLASSNAME_PNG (24), CLASSNAME16_PNG, CLASSNAME24_PNG and CLASSNAME32_PNG. An image
 // of a size that was not given is scaled from the nearest given size with a smooth filter; a PNG
 // of a size that was given is that file's bytes unchanged. Throws std::runtime_error when no size
 // is given or a given image cannot be read.
 std::string DelphiComponentResource(std::string_view className, const PaletteIconImages& images);
+
+// The bytes of the icon file of `kind` (the target table's): the .lrs or the .dcr.
+std::string PaletteIconFile(IconFileKind kind, std::string_view className, const PaletteIconImages& images);
 
 }  // namespace wfold

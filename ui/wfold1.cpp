@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +29,7 @@
 
 #include "persistence/default_author.h"
 #include "ui/about.h"
+#include "ui/palette_icon_dlg.h"
 #include "ui/pascal_highlighter.h"
 #include "ui/platform/fields.h"
 #include "ui/platform/geometry.h"
@@ -78,15 +80,23 @@ struct MenuRow {
     int helpContext;
 };
 
-QString Text(const char* utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); }
+QString Text(const char* utf8) {
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
 
-void SetCaption(QLabel* w, const ControlRow& r) { w->setText(Text(r.text)); }
-void SetCaption(QLineEdit* w, const ControlRow& r) { w->setText(Text(r.text)); }
+void SetCaption(QLabel* w, const ControlRow& r) {
+    w->setText(Text(r.text));
+}
+void SetCaption(QLineEdit* w, const ControlRow& r) {
+    w->setText(Text(r.text));
+}
 void SetCaption(QPushButton* w, const ControlRow& r) {
     w->setText(Text(r.text));
     w->setAutoDefault(true);  // Enter presses the focused button
 }
-void SetCaption(QCheckBox* w, const ControlRow& r) { w->setText(Text(r.text)); }
+void SetCaption(QCheckBox* w, const ControlRow& r) {
+    w->setText(Text(r.text));
+}
 void SetCaption(QComboBox* w, const ControlRow& r) {
     SetUpComboBox(w, (r.style & kEditable) != 0, r.dropDownRows);
     if (w->isEditable()) {
@@ -117,35 +127,128 @@ void TriStateCheckBox::nextCheckState() {
 }
 
 const QStringList& TWfoldForm::AncestorNames() {
-    static const QStringList names = {
-        "TApplication",    "TBatchMove",     "TBCDField",         "TBevel",          "TBitBtn",
-        "TBitmap",         "TBlobField",     "TBlobStream",       "TBooleanField",   "TBrush",
-        "TButton",         "TBytesField",    "TCanvas",           "TCheckBox",       "TClipboard",
-        "TColorDialog",    "TComboBox",      "TComponent",        "TControlScrollBar", "TCurrencyField",
-        "TDatabase",       "TDataSource",    "TDateField",        "TDateTimeField",  "TDBCheckBox",
-        "TDBComboBox",     "TDBEdit",        "TDBGrid",           "TDBImage",        "TDBListBox",
-        "TDBLookupCombo",  "TDBLookupList",  "TDBMemo",           "TDBNavigator",    "TDBRadioGroup",
-        "TDBText",         "TDDEClientConv", "TDDEClientItem",    "TDDEServerConv",  "TDDEServerItem",
-        "TDirectoryListBox", "TDrawGrid",    "TDriveComboBox",    "TEdit",           "TField",
-        "TFieldDef",       "TFieldDefs",     "TFileListBox",      "TFilterComboBox", "TFindDialog",
-        "TFloatField",     "TFont",          "TFontDialog",       "TForm",           "TGraphic",
-        "TGraphicField",   "TGraphicsObject", "TGroupBox",        "THeader",         "TIcon",
-        "TImage",          "TIndexDef",      "TIndexDefs",        "TIniFile",        "TIntegerField",
-        "TLabel",          "TList",          "TListBox",          "TMainMenu",       "TMaskEdit",
-        "TMediaPlayer",    "TMemo",          "TMemoField",        "TMenuItem",       "TMetafile",
-        "TNotebook",       "TOLEContainer",  "TOLEDropNotify",    "TOpenDialog",     "TOutline",
-        "TOutlineNode",    "TPaintBox",      "TPanel",            "TParam",          "TParams",
-        "TPen",            "TPicture",       "TPopupMenu",        "TPrintDialog",    "TPrinter",
-        "TPrinterSetupDialog", "TQuery",     "TRadioButton",      "TRadioGroup",     "TReplaceDialog",
-        "TReport",         "TSaveDialog",    "TScreen",           "TScrollBar",      "TScrollBox",
-        "TSession",        "TShape",         "TSmallIntField",    "TSpeedButton",    "TStoredProc",
-        "TStringField",    "TStringGrid",    "TStringList",       "TStrings",        "TTabbedNotebook",
-        "TTable",          "TTabSet",        "TTimeField",        "TTimer",          "TVarBytesField",
-        "TWordField"};
+    static const QStringList names = {"TApplication",
+                                      "TBatchMove",
+                                      "TBCDField",
+                                      "TBevel",
+                                      "TBitBtn",
+                                      "TBitmap",
+                                      "TBlobField",
+                                      "TBlobStream",
+                                      "TBooleanField",
+                                      "TBrush",
+                                      "TButton",
+                                      "TBytesField",
+                                      "TCanvas",
+                                      "TCheckBox",
+                                      "TClipboard",
+                                      "TColorDialog",
+                                      "TComboBox",
+                                      "TComponent",
+                                      "TControlScrollBar",
+                                      "TCurrencyField",
+                                      "TDatabase",
+                                      "TDataSource",
+                                      "TDateField",
+                                      "TDateTimeField",
+                                      "TDBCheckBox",
+                                      "TDBComboBox",
+                                      "TDBEdit",
+                                      "TDBGrid",
+                                      "TDBImage",
+                                      "TDBListBox",
+                                      "TDBLookupCombo",
+                                      "TDBLookupList",
+                                      "TDBMemo",
+                                      "TDBNavigator",
+                                      "TDBRadioGroup",
+                                      "TDBText",
+                                      "TDDEClientConv",
+                                      "TDDEClientItem",
+                                      "TDDEServerConv",
+                                      "TDDEServerItem",
+                                      "TDirectoryListBox",
+                                      "TDrawGrid",
+                                      "TDriveComboBox",
+                                      "TEdit",
+                                      "TField",
+                                      "TFieldDef",
+                                      "TFieldDefs",
+                                      "TFileListBox",
+                                      "TFilterComboBox",
+                                      "TFindDialog",
+                                      "TFloatField",
+                                      "TFont",
+                                      "TFontDialog",
+                                      "TForm",
+                                      "TGraphic",
+                                      "TGraphicField",
+                                      "TGraphicsObject",
+                                      "TGroupBox",
+                                      "THeader",
+                                      "TIcon",
+                                      "TImage",
+                                      "TIndexDef",
+                                      "TIndexDefs",
+                                      "TIniFile",
+                                      "TIntegerField",
+                                      "TLabel",
+                                      "TList",
+                                      "TListBox",
+                                      "TMainMenu",
+                                      "TMaskEdit",
+                                      "TMediaPlayer",
+                                      "TMemo",
+                                      "TMemoField",
+                                      "TMenuItem",
+                                      "TMetafile",
+                                      "TNotebook",
+                                      "TOLEContainer",
+                                      "TOLEDropNotify",
+                                      "TOpenDialog",
+                                      "TOutline",
+                                      "TOutlineNode",
+                                      "TPaintBox",
+                                      "TPanel",
+                                      "TParam",
+                                      "TParams",
+                                      "TPen",
+                                      "TPicture",
+                                      "TPopupMenu",
+                                      "TPrintDialog",
+                                      "TPrinter",
+                                      "TPrinterSetupDialog",
+                                      "TQuery",
+                                      "TRadioButton",
+                                      "TRadioGroup",
+                                      "TReplaceDialog",
+                                      "TReport",
+                                      "TSaveDialog",
+                                      "TScreen",
+                                      "TScrollBar",
+                                      "TScrollBox",
+                                      "TSession",
+                                      "TShape",
+                                      "TSmallIntField",
+                                      "TSpeedButton",
+                                      "TStoredProc",
+                                      "TStringField",
+                                      "TStringGrid",
+                                      "TStringList",
+                                      "TStrings",
+                                      "TTabbedNotebook",
+                                      "TTable",
+                                      "TTabSet",
+                                      "TTimeField",
+                                      "TTimer",
+                                      "TVarBytesField",
+                                      "TWordField"};
     return names;
 }
 
-QColor TWfoldForm::WindowTextColor() { return QApplication::palette().color(QPalette::Active, QPalette::WindowText); }
+QColor TWfoldForm::WindowTextColor() {
+    return QApplication::palette().color(QPalette::Active, QPalette::WindowText);
+}
 
 TWfoldForm::TWfoldForm(const Platform& platform, QWidget* parent) : QMainWindow(parent), platform_(platform) {
     CreateControls();
@@ -188,13 +291,12 @@ void TWfoldForm::CreateControls() {
 
         {&ComponentNameEdit, "ComponentNameEdit", 16, 32, 177, 24, "TYourComponent",
          "Put the name of your new component here.", 40, kPlain, 0},
-        {&AncestorComboBox, "AncestorComboBox", 208, 32, 177, 24, "TComponent", "Pick or type an ancestor.", 200,
-         kEditable, 20},
-        {&PaletteEdit, "PaletteEdit", 400, 32, 177, 24, "Samples", "Which  Palette ? (Standard, Additional, etc))",
-         140, kPlain, 0},
+        {&AncestorComboBox, "AncestorComboBox", 208, 32, 177, 24, "TComponent", "Pick or type an ancestor.",
+         200, kEditable, 20},
+        {&PaletteEdit, "PaletteEdit", 400, 32, 177, 24, "Samples",
+         "Which  Palette ? (Standard, Additional, etc))", 140, kPlain, 0},
         {&AuthorEdit, "AuthorEdit", 16, 80, 177, 24, "", "Who are you ? (optional)", 150, kPlain, 0},
-        {&EmailEdit, "EmailEdit", 208, 80, 177, 24, "", "What is your email ? (optional)", 160,
-         kPlain, 0},
+        {&EmailEdit, "EmailEdit", 208, 80, 177, 24, "", "What is your email ? (optional)", 160, kPlain, 0},
         {&CopyrightEdit, "CopyrightEdit", 400, 80, 177, 24, "", nullptr, 0, kPlain, 0},
         {&NewPropertyButton, "NewPropertyButton", 16, 136, 177, 25, "New Property",
          "Create a new property and add it to the list.", 90, kPlain, 0},
@@ -202,28 +304,28 @@ void TWfoldForm::CreateControls() {
          "Blow the current property away.", 430, kPlain, 0},
         {&PropertyComboBox, "PropertyComboBox", 16, 184, 177, 24, "",
          "A list of existing properties whowing the current property.", 50, kPlain, 12},
-        {&DefaultEdit, "DefaultEdit", 208, 136, 177, 24, "", "Any property can have a default value.", 70, kOwnFont,
-         0},
+        {&DefaultEdit, "DefaultEdit", 208, 136, 177, 24, "", "Any property can have a default value.", 70,
+         kOwnFont, 0},
         {&ArrayCheckBox, "ArrayCheckBox", 232, 192, 57, 17, "Array", "Is this Property an array ?", 210,
          kBold | kRed, 0},
-        {&ArraySizeEdit, "ArraySizeEdit", 320, 189, 41, 24, "100", "You can enter a number or a constant.", 220,
-         kOwnFont, 0},
-        {&NewTypeButton, "NewTypeButton", 400, 136, 81, 25, "New Type", "Create a new (user defined) type.", 110,
-         kPlain, 0},
-        {&EditTypeButton, "EditTypeButton", 496, 136, 81, 25, "Edit Type", "Edit this type and change it.", 230,
-         kPlain, 0},
+        {&ArraySizeEdit, "ArraySizeEdit", 320, 189, 41, 24, "100", "You can enter a number or a constant.",
+         220, kOwnFont, 0},
+        {&NewTypeButton, "NewTypeButton", 400, 136, 81, 25, "New Type", "Create a new (user defined) type.",
+         110, kPlain, 0},
+        {&EditTypeButton, "EditTypeButton", 496, 136, 81, 25, "Edit Type", "Edit this type and change it.",
+         230, kPlain, 0},
         {&DeleteThisTypeButton, "DeleteThisTypeButton", 400, 160, 177, 25, "Delete This Type",
          "Blow the current type away.", 100, kPlain, 0},
         {&TypeComboBox, "TypeComboBox", 400, 184, 177, 24, "",
          "A list of existing types, showing the current type for this property.", 60, kPlain, 12},
         {&GetFunctionCheckBox, "GetFunctionCheckBox", 16, 224, 137, 17, "\"Get\" Function",
          "Does the property use direct access or a \"Get\" function ?", 30, kBold, 0},
-        {&GetFunctionEdit, "GetFunctionEdit", 16, 240, 169, 24, "", "The \"Get\" function (you can edit this).", 120,
-         kPlain, 0},
+        {&GetFunctionEdit, "GetFunctionEdit", 16, 240, 169, 24, "",
+         "The \"Get\" function (you can edit this).", 120, kPlain, 0},
         {&SetFunctionCheckBox, "SetFunctionCheckBox", 208, 224, 137, 17, "\"Set\" Function",
          "Does the property use direct access or a \"Set\" function ?", 20, kBold, 0},
-        {&SetFunctionEdit, "SetFunctionEdit", 208, 240, 169, 24, "", "The \"Set\" function (you can edit this).", 130,
-         kPlain, 0},
+        {&SetFunctionEdit, "SetFunctionEdit", 208, 240, 169, 24, "",
+         "The \"Set\" function (you can edit this).", 130, kPlain, 0},
         {&IncludeIFCheckBox, "IncludeIFCheckBox", 400, 224, 169, 17, "Include \"IF\" code",
          "Include some \"if (value = xxx) then FProperty := Value;\" code.", 170, kBold, 0},
         {&IncludeCASECheckBox, "IncludeCASECheckBox", 400, 248, 169, 17, "Include \"CASE\" code",
@@ -291,6 +393,8 @@ void TWfoldForm::CreateMenus() {
         {&CopyMenuItem, &EditMenu, "CopyMenuItem", "&Copy", 320},
         {&N2, &EditMenu, "N2", "-", 0},
         {&GenerateCodeMenuItem, &EditMenu, "GenerateCodeMenuItem", "&Generate Code", 330},
+        {&PaletteIconMenuItem, &EditMenu, "PaletteIconMenuItem", "&Palette Icon ...",
+         TPaletteIconDlg::kHelpContext},
         {nullptr, &HelpMenu, "HelpMenu", "&Help", 340},
         {&ContentsMenuItem, &HelpMenu, "ContentsMenuItem", "&Contents ...", 350},
         {&SearchforHelpOnMenuItem, &HelpMenu, "SearchforHelpOnMenuItem", "&Search for Help On ...", 360},
@@ -309,7 +413,7 @@ void TWfoldForm::CreateMenus() {
             continue;
         }
         QAction* action = std::strcmp(r.caption, "-") == 0 ? (*r.menu)->addSeparator()
-                                                            : (*r.menu)->addAction(Text(r.caption));
+                                                           : (*r.menu)->addAction(Text(r.caption));
         action->setObjectName(QString::fromLatin1(r.name));
         SetHelpContext(action, r.helpContext);
         *r.slot = action;
@@ -347,12 +451,14 @@ void TWfoldForm::ConnectHandlers() {
         {ExitMenuItem, &TWfoldForm::ExitMenuItemClick},
         {CopyMenuItem, &TWfoldForm::CopyMenuItemClick},
         {GenerateCodeMenuItem, &TWfoldForm::GenerateCodeMenuItemClick},
+        {PaletteIconMenuItem, &TWfoldForm::PaletteIconMenuItemClick},
         {ContentsMenuItem, &TWfoldForm::ContentsMenuItemClick},
         {SearchforHelpOnMenuItem, &TWfoldForm::SearchforHelpOnMenuItemClick},
         {AboutMenuItem, &TWfoldForm::AboutMenuItemClick},
     };
     for (const auto& [action, handler] : commands)
-        connect(action, &QAction::triggered, this, [this, handler = handler] { RunCommand([&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler = handler] { RunCommand([&] { (this->*handler)(); }); });
 
     const std::pair<QPushButton*, void (TWfoldForm::*)()> buttons[] = {
         {NewPropertyButton, &TWfoldForm::NewPropertyButtonClick},
@@ -362,7 +468,8 @@ void TWfoldForm::ConnectHandlers() {
         {DeleteThisTypeButton, &TWfoldForm::DeleteThisTypeButtonClick},
     };
     for (const auto& [button, handler] : buttons)
-        connect(button, &QPushButton::clicked, this, [this, handler = handler] { RunCommand([&] { (this->*handler)(); }); });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler = handler] { RunCommand([&] { (this->*handler)(); }); });
 
     // Event rule 1: a check box's handler runs on every change of state, from the user or a handler.
     const std::pair<QCheckBox*, void (TWfoldForm::*)()> boxes[] = {
@@ -371,11 +478,14 @@ void TWfoldForm::ConnectHandlers() {
         {ArrayCheckBox, &TWfoldForm::ArrayCheckBoxClick},
     };
     for (const auto& [box, handler] : boxes)
-        connect(box, &QCheckBox::stateChanged, this, [this, handler = handler] { RunCommand([&] { (this->*handler)(); }); });
+        connect(box, &QCheckBox::stateChanged, this,
+                [this, handler = handler] { RunCommand([&] { (this->*handler)(); }); });
 
     // Event rule 2: only the user's pick runs a combo box's handler.
-    connect(PropertyComboBox, &QComboBox::activated, this, [this] { RunCommand([this] { PropertyComboBoxChange(); }); });
-    connect(TypeComboBox, &QComboBox::activated, this, [this] { RunCommand([this] { TypeComboBoxChange(); }); });
+    connect(PropertyComboBox, &QComboBox::activated, this,
+            [this] { RunCommand([this] { PropertyComboBoxChange(); }); });
+    connect(TypeComboBox, &QComboBox::activated, this,
+            [this] { RunCommand([this] { TypeComboBoxChange(); }); });
 
     // F1 in an open pick list: the list holds the keyboard while it is dropped down.
     for (QComboBox* box : {AncestorComboBox, PropertyComboBox, TypeComboBox}) {
@@ -388,8 +498,8 @@ void TWfoldForm::ConnectHandlers() {
     }
 
     // Event rules 4 and 5: loss of focus and Enter, watched by eventFilter.
-    for (QWidget* w : std::initializer_list<QWidget*>{TypeComboBox, DefaultEdit, GetFunctionEdit, SetFunctionEdit,
-                                                      ArraySizeEdit})
+    for (QWidget* w : std::initializer_list<QWidget*>{TypeComboBox, DefaultEdit, GetFunctionEdit,
+                                                      SetFunctionEdit, ArraySizeEdit})
         w->installEventFilter(this);
 }
 
@@ -433,7 +543,8 @@ bool TWfoldForm::eventFilter(QObject* watched, QEvent* event) {
             return false;
         auto* control = qobject_cast<QWidget*>(watched);
         const QWidget* next = QApplication::focusWidget();
-        if (!control || !control->isEnabled() || !next || next == control || next->window() != this) return false;
+        if (!control || !control->isEnabled() || !next || next == control || next->window() != this)
+            return false;
         if (auto handler = ExitHandlerOf(watched)) RunCommand(handler);
         return false;
     }
@@ -473,7 +584,8 @@ void TWfoldForm::ReadSettings() {
     StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()), std::string(),
                      ToAnsi(OpenDialog.FileName)};
     const StoredSettings before = s;
-    ::wfold::ReadSettings(platform_.registryKey, s, [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
+    ::wfold::ReadSettings(platform_.registryKey, s,
+                          [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
     if (s.Author != before.Author) AuthorEdit->setText(FromAnsi(s.Author));
     if (s.Email != before.Email) EmailEdit->setText(FromAnsi(s.Email));
     // Without a stored copyright, the copyright names the author the window shows, stored or not.
@@ -484,9 +596,10 @@ void TWfoldForm::ReadSettings() {
 }
 
 void TWfoldForm::WriteSettings() {
-    const StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()), ToAnsi(CopyrightEdit->text()),
-                           ToAnsi(OpenDialog.FileName)};
-    ::wfold::WriteSettings(platform_.registryKey, s, [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
+    const StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()),
+                           ToAnsi(CopyrightEdit->text()), ToAnsi(OpenDialog.FileName)};
+    ::wfold::WriteSettings(platform_.registryKey, s,
+                           [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -525,7 +638,9 @@ void TWfoldForm::NewMenuItemClick() {
     saveAsksForName_ = false;
 }
 
-void TWfoldForm::ExitMenuItemClick() { close(); }
+void TWfoldForm::ExitMenuItemClick() {
+    close();
+}
 
 void TWfoldForm::CopyMenuItemClick() {
     QTextCursor cursor = CodeMemo->textCursor();
@@ -543,16 +658,29 @@ void TWfoldForm::GenerateCodeMenuItemClick() {
 }
 
 void TWfoldForm::GenerateUnit() {
-    const std::string unit = ::wfold::GenerateUnit(HeaderFields(), Description,
-                                                   static_cast<std::size_t>(PropertyComboBox->count()),
-                                                   *platform_.clock);
+    const std::string unit = ::wfold::GenerateUnit(
+        HeaderFields(), Description, static_cast<std::size_t>(PropertyComboBox->count()), *platform_.clock);
     SetCodeMemoText(FromAnsi(unit));
 }
 
 UnitHeader TWfoldForm::HeaderFields() const {
-    return UnitHeader{ToAnsi(ComponentNameEdit->text()), ToAnsi(AncestorComboBox->currentText()),
-                      ToAnsi(PaletteEdit->text()),       ToAnsi(AuthorEdit->text()),
-                      ToAnsi(EmailEdit->text()),         ToAnsi(CopyrightEdit->text())};
+    UnitHeader h{ToAnsi(ComponentNameEdit->text()), ToAnsi(AncestorComboBox->currentText()),
+                 ToAnsi(PaletteEdit->text()),       ToAnsi(AuthorEdit->text()),
+                 ToAnsi(EmailEdit->text()),         ToAnsi(CopyrightEdit->text())};
+    h.PaletteIcon = HasPaletteIcon();
+    return h;
+}
+
+bool TWfoldForm::HasPaletteIcon() const {
+    for (const QString& path : PaletteIconPaths)
+        if (!path.isEmpty()) return true;
+    return false;
+}
+
+void TWfoldForm::PaletteIconMenuItemClick() {
+    TPaletteIconDlg dlg(platform_, this);
+    dlg.SetPaths(PaletteIconPaths, QFileInfo(SaveDialog.FileName).absolutePath());
+    if (dlg.exec() == QDialog::Accepted) PaletteIconPaths = dlg.Paths();
 }
 
 // The memo holds one block per line; CR LF in the text is the break between two blocks. A text
@@ -569,9 +697,13 @@ QString TWfoldForm::CodeMemoText() const {
     return MemoText(CodeMemo->document()->toRawText(), QStringLiteral("\r\n"));
 }
 
-void TWfoldForm::ContentsMenuItemClick() { platform_.help->WinHelp(kHelpFile, HELP_CONTENTS, 0); }
+void TWfoldForm::ContentsMenuItemClick() {
+    platform_.help->WinHelp(kHelpFile, HELP_CONTENTS, 0);
+}
 
-void TWfoldForm::SearchforHelpOnMenuItemClick() { platform_.help->WinHelp(kHelpFile, HELP_FINDER, 0); }
+void TWfoldForm::SearchforHelpOnMenuItemClick() {
+    platform_.help->WinHelp(kHelpFile, HELP_FINDER, 0);
+}
 
 void TWfoldForm::AboutMenuItemClick() {
     TAboutDlg about(platform_, this);
@@ -601,7 +733,9 @@ void TWfoldForm::RunCommand(const std::function<void()>& command) {
     --commandDepth_;
 }
 
-void TWfoldForm::ShowMessage(const QString& text) { platform_.dialogs->Message(this, text); }
+void TWfoldForm::ShowMessage(const QString& text) {
+    platform_.dialogs->Message(this, text);
+}
 
 void TWfoldForm::SetHelpContext(QObject* object, int context) {
     object->setProperty(kHelpContextProperty, context);
@@ -628,7 +762,8 @@ int TWfoldForm::CurrentHelpContext() const {
             return HelpContextOf(menu);
         }
     }
-    if (QAction* title = MainMenu1->activeAction(); title && HelpContextOf(title)) return HelpContextOf(title);
+    if (QAction* title = MainMenu1->activeAction(); title && HelpContextOf(title))
+        return HelpContextOf(title);
     return ContextHelpFor(focusWidget());
 }
 
@@ -636,6 +771,8 @@ void TWfoldForm::ContextHelp() {
     platform_.help->WinHelp(kHelpFile, HELP_CONTEXT, static_cast<unsigned long>(CurrentHelpContext()));
 }
 
-int TWfoldForm::Scaled(int px120) const { return Scale120(px120); }
+int TWfoldForm::Scaled(int px120) const {
+    return Scale120(px120);
+}
 
 }  // namespace wfold

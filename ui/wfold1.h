@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QMainWindow>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,6 +112,7 @@ public:
     QAction* CopyMenuItem = nullptr;
     QAction* N2 = nullptr;
     QAction* GenerateCodeMenuItem = nullptr;
+    QAction* PaletteIconMenuItem = nullptr;
     QMenu* HelpMenu = nullptr;
     QAction* ContentsMenuItem = nullptr;
     QAction* SearchforHelpOnMenuItem = nullptr;
@@ -133,6 +135,12 @@ public:
     void ExitMenuItemClick();
     void CopyMenuItemClick();
     void GenerateCodeMenuItemClick();
+    // Opens the Palette Icon dialog (palette_icon_dlg.h) on PaletteIconPaths.
+    void PaletteIconMenuItemClick();
+    // The palette icon's PNG files (24, 36, 48 pixels), full paths; empty texts: no icon. With an
+    // icon, the unit brings in its icon file and Save Code As writes that file beside the unit.
+    std::array<QString, 3> PaletteIconPaths;
+    bool HasPaletteIcon() const;
     void ContentsMenuItemClick();
     void SearchforHelpOnMenuItemClick();
     void AboutMenuItemClick();

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 #include <filesystem>
 
 #include "generator/generator.h"
+#include "icons/palette_icon.h"
 #include "persistence/component_file.h"
 #include "persistence/file_io.h"
 #include "ui/platform/text.h"
@@ -258,7 +260,19 @@ void TWfoldForm::SaveCodeAsMenuItemClick() {
     if (!unit.isEmpty())
         SaveCodeAsDialog.FileName = InFolderOf(SaveCodeAsDialog.FileName, unit + QStringLiteral(".pas"));
     if (!platform_.dialogs->RunFileDialog(this, SaveCodeAsDialog)) return;
+    // The palette icon's file is made first: an icon that cannot be read writes nothing.
+    std::string iconFile, iconBytes;
+    if (HasPaletteIcon()) {
+        std::array<std::string, 3> paths;
+        for (std::size_t i = 0; i < paths.size(); ++i) paths[i] = FileSystemPath(PaletteIconPaths[i]);
+        const TargetRow& row = RowOf(Target::Delphi5);
+        const std::string unitName = FileSystemPath(QFileInfo(SaveCodeAsDialog.FileName).completeBaseName());
+        iconFile = FileSystemPath(QFileInfo(SaveCodeAsDialog.FileName).absolutePath()) + "/" +
+                   IconFileName(row, unitName);
+        iconBytes = PaletteIconFile(row.IconFile, ToAnsi(ComponentNameEdit->text()), ReadPaletteIcon(paths));
+    }
     WriteFileAtomic(FileSystemPath(SaveCodeAsDialog.FileName), ToAnsi(CodeMemoText()));
+    if (!iconFile.empty()) WriteFileAtomic(iconFile, iconBytes);
 }
 
 }  // namespace wfold

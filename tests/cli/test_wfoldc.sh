@@ -138,7 +138,7 @@ has "$tmp/err" "Cannot create file \"$tmp/nowhere/x.pas\". No such file or direc
 for args in "" "--author" "-o" "--bogus $example" "$example $example" "-x $example"; do
     # shellcheck disable=SC2086
     expect_status 2 "$wfoldc" $args
-    has "$tmp/err" "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [-o OUT.pas] COMPONENT.cpt"
+    has "$tmp/err" "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [--icon SIZE=FILE.png]... [-o OUT.pas] COMPONENT.cpt"
     [ -s "$tmp/out" ] && fail "usage error wrote to standard output: $args"
 done
 expect_status 2 env SOURCE_DATE_EPOCH=yesterday "$wfoldc" "$example"
@@ -148,10 +148,44 @@ cp "$example" "$tmp/-dash.cpt"
 (cd "$tmp" && "$wfoldc" -- -dash.cpt >/dev/null 2>&1) || fail "-- did not end the options"
 
 expect_status 0 "$wfoldc" --help
-has "$tmp/out" "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [-o OUT.pas] COMPONENT.cpt"
+has "$tmp/out" "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [--icon SIZE=FILE.png]... [-o OUT.pas] COMPONENT.cpt"
 [ -s "$tmp/err" ] && fail "--help wrote to stderr"
 expect_status 0 "$wfoldc" --version
 [ "$(cat "$tmp/out")" = "wfoldc 0.99" ] || fail "--version printed \"$(cat "$tmp/out")\""
+
+# --- the palette icon: --icon writes the IDE's icon file beside the unit and nothing without -o
+icons="$src/examples/icons"
+mkdir "$tmp/icon"
+expect_status 0 worked --icon 24="$icons/tgaugepanel24.png" --icon=48="$icons/tgaugepanel48.png" \
+    -o "$tmp/icon/GaugePanel.pas" "$src/examples/gauge.cpt"
+[ -s "$tmp/icon/GaugePanel.dcr" ] || fail "--icon wrote no GaugePanel.dcr"
+has "$tmp/icon/GaugePanel.pas" '{$R *.dcr}'
+if command -v x86_64-w64-mingw32-windres >/dev/null; then
+    x86_64-w64-mingw32-windres -J res -O rc -i "$tmp/icon/GaugePanel.dcr" >"$tmp/icon/listing" 2>&1 ||
+        fail "windres cannot read the .dcr: $(cat "$tmp/icon/listing")"
+    for name in TGAUGEPANEL TGAUGEPANEL16 TGAUGEPANEL32 TGAUGEPANEL_PNG TGAUGEPANEL16_PNG TGAUGEPANEL24_PNG \
+        TGAUGEPANEL32_PNG; do
+        has "$tmp/icon/listing" "Name: \"$name\""
+    done
+else
+    fail "x86_64-w64-mingw32-windres not found: install binutils-mingw-w64-x86-64"
+fi
+# without an icon, the same unit as ever and no icon file
+expect_status 0 worked -o "$tmp/icon/Plain.pas" "$src/examples/gauge.cpt"
+grep -qF '{$R' "$tmp/icon/Plain.pas" && fail "a unit without an icon links a resource"
+[ -e "$tmp/icon/Plain.dcr" ] && fail "an icon file without an icon"
+# a refused icon writes nothing
+expect_status 1 worked --icon 36="$icons/tgaugepanel24.png" -o "$tmp/icon/Refused.pas" "$src/examples/gauge.cpt"
+has "$tmp/err" "tgaugepanel24.png: It is 24 x 24 pixels. The palette icon of this size must be a PNG image of 36 x 36 pixels."
+[ -e "$tmp/icon/Refused.pas" ] && fail "a refused icon still wrote the unit"
+for args in "--icon 30=$icons/tgaugepanel24.png -o $tmp/icon/U.pas" "--icon 24 -o $tmp/icon/U.pas" \
+    "--icon 24= -o $tmp/icon/U.pas" "--icon 24=$icons/tgaugepanel24.png"; do
+    # shellcheck disable=SC2086
+    expect_status 2 "$wfoldc" $args "$src/examples/gauge.cpt"
+    has "$tmp/err" "--icon"
+done
+expect_status 0 "$wfoldc" --help
+has "$tmp/out" "--icon SIZE=FILE.png"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2

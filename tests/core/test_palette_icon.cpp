@@ -145,7 +145,8 @@ TEST(LazarusIconResource, IconFileHoldsEveryGivenSizeAsLazresWritesIt) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(LazarusIconResources("TGaugePanel", only36), ReadFile(out));
 
-    EXPECT_EQ(LazarusIconFileName("GaugePanel"), "gaugepanel_icon.lrs");
+    EXPECT_EQ(IconFileName(RowOf(Target::Lazarus), "GaugePanel"), "gaugepanel_icon.lrs");
+    EXPECT_EQ(PaletteIconFile(IconFileKind::LazarusLrs, "TGaugePanel", only36), ReadFile(out));
 }
 
 // ---- PNG check ----
@@ -184,7 +185,8 @@ TEST(PaletteIconPng, ReadingTheFilesRefusesOneOfTheWrongSizeNamingFileAndSize) {
             EXPECT_NE(m.find(paths[0] + paths[1]), std::string::npos) << m;
         }
     }
-    EXPECT_EQ(DelphiIconFileName("GaugePanel"), "GaugePanel.dcr");
+    for (const Target t : {Target::Delphi5, Target::Delphi6})
+        EXPECT_EQ(IconFileName(RowOf(t), "GaugePanel"), "GaugePanel.dcr");
 }
 
 // ---- .dcr ----

@@ -182,7 +182,8 @@ private slots:
             {w->SaveMenuItem, "&Save", 280},           {w->SaveAsMenuItem, "Save &As ...", 290},
             {w->SaveCodeAsMenuItem, "Save &Code As ...", 440}, {w->ExitMenuItem, "E&xit", 300},
             {w->EditMenu->menuAction(), "&Edit", 310}, {w->CopyMenuItem, "&Copy", 320},
-            {w->GenerateCodeMenuItem, "&Generate Code", 330}, {w->HelpMenu->menuAction(), "&Help", 340},
+            {w->GenerateCodeMenuItem, "&Generate Code", 330}, {w->PaletteIconMenuItem, "&Palette Icon ...", 4200},
+            {w->HelpMenu->menuAction(), "&Help", 340},
             {w->ContentsMenuItem, "&Contents ...", 350}, {w->SearchforHelpOnMenuItem, "&Search for Help On ...", 360},
             {w->AboutMenuItem, "&About ...", 370},
         };
@@ -193,7 +194,8 @@ private slots:
         QCOMPARE(w->FileMenu->actions().size(), 8);
         QVERIFY(w->N1->isSeparator() && w->N2->isSeparator() && w->N3->isSeparator());
         QCOMPARE(w->FileMenu->actions().indexOf(w->N1), 6);
-        QCOMPARE(w->EditMenu->actions(), (QList<QAction*>{w->CopyMenuItem, w->N2, w->GenerateCodeMenuItem}));
+        QCOMPARE(w->EditMenu->actions(), (QList<QAction*>{w->CopyMenuItem, w->N2, w->GenerateCodeMenuItem,
+                                                                 w->PaletteIconMenuItem}));
     }
 
     void generateCodeFillsTheMemo() {

@@ -6,9 +6,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "tests/ui/fake_platform.h"
 #include "tests/ui/ui_test_registry.h"
+#include "tests/ui/window_fixture.h"
 #include "ui/palette_icon_dlg.h"
 
 using namespace wfold;
@@ -130,6 +132,54 @@ private slots:
             QCOMPARE(call.Data, static_cast<unsigned long>(TPaletteIconDlg::kHelpContext));
         }
         QVERIFY(QFile::exists(QString(":/help/topic_%1.html").arg(TPaletteIconDlg::kHelpContext)));
+    }
+
+    // Through the window: Edit > Palette Icon, Browse a 24-pixel PNG, OK; Generate Code brings the
+    // icon file in and Save Code As writes it beside the unit. Clearing the icon again gives the
+    // unit and files of a component without one.
+    void windowWritesTheIconFileBesideTheUnit() {
+        QTemporaryDir dir;
+        const QString png = WritePng(dir.path(), "gauge24.png", 24);
+        test::Window w;
+        QVERIFY(w.Open());
+        test::TypeInto(w.form->ComponentNameEdit, "TGaugePanel");
+        auto runDialog = [&](std::function<void(TPaletteIconDlg*)> act) {
+            bool seen = false;
+            QTimer::singleShot(0, [&] {
+                auto* dlg = qobject_cast<TPaletteIconDlg*>(QApplication::activeModalWidget());
+                if (!dlg) return;
+                seen = true;
+                act(dlg);
+                QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+            });
+            test::ChooseMenu(w.form->MainMenu1, w.form->EditMenu, w.form->PaletteIconMenuItem);
+            QTRY_VERIFY(seen);
+        };
+        runDialog([&](TPaletteIconDlg* dlg) {
+            w.fake.dialogs.FileAnswers.enqueue(png);
+            QTest::mouseClick(dlg->BrowseBtn[0], Qt::LeftButton);
+        });
+        QCOMPARE(w.form->PaletteIconPaths[0], png);
+        w.form->GenerateCodeMenuItem->trigger();
+        QVERIFY(w.form->CodeMemo->toPlainText().contains("implementation\n\n{$R *.dcr}\n\ntype"));
+        const QString unit = dir.path() + "/GaugePanel.pas";
+        w.fake.dialogs.FileAnswers.enqueue(unit);
+        w.form->SaveCodeAsMenuItem->trigger();
+        QVERIFY2(w.fake.dialogs.Messages.isEmpty(), qPrintable(w.fake.dialogs.Messages.join("|")));
+        QVERIFY(QFile::exists(unit));
+        QFile dcr(dir.path() + "/GaugePanel.dcr");
+        QVERIFY(dcr.open(QIODevice::ReadOnly));
+        QVERIFY(dcr.readAll().contains(QByteArray("T\0G\0A\0U\0G\0E\0P\0A\0N\0E\0L\0\0\0", 26)));
+
+        runDialog([](TPaletteIconDlg* dlg) { QTest::mouseClick(dlg->ClearBtn[0], Qt::LeftButton); });
+        QCOMPARE(w.form->PaletteIconPaths[0], QString());
+        w.form->GenerateCodeMenuItem->trigger();
+        QVERIFY(!w.form->CodeMemo->toPlainText().contains("{$R"));
+        const QString plain = dir.path() + "/Plain.pas";
+        w.fake.dialogs.FileAnswers.enqueue(plain);
+        w.form->SaveCodeAsMenuItem->trigger();
+        QVERIFY(QFile::exists(plain));
+        QVERIFY(!QFile::exists(dir.path() + "/Plain.dcr"));
     }
 };
 
