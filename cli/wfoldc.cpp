@@ -1,11 +1,13 @@
 // wfoldc: writes the unit of a component file without opening a window.
 //
-//   wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [-o OUT.pas] COMPONENT.cpt
+//   wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [--target delphi5|delphi|lazarus]
+//          [-o OUT.pas [--package FILE.lpk]] COMPONENT.cpt
 //
 // The file is loaded as the editor's Open loads it (into an empty description, header fields from
 // the file) and the unit is the one Generate Code writes for that description. Author, e-mail and
 // copyright not given as options are the editor's: the texts of its settings store when they are
-// not empty, else its first-run texts. Exit status: 0 written, 1 the file was
+// not empty, else its first-run texts. The target decides the uses clause and the encoding; for
+// Lazarus a package (.lpk) can be written beside the unit. Exit status: 0 written, 1 the file was
 // refused or the unit could not be written, 2 wrong usage.
 #include <cerrno>
 #include <clocale>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +26,7 @@
 #include <unistd.h>
 
 #include "generator/generator.h"
+#include "generator/package.h"
 #include "model/ansi.h"
 #include "persistence/component_file.h"
 #include "persistence/file_io.h"
@@ -36,7 +40,8 @@ namespace {
 using namespace wfold;
 
 constexpr const char* kUsage =
-    "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [-o OUT.pas] COMPONENT.cpt";
+    "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [--target delphi5|delphi|lazarus]\n"
+    "              [-o OUT.pas [--package FILE.lpk]] COMPONENT.cpt";
 constexpr const char* kVersion = "wfoldc 0.99";
 
 // UTF-8 to Windows-1252: a character the code page cannot hold, and every byte that is not part
@@ -111,7 +116,7 @@ static void UseHugePagesForLargeInput(const std::string& input, char** argv) {
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
 
-    std::optional<std::string> author, email, copyright, output, input;
+    std::optional<std::string> author, email, copyright, output, input, targetKey, package;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -127,7 +132,12 @@ int main(int argc, char** argv) {
                     "  --author TEXT     the author's name (default \"Quenby\")\n"
                     "  --email TEXT      the author's e-mail address (default \"quenby@example.org\")\n"
                     "  --copyright TEXT  the copyright text (default \"Copyright \xC2\xA9 YEAR Quenby\")\n"
+                    "  --target NAME     the toolchain the unit is for: delphi5 (Delphi 1-5, the default),\n"
+                    "                    delphi (Delphi 6 and later) or lazarus (UTF-8, {$mode delphi})\n"
                     "  -o OUT.pas        write the unit to this file instead of standard output\n"
+                    "  --package FILE.lpk  also write a Lazarus design-time package for the unit\n"
+                    "                    (--target lazarus and -o only; FILE.lpk in the unit's folder;\n"
+                    "                    the package's name is FILE, a Pascal identifier)\n"
                     "  --help, --version\n\n"
                     "A text not given is the editor's stored one when that is not empty.\n"
                     "Texts are given in UTF-8 and written in Windows-1252. SOURCE_DATE_EPOCH, when set,\n"
@@ -154,6 +164,10 @@ int main(int argc, char** argv) {
                 target = &copyright;
             else if (name == "-o" || name == "--output")
                 target = &output;
+            else if (name == "--target")
+                target = &targetKey;
+            else if (name == "--package")
+                target = &package;
             if (target == nullptr) return UsageError("unknown option " + std::string(arg));
             if (inlineValue) {
                 *target = std::string(*inlineValue);
@@ -168,6 +182,20 @@ int main(int argc, char** argv) {
     }
     if (!input) return UsageError("no component file given");
     if (output && output->empty()) return UsageError("-o needs a file name");
+    const TargetRow* row = TargetOfKey(targetKey ? *targetKey : "delphi5");
+    if (row == nullptr) return UsageError("unknown target " + *targetKey + " (delphi5, delphi or lazarus)");
+    std::string packageName;
+    if (package) {
+        if (!row->WritesPackage) return UsageError("--package needs --target lazarus");
+        if (!output) return UsageError("--package needs the unit's file (-o)");
+        const std::filesystem::path lpk(*package);
+        if (lpk.extension() != ".lpk") return UsageError("the package file must end with .lpk");
+        std::error_code e1, e2;
+        const auto unitFolder = std::filesystem::weakly_canonical(std::filesystem::absolute(*output).parent_path(), e1);
+        const auto lpkFolder = std::filesystem::weakly_canonical(std::filesystem::absolute(lpk).parent_path(), e2);
+        if (e1 || e2 || unitFolder != lpkFolder) return UsageError("the package must be in the folder of the unit (-o)");
+        packageName = lpk.stem().string();
+    }
 
     std::optional<std::time_t> instant;
     if (!ReadSourceDateEpoch(instant)) {
@@ -206,14 +234,26 @@ int main(int argc, char** argv) {
     header.EmailText = email ? Utf8ToAnsi(*email) : stored.Email;
     header.CopyrightText = copyright ? Utf8ToAnsi(*copyright) : stored.Copyright;
 
+    // The package lists the unit by its file name, beside it, and registers it by its unit name.
+    const PackageFiles packageFiles{.PackageName = packageName,
+                                    .UnitFileName = output ? std::filesystem::path(*output).filename().string() : "",
+                                    .UnitName = UnitNameOf(header.ComponentName)};
+    if (package) {
+        if (const std::string problem = PackageNameProblem(packageName, packageFiles.UnitName); !problem.empty())
+            return UsageError(problem);
+    }
+
     // The unit is handed on in pieces as it is generated, so a large one is never held whole.
     const std::size_t propertyCount = description->PropertyList.Count();
+    const Target target = row->Id;
     if (output) {
         try {
             AtomicFileWriter writer(*output);
-            GenerateUnitTo(header, *description, propertyCount, clock,
-                           [&writer](std::string_view piece) { writer.Write(piece); });
+            GenerateUnitTo(
+                header, *description, propertyCount, clock, [&writer](std::string_view piece) { writer.Write(piece); },
+                1 << 16, target);
             writer.Commit();
+            if (package) WriteFileAtomic(*package, GeneratePackage(header, packageFiles));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "wfoldc: %s\n", e.what());
             return 1;
@@ -221,9 +261,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     bool written = true;
-    GenerateUnitTo(header, *description, propertyCount, clock, [&written](std::string_view piece) {
-        if (written && std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size()) written = false;
-    });
+    GenerateUnitTo(
+        header, *description, propertyCount, clock,
+        [&written](std::string_view piece) {
+            if (written && std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size()) written = false;
+        },
+        1 << 16, target);
     if (!written || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "wfoldc: cannot write the unit to standard output. %s\n", std::strerror(errno));
         return 1;
