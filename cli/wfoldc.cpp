@@ -9,6 +9,9 @@
 // not empty, else its first-run texts. The target decides the uses clause and the encoding; for
 // Lazarus a package (.lpk) can be written beside the unit. Exit status: 0 written, 1 the file was
 // refused or the unit could not be written, 2 wrong usage.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
@@ -21,9 +24,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "generator/generator.h"
 #include "generator/package.h"
@@ -191,9 +191,12 @@ int main(int argc, char** argv) {
         const std::filesystem::path lpk(*package);
         if (lpk.extension() != ".lpk") return UsageError("the package file must end with .lpk");
         std::error_code e1, e2;
-        const auto unitFolder = std::filesystem::weakly_canonical(std::filesystem::absolute(*output).parent_path(), e1);
-        const auto lpkFolder = std::filesystem::weakly_canonical(std::filesystem::absolute(lpk).parent_path(), e2);
-        if (e1 || e2 || unitFolder != lpkFolder) return UsageError("the package must be in the folder of the unit (-o)");
+        const auto unitFolder =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(*output).parent_path(), e1);
+        const auto lpkFolder =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(lpk).parent_path(), e2);
+        if (e1 || e2 || unitFolder != lpkFolder)
+            return UsageError("the package must be in the folder of the unit (-o)");
         packageName = lpk.stem().string();
     }
 
@@ -235,11 +238,13 @@ int main(int argc, char** argv) {
     header.CopyrightText = copyright ? Utf8ToAnsi(*copyright) : stored.Copyright;
 
     // The package lists the unit by its file name, beside it, and registers it by its unit name.
-    const PackageFiles packageFiles{.PackageName = packageName,
-                                    .UnitFileName = output ? std::filesystem::path(*output).filename().string() : "",
-                                    .UnitName = UnitNameOf(header.ComponentName)};
+    const PackageFiles packageFiles{
+        .PackageName = packageName,
+        .UnitFileName = output ? std::filesystem::path(*output).filename().string() : "",
+        .UnitName = UnitNameOf(header.ComponentName)};
     if (package) {
-        if (const std::string problem = PackageNameProblem(packageName, packageFiles.UnitName); !problem.empty())
+        if (const std::string problem = PackageNameProblem(packageName, packageFiles.UnitName);
+            !problem.empty())
             return UsageError(problem);
     }
 
@@ -250,8 +255,8 @@ int main(int argc, char** argv) {
         try {
             AtomicFileWriter writer(*output);
             GenerateUnitTo(
-                header, *description, propertyCount, clock, [&writer](std::string_view piece) { writer.Write(piece); },
-                1 << 16, target);
+                header, *description, propertyCount, clock,
+                [&writer](std::string_view piece) { writer.Write(piece); }, 1 << 16, target);
             writer.Commit();
             if (package) WriteFileAtomic(*package, GeneratePackage(header, packageFiles));
         } catch (const std::exception& e) {
@@ -264,7 +269,8 @@ int main(int argc, char** argv) {
     GenerateUnitTo(
         header, *description, propertyCount, clock,
         [&written](std::string_view piece) {
-            if (written && std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size()) written = false;
+            if (written && std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size())
+                written = false;
         },
         1 << 16, target);
     if (!written || std::fflush(stdout) != 0) {

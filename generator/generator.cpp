@@ -1,7 +1,5 @@
 #include "generator/generator.h"
 
-#include "model/ansi.h"
-
 #include <algorithm>
 #include <clocale>
 #include <cstring>
@@ -9,6 +7,8 @@
 #include <string_view>
 #include <unordered_set>
 #include <utility>
+
+#include "model/ansi.h"
 
 namespace wfold {
 
@@ -92,8 +92,9 @@ static_assert(kAboutBanner.size() == 78 && kEndAboutBanner.size() == 78 &&
 // The target table. The Delphi 1-5 row gives the unit of the original template byte for byte.
 constexpr std::string_view kDelphi5Units[] = {"Windows",  "Messages", "SysUtils", "Classes", "Graphics",
                                               "Controls", "Forms",    "Dialogs",  "DsgnIntf"};
-constexpr std::string_view kDelphi6Units[] = {"Windows",  "Messages", "SysUtils", "Classes",    "Graphics",
-                                              "Controls", "Forms",    "Dialogs",  "DesignIntf", "DesignEditors"};
+constexpr std::string_view kDelphi6Units[] = {"Windows",    "Messages",     "SysUtils", "Classes",
+                                              "Graphics",   "Controls",     "Forms",    "Dialogs",
+                                              "DesignIntf", "DesignEditors"};
 constexpr std::string_view kLazarusUnits[] = {"SysUtils", "Classes", "LResources", "Graphics",
                                               "Controls", "Forms",   "Dialogs",    "PropEdits"};
 
@@ -240,7 +241,9 @@ int SystemClock::CurrentYear() { return Now().tm_year + 1900; }
 
 std::string SystemClock::ClockText() { return FormatClockText(Now()); }
 
-std::span<const TargetRow> Targets() { return kTargets; }
+std::span<const TargetRow> Targets() {
+    return kTargets;
+}
 
 const TargetRow& RowOf(Target target) {
     for (const TargetRow& row : kTargets)
@@ -259,8 +262,10 @@ std::string AnsiToUtf8(std::string_view ansiText) {
     out.reserve(ansiText.size() + ansiText.size() / 8);
     for (char c : ansiText) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) out.push_back(c);
-        else AppendUtf8(out, UnicodeOfAnsi(byte));
+        if (byte < 0x80)
+            out.push_back(c);
+        else
+            AppendUtf8(out, UnicodeOfAnsi(byte));
     }
     return out;
 }
@@ -535,8 +540,8 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
 
 }  // namespace
 
-std::string GenerateUnit(const UnitHeader& header, const TDescription& description,
-                         std::size_t propertyCount, Clock& clock, Target target) {
+std::string GenerateUnit(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
+                         Clock& clock, Target target) {
     return WriteUnit(header, description, propertyCount, clock, nullptr, 0, RowOf(target));
 }
 

@@ -83,8 +83,8 @@ const TargetRow* TargetOfKey(std::string_view key);
 
 // Writes the whole unit. `propertyCount` is the number of entries of the property chooser. The text
 // is Windows-1252 for every target; EncodeForTarget gives the bytes of the target's file.
-std::string GenerateUnit(const UnitHeader& header, const TDescription& description,
-                         std::size_t propertyCount, Clock& clock, Target target = Target::Delphi5);
+std::string GenerateUnit(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
+                         Clock& clock, Target target = Target::Delphi5);
 
 // The bytes of a unit file of `target`: the text as it is, or converted to UTF-8.
 std::string EncodeForTarget(Target target, std::string_view ansiText);

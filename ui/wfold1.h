@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/generator.h"
 #include "model/model.h"
 #include "ui/platform/platform.h"
 
@@ -111,6 +112,12 @@ public:
     QAction* CopyMenuItem = nullptr;
     QAction* N2 = nullptr;
     QAction* GenerateCodeMenuItem = nullptr;
+    // Options: the toolchain of the generated unit, a radio group (wfold1_options.cpp).
+    QMenu* OptionsMenu = nullptr;
+    QAction* Delphi5MenuItem = nullptr;
+    QAction* Delphi6MenuItem = nullptr;
+    QAction* LazarusMenuItem = nullptr;
+    QAction* SaveLazarusPackageAsMenuItem = nullptr;  // in the File menu, after Save Code As
     QMenu* HelpMenu = nullptr;
     QAction* ContentsMenuItem = nullptr;
     QAction* SearchforHelpOnMenuItem = nullptr;
@@ -121,6 +128,7 @@ public:
     FileDialogState OpenDialog;
     FileDialogState SaveDialog;
     FileDialogState SaveCodeAsDialog;
+    FileDialogState SaveLazarusPackageDialog;
 
     // --- start-up and shut-down ---
     void FormCreate();
@@ -156,6 +164,11 @@ public:
     void SaveMenuItemClick();
     void SaveAsMenuItemClick();
     void SaveCodeAsMenuItemClick();
+
+    // --- targets (wfold1_options.cpp) ---
+    Target CurrentTarget() const { return target_; }
+    void SetTarget(Target target);  // ticks its menu item and enables the package command
+    void SaveLazarusPackageAsMenuItemClick();
     void SaveComponentFile(const QString& fileName);
     bool LoadComponentFile(const QString& fileName);
     bool ImportComponentFile(const QString& fileName);
@@ -223,6 +236,7 @@ protected:
 private:
     void CreateControls();   // the layout tables
     void CreateMenus();      // MainMenu1
+    void CreateOptionsMenu();
     void ConnectHandlers();  // event rules: stateChanged, activated, FocusOut, Enter
     void EnableSaveAndCopy(bool enabled);
     void SetDefaultEditColor(const QColor& color);
@@ -232,6 +246,8 @@ private:
 
     Platform platform_;
     bool destroyed_ = false;
+    Target target_ = Target::Delphi5;
+    QString savedUnitFile_;  // the last unit Save Code As wrote, for the package beside it
     int commandDepth_ = 0;  // RunCommand nesting: handlers that a handler sets off run inside it
 };
 

@@ -201,7 +201,11 @@ void TWfoldForm::SaveCodeAsMenuItemClick() {
     if (CodeMemo->document()->isEmpty()) return;
     ConfigureSaveCodeAsDialog(SaveCodeAsDialog);
     if (!platform_.dialogs->RunFileDialog(this, SaveCodeAsDialog)) return;
-    WriteFileAtomic(FileSystemPath(SaveCodeAsDialog.FileName), ToAnsi(CodeMemoText()));
+    // The target's encoding: a Lazarus unit is UTF-8, as the Lazarus editor reads its sources.
+    const QString text = CodeMemoText();
+    WriteFileAtomic(FileSystemPath(SaveCodeAsDialog.FileName),
+                    RowOf(target_).Utf8 ? text.toUtf8().toStdString() : ToAnsi(text));
+    savedUnitFile_ = SaveCodeAsDialog.FileName;
 }
 
 }  // namespace wfold

@@ -89,9 +89,11 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 
 TEST(SettingsRead, ReadsTheFiveValuesInOrderAndIgnoresEmptyOnes) {
     KeyScript script;
-    script.values = {
-        {"Author", "Ann"}, {"Email", ""}, {"Copyright", "(c) Ann"}, {"Path", "/home/ann/box.cpt"},
-        {"Target", "lazarus"}};
+    script.values = {{"Author", "Ann"},
+                     {"Email", ""},
+                     {"Copyright", "(c) Ann"},
+                     {"Path", "/home/ann/box.cpt"},
+                     {"Target", "lazarus"}};
     const StepRun run = Read(script);
     EXPECT_EQ(run.settings.Author, "Ann");
     EXPECT_EQ(run.settings.Email, "quenby@example.org");  // stored empty: the default stays
@@ -121,9 +123,11 @@ TEST(SettingsRead, AKeyThatCannotBeOpenedReadsNothing) {
 }
 
 TEST(SettingsRead, AFailureKeepsWhatWasReadBeforeIt) {
-    const std::map<std::string, std::string> stored = {
-        {"Author", "Ann"}, {"Email", "ann@x.org"}, {"Copyright", "(c) Ann"}, {"Path", "/p.cpt"},
-        {"Target", "delphi"}};
+    const std::map<std::string, std::string> stored = {{"Author", "Ann"},
+                                                       {"Email", "ann@x.org"},
+                                                       {"Copyright", "(c) Ann"},
+                                                       {"Path", "/p.cpt"},
+                                                       {"Target", "delphi"}};
     const std::vector<std::string> names = {"Author", "Email", "Copyright", "Path", "Target"};
     for (std::size_t failing = 0; failing < names.size(); ++failing) {
         KeyScript script;
