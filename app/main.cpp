@@ -1,10 +1,14 @@
-// Wrenfold: the editor's program. Sets the application's title, creates the main window (whose
-// constructor runs FormCreate), shows it and runs the event loop; the window's destructor runs
-// FormDestroy. The program takes no arguments of its own.
+// Wrenfold: the editor's program. Reads its command line (--help and --version answer without a
+// window), sets the application's title, creates the main window (whose constructor runs
+// FormCreate), shows it, opens the component file named on the command line, if any, and runs the
+// event loop; the window's destructor runs FormDestroy.
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <clocale>
+#include <cstdio>
 
+#include "ui/command_line.h"
 #include "ui/platform/platform_qt.h"
 #include "ui/wfold1.h"
 #ifdef WFOLD_STARTUP_BENCH
@@ -12,8 +16,29 @@
 #endif
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
     std::setlocale(LC_ALL, "");  // the clock text follows the user's LC_TIME
+
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments.append(QFile::decodeName(argv[i]));
+    const wfold::CommandLine commandLine = wfold::ParseCommandLine(arguments);
+    switch (commandLine.action) {
+        case wfold::CommandLine::ShowHelp:
+            std::fputs(wfold::CommandLineHelp().toLocal8Bit().constData(), stdout);
+            return 0;
+        case wfold::CommandLine::ShowVersion:
+            std::printf("%s\n", wfold::VersionText().toLocal8Bit().constData());
+            return 0;
+        case wfold::CommandLine::UsageError:
+            std::fprintf(stderr, "wfold: %s\n%s\n", commandLine.error.toLocal8Bit().constData(),
+                         wfold::CommandLineUsage().toLocal8Bit().constData());
+            return 2;
+        case wfold::CommandLine::Run:
+            break;
+    }
+
+    // Qt is given the program's name only: every argument was read above.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     // The application's title "Wrenfold 0.99 Beta" captions the message boxes (QtDialogs) and names
     // the program in the desktop entry; it is not set as Qt's display name, which would be appended
     // to the window caption "Wrenfold 1.0".
@@ -31,6 +56,7 @@ int main(int argc, char** argv) {
 #ifdef WFOLD_STARTUP_BENCH
         ExitAfterFirstPaint(form.centralWidget());  // the start-up benchmark's build
 #endif
+        if (!commandLine.file.isEmpty()) wfold::OpenFromCommandLine(form, commandLine.file);
         result = QApplication::exec();
     }
     return result;

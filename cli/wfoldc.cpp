@@ -29,6 +29,7 @@
 #include "generator/package.h"
 #include "model/ansi.h"
 #include "persistence/component_file.h"
+#include "persistence/default_author.h"
 #include "persistence/file_io.h"
 #include "persistence/settings_store.h"
 #ifdef WFOLD_SETTINGS_STORE
@@ -129,9 +130,9 @@ int main(int argc, char** argv) {
                 std::printf(
                     "%s\n\nWrites the Object Pascal unit of a component file, as the editor's Generate Code\n"
                     "would write it, to standard output or to OUT.pas.\n\n"
-                    "  --author TEXT     the author's name (default \"Quenby\")\n"
-                    "  --email TEXT      the author's e-mail address (default \"quenby@example.org\")\n"
-                    "  --copyright TEXT  the copyright text (default \"Copyright \xC2\xA9 YEAR Quenby\")\n"
+                    "  --author TEXT     the author's name (default: the account's full name)\n"
+                    "  --email TEXT      the author's e-mail address (default: none)\n"
+                    "  --copyright TEXT  the copyright text (default \"Copyright \xC2\xA9 YEAR AUTHOR\")\n"
                     "  --target NAME     the toolchain the unit is for: delphi5 (Delphi 1-5, the default),\n"
                     "                    delphi (Delphi 6 and later) or lazarus (UTF-8, {$mode delphi})\n"
                     "  -o OUT.pas        write the unit to this file instead of standard output\n"
@@ -224,9 +225,9 @@ int main(int argc, char** argv) {
     header.AncestorName = read.Header.AncestorName;
     header.PalettePage = read.Header.PalettePage;
     // The editor's first-run texts, replaced by the non-empty texts of its settings store as the
-    // editor's start-up replaces them (the copyright names Quenby whatever the stored author).
-    StoredSettings stored{"Quenby", "quenby@example.org",
-                          "Copyright \xA9 " + std::to_string(clock.CurrentYear()) + " Quenby", ""};
+    // editor's start-up replaces them. Without a stored copyright, the copyright names the author
+    // the unit carries.
+    StoredSettings stored{Utf8ToAnsi(AccountFullName()), "", "", ""};
 #ifdef WFOLD_SETTINGS_STORE
     if (!author || !email || !copyright) {
         ReadSettings(QSettingsKeyFactory(), stored,
@@ -236,6 +237,8 @@ int main(int argc, char** argv) {
     header.AuthorText = author ? Utf8ToAnsi(*author) : stored.Author;
     header.EmailText = email ? Utf8ToAnsi(*email) : stored.Email;
     header.CopyrightText = copyright ? Utf8ToAnsi(*copyright) : stored.Copyright;
+    if (!copyright && stored.Copyright.empty())
+        header.CopyrightText = DefaultCopyright(clock.CurrentYear(), header.AuthorText);
 
     // The package lists the unit by its file name, beside it, and registers it by its unit name.
     const PackageFiles packageFiles{

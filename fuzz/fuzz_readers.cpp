@@ -3,9 +3,9 @@
 // Every input is:
 //  1. loaded into an empty description, and checked against a plain reference reader built on the
 //     description's own SplitAt (same status, header, records and counts);
-//  2. written back and loaded again: the written text always loads completely with the same
-//     header and the same numbers of records, and, when no type name and no leading property text
-//     holds a ",", with equal records and a byte-equal second writing;
+//  2. written back and loaded again: the written text loads completely with the same header, equal
+//     records (texts with a "," or a leading '"' go through their quoted form) and a byte-equal
+//     second writing;
 //  3. split in two at a point chosen by its first byte: the first part is loaded, the second part
 //     imported into that description (checked against the reference import), then imported again,
 //     which must add nothing;
@@ -84,6 +84,28 @@ TNewTypeKind RefKind(std::string code) {
     }
 }
 
+// One field off the front of `rest`, as the file rules say: a field that begins with '"' and whose
+// quote closes on the line is the text between the quotes with every doubled '"' made single, and
+// what stands between the closing quote and the next "," follows it; any other field is what
+// SplitAt gives.
+std::string RefField(std::string& rest) {
+    if (!rest.empty() && rest[0] == '"') {
+        std::string field;
+        for (std::size_t i = 1; i < rest.size(); ++i) {
+            if (rest[i] != '"') {
+                field += rest[i];
+            } else if (i + 1 < rest.size() && rest[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else {
+                rest.erase(0, i + 1);
+                return field + SplitAt(rest, ",");
+            }
+        }
+    }
+    return SplitAt(rest, ",");
+}
+
 struct RefResult {
     ReadStatus Status = ReadStatus::Failed;
     std::size_t HeaderFields = 0;
@@ -114,9 +136,9 @@ RefResult RefRead(std::string_view text, bool import, std::set<std::string> type
         if (lines[i].empty()) break;
         std::string rest = lines[i];
         TNewType t;
-        t.Name = SplitAt(rest, ",");
+        t.Name = RefField(rest);
         if (import && !typeNames.insert(t.Name).second) continue;
-        t.Kind = RefKind(SplitAt(rest, ","));
+        t.Kind = RefKind(RefField(rest));
         t.Definition = rest;
         r.Types.push_back(t);
     }
@@ -126,16 +148,16 @@ RefResult RefRead(std::string_view text, bool import, std::set<std::string> type
         if (lines[i].empty()) break;
         std::string rest = lines[i];
         TProperty p;
-        p.Name = SplitAt(rest, ",");
+        p.Name = RefField(rest);
         if (import && !propertyNames.insert(p.Name).second) continue;
-        p.PropType = SplitAt(rest, ",");
-        p.DefaultValue = SplitAt(rest, ",");
-        p.GetFunction = SplitAt(rest, ",");
-        p.SetFunction = SplitAt(rest, ",");
-        p.ArraySize = SplitAt(rest, ",");
-        p.IncludeIF = SplitAt(rest, ",") == "T";
-        p.IncludeCASE = SplitAt(rest, ",") == "T";
-        p.IsArray = SplitAt(rest, ",") == "T";
+        p.PropType = RefField(rest);
+        p.DefaultValue = RefField(rest);
+        p.GetFunction = RefField(rest);
+        p.SetFunction = RefField(rest);
+        p.ArraySize = RefField(rest);
+        p.IncludeIF = RefField(rest) == "T";
+        p.IncludeCASE = RefField(rest) == "T";
+        p.IsArray = RefField(rest) == "T";
         r.Properties.push_back(p);
     }
     r.Status = ReadStatus::Complete;
@@ -173,16 +195,6 @@ void CheckAgainstReference(const ReadResult& r, const RefResult& ref, const TDes
         CHECK(*d.PropertyList.At(fromProperty + k) == ref.Properties[k]);
 }
 
-bool CleanForRoundTrip(const TDescription& d) {
-    for (const auto& t : d.NewTypeList)
-        if (t->Name.find(',') != std::string::npos) return false;
-    for (const auto& p : d.PropertyList)
-        for (const std::string* f :
-             {&p->Name, &p->PropType, &p->DefaultValue, &p->GetFunction, &p->SetFunction, &p->ArraySize})
-            if (f->find(',') != std::string::npos) return false;
-    return true;
-}
-
 class FixedClock : public Clock {
 public:
     int CurrentYear() override { return 2001; }
@@ -198,13 +210,11 @@ void CheckRoundTrip(const ComponentFileHeader& header, const TDescription& d) {
     CHECK(r.Header == header);
     CHECK(again.NewTypeList.Count() == d.NewTypeList.Count());
     CHECK(again.PropertyList.Count() == d.PropertyList.Count());
-    if (CleanForRoundTrip(d)) {
-        for (std::size_t k = 0; k < d.NewTypeList.Count(); ++k)
-            CHECK(*again.NewTypeList.At(k) == *d.NewTypeList.At(k));
-        for (std::size_t k = 0; k < d.PropertyList.Count(); ++k)
-            CHECK(*again.PropertyList.At(k) == *d.PropertyList.At(k));
-        CHECK(WriteComponentText(header, again) == text);
-    }
+    for (std::size_t k = 0; k < d.NewTypeList.Count(); ++k)
+        CHECK(*again.NewTypeList.At(k) == *d.NewTypeList.At(k));
+    for (std::size_t k = 0; k < d.PropertyList.Count(); ++k)
+        CHECK(*again.PropertyList.At(k) == *d.PropertyList.At(k));
+    CHECK(WriteComponentText(header, again) == text);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ constexpr std::size_t kFirstTypeLine = 6;
 // SplitAt(text, ",") over a view: gives the characters before the first "," and leaves the
 // characters after it in `rest`; without a "," the whole rest is the head and the rest becomes
 // empty. Walking a view keeps a long line linear where cutting a string from the front is not.
-std::string_view TakeField(std::string_view& rest) {
+std::string_view TakePlainField(std::string_view& rest) {
     const auto pos = rest.find(',');
     if (pos == std::string_view::npos) {
         const std::string_view head = rest;
@@ -26,6 +26,31 @@ std::string_view TakeField(std::string_view& rest) {
     const std::string_view head = rest.substr(0, pos);
     rest.remove_prefix(pos + 1);
     return head;
+}
+
+// The next field of a line. A field that begins with '"' and has its closing '"' on the line is
+// quoted: the text between the quotes, each doubled '"' read as one; whatever stands between the
+// closing quote and the next "," (the writer puts nothing there) is kept after it. A field without
+// a leading '"', or whose quote never closes, is read plainly up to the next ",".
+std::string TakeField(std::string_view& rest) {
+    if (!rest.empty() && rest.front() == '"') {
+        std::string field;
+        std::size_t i = 1;
+        while (true) {
+            const auto quote = rest.find('"', i);
+            if (quote == std::string_view::npos) break;  // never closes
+            field.append(rest.substr(i, quote - i));
+            if (quote + 1 < rest.size() && rest[quote + 1] == '"') {
+                field += '"';
+                i = quote + 2;
+                continue;
+            }
+            rest.remove_prefix(quote + 1);
+            field.append(TakePlainField(rest));
+            return field;
+        }
+    }
+    return std::string(TakePlainField(rest));
 }
 
 // A line asked for beyond the last line of the file.
@@ -55,11 +80,11 @@ void FillType(TNewType& type, std::string_view rest) {
 // The property line after its name: five more texts, then three flags; text after the ninth
 // field is ignored.
 void FillProperty(TProperty& property, std::string_view rest) {
-    property.PropType = std::string(TakeField(rest));
-    property.DefaultValue = std::string(TakeField(rest));
-    property.GetFunction = std::string(TakeField(rest));
-    property.SetFunction = std::string(TakeField(rest));
-    property.ArraySize = std::string(TakeField(rest));
+    property.PropType = TakeField(rest);
+    property.DefaultValue = TakeField(rest);
+    property.GetFunction = TakeField(rest);
+    property.SetFunction = TakeField(rest);
+    property.ArraySize = TakeField(rest);
     property.IncludeIF = FlagFromField(TakeField(rest));
     property.IncludeCASE = FlagFromField(TakeField(rest));
     property.IsArray = FlagFromField(TakeField(rest));
@@ -91,7 +116,7 @@ ReadResult ReadComponentText(std::string_view bytes, TDescription& description, 
         std::size_t i = kFirstTypeLine;
         for (; !lines[i].empty(); ++i) {
             std::string_view rest = lines[i];
-            std::string name(TakeField(rest));
+            std::string name = TakeField(rest);
             if (mode == Mode::Import && description.NewTypeExists(name)) continue;
             auto type = std::make_unique<TNewType>();
             type->Name = std::move(name);
@@ -102,10 +127,11 @@ ReadResult ReadComponentText(std::string_view bytes, TDescription& description, 
 
         i += 2;  // the empty line and "[Properties]"
         // At most every line left is a property: room for them all up front.
-        if (i < lines.Count()) description.PropertyList.Reserve(description.PropertyList.Count() + (lines.Count() - i));
+        if (i < lines.Count())
+            description.PropertyList.Reserve(description.PropertyList.Count() + (lines.Count() - i));
         for (; !lines[i].empty(); ++i) {
             std::string_view rest = lines[i];
-            std::string name(TakeField(rest));
+            std::string name = TakeField(rest);
             if (mode == Mode::Import && description.PropertyExists(name)) continue;
             auto property = std::make_unique<TProperty>();
             property->Name = std::move(name);
@@ -140,7 +166,26 @@ ReadResult ReadComponentFile(const std::string& path, TDescription& description,
     return ReadComponentText(bytes, description, mode);
 }
 
+// A type name or property text as the writer puts it on its line: quoted when it holds a "," or
+// begins with '"', otherwise as it stands.
+void AppendField(std::string& text, std::string_view field) {
+    if (!FieldNeedsQuotes(field)) {
+        text += field;
+        return;
+    }
+    text += '"';
+    for (const char c : field) {
+        if (c == '"') text += '"';
+        text += c;
+    }
+    text += '"';
+}
+
 }  // namespace
+
+bool FieldNeedsQuotes(std::string_view field) {
+    return field.find(',') != std::string_view::npos || (!field.empty() && field.front() == '"');
+}
 
 std::string KindCode(TNewTypeKind kind) {
     switch (kind) {
@@ -223,7 +268,7 @@ std::string WriteComponentText(const ComponentFileHeader& header, const TDescrip
     line("");
     line("[NewTypes]");
     for (const auto& type : description.NewTypeList) {
-        text += type->Name;
+        AppendField(text, type->Name);
         text += ',';
         text += KindCode(type->Kind);
         text += ',';
@@ -234,7 +279,7 @@ std::string WriteComponentText(const ComponentFileHeader& header, const TDescrip
     for (const auto& p : description.PropertyList) {
         for (const std::string* field :
              {&p->Name, &p->PropType, &p->DefaultValue, &p->GetFunction, &p->SetFunction, &p->ArraySize}) {
-            text += *field;
+            AppendField(text, *field);
             text += ',';
         }
         text += flag(p->IncludeIF);

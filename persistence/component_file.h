@@ -9,7 +9,11 @@
 //   8+n+m empty   9+n+m "[End]"
 // The readers find the sections by position: types start at line 6, properties two lines after the
 // first empty line at or after line 6. Fields are taken off the front of a line at each "," in
-// turn, with no quoting, so a "," inside a field shifts the following fields.
+// turn. A type name or a property text that holds a "," or begins with '"' is written between
+// double quotes with each inner '"' doubled ("[fsBold, fsItalic]" as "\"[fsBold, fsItalic]\""), and
+// the readers read a field that begins with '"' that way; every other field is written as it
+// stands, so a file without such fields reads exactly as it always did. A type's definition is the
+// whole rest of its line and is never quoted.
 #pragma once
 
 #include <cstddef>
@@ -87,6 +91,10 @@ ReadResult ImportComponentFile(const std::string& path, TDescription& descriptio
 // code that is not a decimal integer from -1 to 4 reads as ntSet too.
 std::string KindCode(TNewTypeKind kind);
 TNewTypeKind KindFromCode(std::string_view code);
+
+// True for a type name or property text that the writer puts between double quotes: one that holds
+// a "," or begins with '"'.
+bool FieldNeedsQuotes(std::string_view field);
 
 // A property flag field: true only for exactly "T".
 inline bool FlagFromField(std::string_view field) {

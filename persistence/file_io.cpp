@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -18,9 +20,14 @@ namespace wfold {
 namespace {
 
 std::optional<std::size_t> g_failAfterBytes;
+bool g_unnamedTemporary = true;
+
+[[noreturn]] void Fail(const char* what, const std::string& path, const char* reason) {
+    throw std::runtime_error(std::string(what) + " \"" + path + "\". " + reason);
+}
 
 [[noreturn]] void Fail(const char* what, const std::string& path, int error) {
-    throw std::runtime_error(std::string(what) + " \"" + path + "\". " + std::strerror(error));
+    Fail(what, path, std::strerror(error));
 }
 
 class FileDescriptor {
@@ -73,17 +80,21 @@ std::string BaseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A name for the temporary file beside `target` that no file has yet: the file is created here,
-// exclusively, with 0666 less the umask. Gives the open descriptor and the name.
-int CreateTemporary(const std::string& target, const std::string& shownPath, std::string& name) {
+// A fresh name for a temporary file beside `target`: ".NAME.<hex>~" in the same folder.
+std::string TemporaryName(const std::string& target) {
     static std::mt19937_64 random{std::random_device{}() ^ static_cast<unsigned long>(::getpid())};
     const std::string folder = FolderOf(target);
-    std::string base = BaseNameOf(target).substr(0, 200);  // room for the suffix within NAME_MAX
+    const std::string base = BaseNameOf(target).substr(0, 200);  // room for the suffix within NAME_MAX
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%012llx~", static_cast<unsigned long long>(random() & 0xffffffffffffULL));
+    return (folder == "/" ? "/" : folder + "/") + "." + base + suffix;
+}
+
+// The named temporary file, created exclusively with 0666 less the umask. Gives the open
+// descriptor and the name.
+int CreateNamedTemporary(const std::string& target, const std::string& shownPath, std::string& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%012llx~",
-                      static_cast<unsigned long long>(random() & 0xffffffffffffULL));
-        name = (folder == "/" ? "/" : folder + "/") + "." + base + suffix;
+        name = TemporaryName(target);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return fd;
         if (errno != EEXIST) Fail("Cannot create file", shownPath, errno);
@@ -91,11 +102,66 @@ int CreateTemporary(const std::string& target, const std::string& shownPath, std
     Fail("Cannot create file", shownPath, EEXIST);
 }
 
+// A file without a name in the folder of `target`, which the kernel frees when the process ends
+// before it is linked in. Gives -1 where the file system (or the kernel) cannot make one.
+int CreateUnnamedTemporary(const std::string& target) {
+    if (!g_unnamedTemporary) return -1;
+    return ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+// Gives the unnamed file open as `fd` the name `name`; 0 or the error (EEXIST when the name is
+// taken). Through /proc any process may do it; linking the descriptor itself needs a privilege.
+int LinkUnnamed(int fd, const std::string& name) {
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    const int error = errno;
+    if (error == EEXIST) return error;
+    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    return errno == EEXIST ? EEXIST : error;
+}
+
+// The file a path names once every symbolic link at its end is followed, also when the last link
+// points at nothing yet (the file is then created where it points). A link's relative text counts
+// from the link's folder.
+std::string FollowLinks(const std::string& path, const std::string& shownPath) {
+    std::string current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string text(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(current.c_str(), text.data(), text.size());
+        if (n < 0) Fail("Cannot create file", shownPath, errno);
+        text.resize(static_cast<std::size_t>(n));
+        if (text.empty()) Fail("Cannot create file", shownPath, ENOENT);
+        if (text[0] == '/' || current.find('/') == std::string::npos)
+            current = text;
+        else
+            current = FolderOf(current) + "/" + text;
+    }
+    Fail("Cannot create file", shownPath, ELOOP);
+}
+
+// A write beyond the file-size limit (ulimit -f) raises SIGXFSZ, whose default action ends the
+// process and leaves the half-written file behind; ignored, the write fails with EFBIG instead
+// and the save reports it like any other write error. A handler the program set stays.
+void IgnoreFileSizeSignal() {
+    static const bool done = [] {
+        struct sigaction old {};
+        if (::sigaction(SIGXFSZ, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL)
+            std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)done;
+}
+
 }  // namespace
 
 void SetWriteFailureForTesting(std::optional<std::size_t> failAfterBytes) {
     g_failAfterBytes = failAfterBytes;
 }
+
+void SetUnnamedTemporaryForTesting(bool allowed) { g_unnamedTemporary = allowed; }
 
 std::string ReadWholeFile(const std::string& path) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -114,28 +180,31 @@ std::string ReadWholeFile(const std::string& path) {
             Fail("Cannot read file", path, errno);
         }
         if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        const auto* nul = static_cast<const char*>(std::memchr(buffer, '\0', static_cast<std::size_t>(n)));
+        bytes.append(buffer, nul ? static_cast<std::size_t>(nul - buffer) : static_cast<std::size_t>(n));
+        if (nul) break;  // the text ends here; the rest of the file is never read
     }
     return bytes;
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path), target_(path) {
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
+    IgnoreFileSizeSignal();
     // Through a symbolic link, the file it points to is replaced and the link stays.
+    target_ = FollowLinks(path, path);
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target_ = resolved;
-            std::free(resolved);
-        }
-    }
     exists_ = ::stat(target_.c_str(), &st) == 0;
     if (exists_ && S_ISDIR(st.st_mode)) Fail("Cannot create file", path, EISDIR);
+    // A device, a FIFO or a socket is no file to be replaced by a regular one.
+    if (exists_ && !S_ISREG(st.st_mode)) Fail("Cannot create file", path, "Not a regular file");
     // A file that cannot be written in place cannot be saved over either, although the folder
     // would let a new file take its name.
     if (exists_ && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
         Fail("Cannot create file", path, errno);
     mode_ = st.st_mode & 07777;
-    fd_ = CreateTemporary(target_, path, temporary_);
+    owner_ = st.st_uid;
+    group_ = st.st_gid;
+    fd_ = CreateUnnamedTemporary(target_);
+    if (fd_ < 0) fd_ = CreateNamedTemporary(target_, path, temporary_);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -146,7 +215,7 @@ AtomicFileWriter::~AtomicFileWriter() {
 void AtomicFileWriter::FailAndRemove(const char* what, int error) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
     Fail(what, path_, error);
 }
@@ -168,12 +237,38 @@ void AtomicFileWriter::Write(std::string_view bytes) {
 
 void AtomicFileWriter::Commit() {
     if (fd_ < 0) Fail("Cannot write file", path_, EBADF);
-    if (exists_ && ::fchmod(fd_, mode_) != 0) FailAndRemove("Cannot create file", errno);
+    if (exists_) {
+        // The owner first: changing it may clear the set-user-ID bits that fchmod then restores.
+        // Only a privileged process may give a file away; for others it already is theirs.
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0 && (st.st_uid != owner_ || st.st_gid != group_) &&
+            ::fchown(fd_, owner_, group_) != 0 && errno != EPERM)
+            FailAndRemove("Cannot create file", errno);
+        if (::fchmod(fd_, mode_) != 0) FailAndRemove("Cannot create file", errno);
+    }
     if (::fsync(fd_) != 0) FailAndRemove("Cannot write file", errno);
+
+    // The unnamed file gets its name only now: the target's own when there is no file to replace,
+    // else a temporary one that the rename below puts in place of the old file at once.
+    bool inPlace = false;
+    if (temporary_.empty()) {
+        int error = exists_ ? EEXIST : LinkUnnamed(fd_, target_);
+        inPlace = error == 0;
+        for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
+            std::string name = TemporaryName(target_);
+            error = LinkUnnamed(fd_, name);
+            if (error == 0) temporary_ = std::move(name);
+        }
+        if (error != 0) FailAndRemove("Cannot create file", error);
+    }
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) FailAndRemove("Cannot write file", errno);
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) FailAndRemove("Cannot create file", errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        if (inPlace) ::unlink(target_.c_str());
+        FailAndRemove("Cannot write file", error);
+    }
+    if (!inPlace && ::rename(temporary_.c_str(), target_.c_str()) != 0) FailAndRemove("Cannot create file", errno);
     temporary_.clear();
 
     // Make the rename itself durable; a folder that cannot be synced does not undo the save.

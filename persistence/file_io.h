@@ -8,18 +8,28 @@
 
 namespace wfold {
 
-// Reads a whole file byte for byte. Throws std::runtime_error when it cannot be opened or read,
-// or is a folder; the text names the file and the reason, e.g.
+// Reads the text of a file byte for byte. A NUL byte ends the text: reading stops at the first
+// one, so a device that gives NULs without end (/dev/zero) ends at once. Throws
+// std::runtime_error when the file cannot be opened or read, or is a folder; the text names the
+// file and the reason, e.g.
 //   Cannot open file "/home/q/x.cpt". No such file or directory
 std::string ReadWholeFile(const std::string& path);
 
 // Writes a whole file atomically: a temporary file in the same folder is written, flushed and
-// synced, then renamed over the target, so a failed save leaves the old file intact. An existing
-// target keeps its permission bits; a new file gets 0666 less the umask. A target that the
-// process may not write is refused, as writing it in place would be. A symbolic link as target
-// is followed: the file it points to is replaced and the link stays.
+// synced, then put in place of the target, so a failed save leaves the old file intact. The
+// temporary file has no name while it is written (O_TMPFILE) and is linked in only at the end, so
+// a process killed part-way leaves nothing behind; where the file system cannot make unnamed files
+// a hidden named one (".NAME.<hex>~") is used instead and removed on every failure the process
+// survives. An existing target keeps its permission bits, and its owner and group where the
+// process may set them; a new file gets 0666 less the umask. A target that exists and is not a
+// regular file (a device, a FIFO, a socket, a folder) is refused and left untouched, and so is one
+// that the process may not write, as writing it in place would be. A symbolic link as target is
+// followed, also when what it names does not exist yet: the file it points to is written and the
+// link stays. A write beyond the process's file-size limit fails as "File too large": the first
+// writer sets SIGXFSZ to be ignored when it still has its default action (ending the process).
 // Throws std::runtime_error with a readable text on failure, e.g.
 //   Cannot create file "/home/q/x.cpt". Permission denied
+//   Cannot create file "/dev/null". Not a regular file
 // and leaves no temporary file behind.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 
@@ -42,10 +52,12 @@ private:
 
     std::string path_;       // as the caller named it, for messages
     std::string target_;     // the file that is replaced (a link's destination)
-    std::string temporary_;
+    std::string temporary_;  // the named temporary file; empty while the file has no name
     int fd_ = -1;
     bool exists_ = false;
     unsigned mode_ = 0;
+    unsigned owner_ = 0;
+    unsigned group_ = 0;
     std::size_t written_ = 0;
     std::size_t synced_ = 0;  // bytes already handed to the disk ahead of the sync
 };
@@ -56,6 +68,10 @@ private:
 // it was. std::nullopt turns it off again. It exists because tests run as root, for whom read-only
 // files and folders are writable. Not thread-safe; production code never calls it.
 void SetWriteFailureForTesting(std::optional<std::size_t> failAfterBytes);
+
+// Test seam. False makes every later writer use the named temporary file, as on a file system
+// without unnamed files; true (the default) tries the unnamed one first. Not thread-safe.
+void SetUnnamedTemporaryForTesting(bool allowed);
 
 // Sets the seam for the life of a scope and turns it off again at its end.
 class ScopedWriteFailureForTesting {

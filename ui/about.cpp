@@ -248,14 +248,18 @@ void TAboutDlg::keyPressEvent(QKeyEvent* event) {
         if (platform_.help) platform_.help->WinHelp(kHelpFile, HELP_CONTEXT, kAboutHelpContext);
         return;
     }
+    // The box has no Cancel button: Esc closes nothing.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 
 void TAboutDlg::showEvent(QShowEvent* event) {
-    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        const QRect area = s->availableGeometry();
-        move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
-    }
+    // Centred on the whole screen (not its work area), frame included.
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        move(CentredOn(s->geometry(), size().grownBy(FrameMargins(this))));
     QDialog::showEvent(event);
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 
+#include "ui/platform/fields.h"
 #include "ui/platform/geometry.h"
 #include "ui/platform/text.h"
 #include "ui/wfold1.h"
@@ -85,7 +86,7 @@ void TNewTypeDlg::CreateControls() {
     HelpBtn = new QPushButton(QStringLiteral("&Help"), this);
 
     TypeComboBox = new QComboBox(this);
-    TypeComboBox->setEditable(true);
+    SetUpComboBox(TypeComboBox, true, 8);
     // Typing never adds an item, and no completion alters what was typed.
     TypeComboBox->setInsertPolicy(QComboBox::NoInsert);
     TypeComboBox->setCompleter(nullptr);
@@ -94,16 +95,16 @@ void TNewTypeDlg::CreateControls() {
                             QStringLiteral("Something Else")});
     TypeComboBox->setCurrentIndex(-1);
 
-    SetEdit = new QLineEdit(QStringLiteral("'1'..'z'"), this);
-    SomethingElseEdit = new QLineEdit(QStringLiteral("TSomethingElse"), this);
+    SetEdit = new OneLineEdit(QStringLiteral("'1'..'z'"), this);
+    SomethingElseEdit = new OneLineEdit(QStringLiteral("TSomethingElse"), this);
     RecordMemo = new QPlainTextEdit(this);
     RecordMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RecordMemo->setTabChangesFocus(true);
     SetRecordLines({QStringLiteral("    i: Integer;"), QStringLiteral("    s: String;"),
                     QStringLiteral("    d: Double;"), QStringLiteral("    {etc;}")});
-    NameEdit = new QLineEdit(QStringLiteral("TNewType"), this);
-    ComponentEdit = new QLineEdit(QStringLiteral("AUnit"), this);
-    EnumeratedTypeEdit = new QLineEdit(QStringLiteral("Dogs, Cats, Horses"), this);
+    NameEdit = new OneLineEdit(QStringLiteral("TNewType"), this);
+    ComponentEdit = new OneLineEdit(QStringLiteral("AUnit"), this);
+    EnumeratedTypeEdit = new OneLineEdit(QStringLiteral("Dogs, Cats, Horses"), this);
 
     // In tab order; the first holds the focus when the dialog opens.
     const ControlRow controls[] = {
@@ -141,7 +142,9 @@ void TNewTypeDlg::CreateControls() {
 void TNewTypeDlg::ConnectHandlers() {
     connect(OKBtn, &QPushButton::clicked, this, &TNewTypeDlg::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TNewTypeDlg::CancelBtnClick);
-    // HelpBtn has no action.
+    connect(HelpBtn, &QPushButton::clicked, this, [this] {
+        if (platform_.help) platform_.help->WinHelp(kHelpFile, HELP_CONTEXT, kHelpContext);
+    });
     connect(TypeComboBox, &QComboBox::currentTextChanged, this, &TNewTypeDlg::TypeComboBoxChange);
     connect(TypeComboBox, &QComboBox::currentIndexChanged, this, &TNewTypeDlg::TypeComboBoxChange);
     connect(TypeComboBox->lineEdit(), &QLineEdit::textEdited, this, &TNewTypeDlg::TypeComboBoxEdited);
@@ -152,6 +155,12 @@ void TNewTypeDlg::ConnectHandlers() {
         if (platform_.help)
             platform_.help->WinHelp(kHelpFile, HELP_CONTEXT,
                                     static_cast<unsigned long>(ContextHelpFor(focusWidget())));
+    });
+    // The kind list holds the keyboard while it is dropped down.
+    OnF1InDropDown(TypeComboBox, [this] {
+        if (platform_.help)
+            platform_.help->WinHelp(kHelpFile, HELP_CONTEXT,
+                                    static_cast<unsigned long>(ContextHelpFor(TypeComboBox)));
     });
 }
 
@@ -166,14 +175,8 @@ void TNewTypeDlg::showEvent(QShowEvent* event) {
 }
 
 int TNewTypeDlg::FrameExtraHeight() const {
-    const auto extra = [](const QWidget* w) {
-        return std::max(0, w->frameGeometry().height() - w->geometry().height());
-    };
-    // Known once the window manager has framed this window; before the first showing, the frame
-    // of the window that opened the dialog stands in for it.
-    if (const int own = extra(this); own > 0) return own;
-    if (parentWidget() && parentWidget()->window()->isVisible()) return extra(parentWidget()->window());
-    return 0;
+    const QMargins frame = FrameMargins(this);
+    return std::max(0, frame.top() + frame.bottom());
 }
 
 void TNewTypeDlg::FormShow() {
@@ -282,11 +285,8 @@ void TNewTypeDlg::ShowType(const TNewType& type) {
 }
 
 QStringList TNewTypeDlg::RecordLines() const {
-    // The raw text keeps every character as typed (a no-break space stays one); blocks are
-    // separated by paragraph separators.
-    QString text = RecordMemo->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    // The raw text keeps every character as typed (a no-break space stays one).
+    const QString text = MemoText(RecordMemo->document()->toRawText(), QStringLiteral("\n"));
     if (text.isEmpty()) return {};
     QStringList lines = text.split(QLatin1Char('\n'));
     if (lines.last().isEmpty()) lines.removeLast();

@@ -26,7 +26,10 @@
 #include <type_traits>
 #include <variant>
 
+#include "persistence/default_author.h"
 #include "ui/about.h"
+#include "ui/pascal_highlighter.h"
+#include "ui/platform/fields.h"
 #include "ui/platform/geometry.h"
 #include "ui/platform/text.h"
 
@@ -85,18 +88,26 @@ void SetCaption(QPushButton* w, const ControlRow& r) {
 }
 void SetCaption(QCheckBox* w, const ControlRow& r) { w->setText(Text(r.text)); }
 void SetCaption(QComboBox* w, const ControlRow& r) {
-    w->setEditable((r.style & kEditable) != 0);
+    SetUpComboBox(w, (r.style & kEditable) != 0, r.dropDownRows);
     if (w->isEditable()) {
         w->setInsertPolicy(QComboBox::NoInsert);
         w->setCompleter(nullptr);  // the field keeps exactly what was typed
         w->setEditText(Text(r.text));
     }
-    if (r.dropDownRows > 0) w->setMaxVisibleItems(r.dropDownRows);
 }
 void SetCaption(QPlainTextEdit* w, const ControlRow&) {
     w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     w->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     w->setTabChangesFocus(true);
+}
+
+// A control of the layout table; every one-line edit takes texts of any length and no line break.
+template <class W>
+W* NewControl(QWidget* parent) {
+    if constexpr (std::is_same_v<W, QLineEdit>)
+        return new OneLineEdit(parent);
+    else
+        return new W(parent);
 }
 
 }  // namespace
@@ -182,8 +193,8 @@ void TWfoldForm::CreateControls() {
          kEditable, 20},
         {&PaletteEdit, "PaletteEdit", 400, 32, 177, 24, "Samples", "Which  Palette ? (Standard, Additional, etc))",
          140, kPlain, 0},
-        {&AuthorEdit, "AuthorEdit", 16, 80, 177, 24, "Quenby", "Who are you ? (optional)", 150, kPlain, 0},
-        {&EmailEdit, "EmailEdit", 208, 80, 177, 24, "quenby@example.org", "What is your email ? (optional)", 160,
+        {&AuthorEdit, "AuthorEdit", 16, 80, 177, 24, "", "Who are you ? (optional)", 150, kPlain, 0},
+        {&EmailEdit, "EmailEdit", 208, 80, 177, 24, "", "What is your email ? (optional)", 160,
          kPlain, 0},
         {&CopyrightEdit, "CopyrightEdit", 400, 80, 177, 24, "", nullptr, 0, kPlain, 0},
         {&NewPropertyButton, "NewPropertyButton", 16, 136, 177, 25, "New Property",
@@ -226,7 +237,7 @@ void TWfoldForm::CreateControls() {
         QWidget* created = std::visit(
             [&](auto** slot) -> QWidget* {
                 using W = std::remove_pointer_t<std::remove_reference_t<decltype(*slot)>>;
-                auto* w = new W(client);
+                auto* w = NewControl<W>(client);
                 *slot = w;
                 SetCaption(w, r);
                 return w;
@@ -258,6 +269,7 @@ void TWfoldForm::CreateControls() {
     IncludeIFCheckBox->setCheckState(Qt::PartiallyChecked);
     IncludeCASECheckBox->setCheckState(Qt::PartiallyChecked);
     SetDefaultEditColor(WindowTextColor());
+    new PascalHighlighter(CodeMemo->document());  // colour only: the memo's text stays as it is
 
     ComponentNameEdit->setFocus();  // tab position 0 holds the focus when the window opens
 }
@@ -305,6 +317,20 @@ void TWfoldForm::CreateMenus() {
     }
     MainMenu1->installEventFilter(this);
 
+    // The desktop's standard keys, shown in the menus; where the desktop binds none to a command
+    // (Windows has no Save As or Quit key), the usual one stands in. Copy has none: Ctrl+C, like
+    // every editing key, stays with the focused field.
+    auto standardKeys = [](QAction* item, QKeySequence::StandardKey key, QKeySequence usual) {
+        item->setShortcuts(key);
+        if (item->shortcuts().isEmpty()) item->setShortcut(usual);
+    };
+    standardKeys(NewMenuItem, QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N));
+    standardKeys(OpenMenuItem, QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O));
+    standardKeys(SaveMenuItem, QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S));
+    standardKeys(SaveAsMenuItem, QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    standardKeys(ExitMenuItem, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    GenerateCodeMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+
     // F1 anywhere in the window (menus answer it themselves while they are open).
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     f1->setContext(Qt::WindowShortcut);
@@ -334,7 +360,7 @@ void TWfoldForm::ConnectHandlers() {
         {DeleteThisPropertyButton, &TWfoldForm::DeleteThisPropertyButtonClick},
         {NewTypeButton, &TWfoldForm::NewTypeButtonClick},
         {EditTypeButton, &TWfoldForm::EditTypeButtonClick},
-        // DeleteThisTypeButton: no action is attached.
+        {DeleteThisTypeButton, &TWfoldForm::DeleteThisTypeButtonClick},
     };
     for (const auto& [button, handler] : buttons)
         connect(button, &QPushButton::clicked, this, [this, handler = handler] { RunCommand([&] { (this->*handler)(); }); });
@@ -351,6 +377,16 @@ void TWfoldForm::ConnectHandlers() {
     // Event rule 2: only the user's pick runs a combo box's handler.
     connect(PropertyComboBox, &QComboBox::activated, this, [this] { RunCommand([this] { PropertyComboBoxChange(); }); });
     connect(TypeComboBox, &QComboBox::activated, this, [this] { RunCommand([this] { TypeComboBoxChange(); }); });
+
+    // F1 in an open pick list: the list holds the keyboard while it is dropped down.
+    for (QComboBox* box : {AncestorComboBox, PropertyComboBox, TypeComboBox}) {
+        OnF1InDropDown(box, [this, box] {
+            RunCommand([&] {
+                platform_.help->WinHelp(kHelpFile, HELP_CONTEXT,
+                                        static_cast<unsigned long>(ContextHelpFor(box)));
+            });
+        });
+    }
 
     // Event rules 4 and 5: loss of focus and Enter, watched by eventFilter.
     for (QWidget* w : std::initializer_list<QWidget*>{TypeComboBox, DefaultEdit, GetFunctionEdit, SetFunctionEdit,
@@ -405,16 +441,19 @@ bool TWfoldForm::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TWfoldForm::closeEvent(QCloseEvent* event) { event->accept(); }
+void TWfoldForm::closeEvent(QCloseEvent* event) {
+    // Closing the main window ends the program, whatever other window (the help) is still open.
+    event->accept();
+    QCoreApplication::quit();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Start-up and shut-down
 
 void TWfoldForm::FormCreate() {
-    // The help file is kHelpFile, handed to every help request.
-    const int year = platform_.clock->CurrentYear();
-    CopyrightEdit->setText(QStringLiteral("Copyright ") + QChar(0xA9) + QLatin1Char(' ') + QString::number(year) +
-                           QLatin1Char(' ') + AuthorEdit->text());
+    // The help file is kHelpFile, handed to every help request. The author starts as the account's
+    // own name and the e-mail empty; ReadSettings builds the copyright once the author is known.
+    if (platform_.accountName) AuthorEdit->setText(QString::fromUtf8(platform_.accountName()));
     NewMenuItemClick();
     OpenDialog.DefaultExt = QStringLiteral("cpt");
     SaveDialog.DefaultExt = QStringLiteral("cpt");
@@ -432,13 +471,16 @@ void TWfoldForm::FormDestroy() {
 }
 
 void TWfoldForm::ReadSettings() {
-    StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()), ToAnsi(CopyrightEdit->text()),
+    StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()), std::string(),
                      ToAnsi(OpenDialog.FileName)};
     const StoredSettings before = s;
     ::wfold::ReadSettings(platform_.registryKey, s, [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
     if (s.Author != before.Author) AuthorEdit->setText(FromAnsi(s.Author));
     if (s.Email != before.Email) EmailEdit->setText(FromAnsi(s.Email));
-    if (s.Copyright != before.Copyright) CopyrightEdit->setText(FromAnsi(s.Copyright));
+    // Without a stored copyright, the copyright names the author the window shows, stored or not.
+    if (s.Copyright.empty())
+        s.Copyright = DefaultCopyright(platform_.clock->CurrentYear(), ToAnsi(AuthorEdit->text()));
+    CopyrightEdit->setText(FromAnsi(s.Copyright));
     if (s.Path != before.Path) OpenDialog.FileName = FromAnsi(s.Path);
     const TargetRow* stored = TargetOfKey(s.Target);  // missing or unknown: Delphi 1-5
     SetTarget(stored ? stored->Id : Target::Delphi5);
@@ -458,19 +500,33 @@ void TWfoldForm::NewMenuItemClick() {
     ComponentNameEdit->setText(QStringLiteral("TYourComponent"));
     AncestorComboBox->setEditText(QStringLiteral("TComponent"));
     PaletteEdit->setText(QStringLiteral("Samples"));
-    DefaultEdit->clear();
     PropertyComboBox->clear();
-    GetFunctionCheckBox->setChecked(false);  // a box that was checked runs its handler
+    // The panel as start-up leaves it (a box that was checked runs its handler).
+    ArrayCheckBox->setChecked(false);
+    ArraySizeEdit->setText(QStringLiteral("100"));
+    GetFunctionCheckBox->setChecked(false);
     SetFunctionCheckBox->setChecked(false);
+    GetFunctionEdit->clear();
+    SetFunctionEdit->clear();
+    DefaultEdit->clear();
+    SetDefaultEditColor(WindowTextColor());
+    IncludeIFCheckBox->setCheckState(Qt::PartiallyChecked);
+    IncludeCASECheckBox->setCheckState(Qt::PartiallyChecked);
+    IncludeCASECheckBox->setEnabled(true);
     CodeMemo->clear();
     EnablePropertyControls(false);
     Description.ClearLists();
     // The type box goes back to the built-in names: the user-defined types are gone with the lists.
-    while (TypeComboBox->count() > static_cast<int>(BuiltInTypes().size()))
-        TypeComboBox->removeItem(TypeComboBox->count() - 1);
-    TypeComboBox->setCurrentIndex(-1);
+    // A built-in selection stays selected.
+    const int builtIns = static_cast<int>(BuiltInTypes().size());
+    const int selected = TypeComboBox->currentIndex();
+    while (TypeComboBox->count() > builtIns) TypeComboBox->removeItem(TypeComboBox->count() - 1);
+    TypeComboBox->setCurrentIndex(selected < builtIns ? selected : -1);
     EnableSaveAndCopy(false);
     setWindowTitle(kWindowCaption);
+    // The component file belongs to the discarded work: the first Save asks for a new one.
+    SaveDialog.FileName.clear();
+    saveAsksForName_ = false;
 }
 
 void TWfoldForm::ExitMenuItemClick() { close(); }
@@ -481,9 +537,7 @@ void TWfoldForm::CopyMenuItemClick() {
         cursor.select(QTextCursor::Document);
         CodeMemo->setTextCursor(cursor);
     }
-    QString text = cursor.selectedText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    QApplication::clipboard()->setText(text);
+    QApplication::clipboard()->setText(MemoText(cursor.selectedText(), QStringLiteral("\r\n")));
 }
 
 void TWfoldForm::GenerateCodeMenuItemClick() {
@@ -515,10 +569,8 @@ void TWfoldForm::SetCodeMemoText(const QString& crlfText) {
 
 QString TWfoldForm::CodeMemoText() const {
     // toRawText keeps every character as it stands (toPlainText would turn no-break spaces into
-    // blanks); blocks are separated by the paragraph separator.
-    QString text = CodeMemo->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    return text;
+    // blanks); a line break that Shift+Enter typed ends a line as well.
+    return MemoText(CodeMemo->document()->toRawText(), QStringLiteral("\r\n"));
 }
 
 void TWfoldForm::ContentsMenuItemClick() { platform_.help->WinHelp(kHelpFile, HELP_CONTENTS, 0); }

@@ -160,6 +160,8 @@ public:
 
     // --- file commands (wfold1_files.cpp) ---
     void OpenMenuItemClick();
+    // Open once the file is chosen: from the open dialog, or named on the command line.
+    void OpenComponentFile(const QString& fileName);
     void ImportMenuItemClick();
     void SaveMenuItemClick();
     void SaveAsMenuItemClick();
@@ -170,12 +172,12 @@ public:
     void SetTarget(Target target);  // ticks its menu item and enables the package command
     void SaveLazarusPackageAsMenuItemClick();
     void SaveComponentFile(const QString& fileName);
-    bool LoadComponentFile(const QString& fileName);
     bool ImportComponentFile(const QString& fileName);
 
     // --- type definitions (wfold1_types.cpp) ---
     void NewTypeButtonClick();
     void EditTypeButtonClick();
+    void DeleteThisTypeButtonClick();
 
     // --- property panel (wfold1_panel.cpp) ---
     void StoreProperty(TProperty* record);
@@ -249,6 +251,9 @@ private:
     Target target_ = Target::Delphi5;
     QString savedUnitFile_;  // the last unit Save Code As wrote, for the package beside it
     int commandDepth_ = 0;  // RunCommand nesting: handlers that a handler sets off run inside it
+    // Set by an Open that failed part-way: Save then asks for a name, as Save As does, instead of
+    // writing the partial description over the file it came from.
+    bool saveAsksForName_ = false;
 };
 
 }  // namespace wfold

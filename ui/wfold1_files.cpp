@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "generator/generator.h"
@@ -65,6 +66,29 @@ void ConfigureSaveCodeAsDialog(FileDialogState& d) {
 QString CodeFileName(const QString& componentFile) {
     if (componentFile.size() <= 3) return QStringLiteral("pas");
     return componentFile.left(componentFile.size() - 3) + QStringLiteral("pas");
+}
+
+// The name of the unit that a code text declares (its first line of the form "unit Name;"), or
+// empty when it declares none.
+QString UnitNameOf(const QString& code) {
+    static const QRegularExpression unitLine(
+        QStringLiteral(R"(^\s*unit\s+([A-Za-z_][A-Za-z0-9_.]*)\s*;)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = unitLine.match(code);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// `name` in the folder of `path` (just `name` when the path names no folder).
+QString InFolderOf(const QString& path, const QString& name) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? name : path.left(slash + 1) + name;
+}
+
+// A read that took nothing from the file: refused at its first line, not readable at all, or
+// ending right after its first line.
+bool NothingTaken(const ReadResult& r) {
+    return r.Status == ReadStatus::NotMine || (r.Status == ReadStatus::Failed && r.HeaderFieldsRead == 0 &&
+                                               r.TypesAppended == 0 && r.PropertiesAppended == 0);
 }
 
 // A path as the file system spells it (not the code page of the texts inside the files).
@@ -124,15 +148,6 @@ bool ApplyReadResult(TWfoldForm& w, const ReadResult& r) {
 }
 }  // namespace
 
-bool TWfoldForm::LoadComponentFile(const QString& fileName) {
-    const ReadResult r = wfold::LoadComponentFile(FileSystemPath(fileName), Description);
-    // The header texts are set first, as far as the file supplied them, also when it fails later.
-    if (r.HeaderFieldsRead >= 1) ComponentNameEdit->setText(FromAnsi(r.Header.ComponentName));
-    if (r.HeaderFieldsRead >= 2) AncestorComboBox->setCurrentText(FromAnsi(r.Header.AncestorName));
-    if (r.HeaderFieldsRead >= 3) PaletteEdit->setText(FromAnsi(r.Header.PalettePage));
-    return ApplyReadResult(*this, r);
-}
-
 bool TWfoldForm::ImportComponentFile(const QString& fileName) {
     return ApplyReadResult(*this, wfold::ImportComponentFile(FileSystemPath(fileName), Description));
 }
@@ -140,17 +155,36 @@ bool TWfoldForm::ImportComponentFile(const QString& fileName) {
 // --- the five commands ---
 
 void TWfoldForm::OpenMenuItemClick() {
+    const QString nameBefore = OpenDialog.FileName;
     ConfigureOpenDialog(OpenDialog);
     OpenDialog.FileName = kAnyComponentFile;
     OpenDialog.Title = QStringLiteral("Open Component File");
     if (!platform_.dialogs->RunFileDialog(this, OpenDialog)) return;
-    const QString f = OpenDialog.FileName;
+    const QString chosen = OpenDialog.FileName;
+    OpenDialog.FileName = nameBefore;  // what a refused file leaves it
+    OpenComponentFile(chosen);
+}
+
+void TWfoldForm::OpenComponentFile(const QString& f) {
+    const QString nameBefore = OpenDialog.FileName;
+    OpenDialog.FileName = f;  // as the open dialog leaves it once the user has chosen f
+
+    // The file is read aside first. One that gives nothing (see NothingTaken) leaves the window
+    // as it was: the work, the panel, the caption, the file names and the menu items.
+    TDescription loaded;
+    const ReadResult r = wfold::LoadComponentFile(FileSystemPath(f), loaded);
+    if (NothingTaken(r)) {
+        OpenDialog.FileName = nameBefore;
+        ShowMessage(FromAnsi(r.Message));
+        return;
+    }
+
     SaveDialog.FileName = f;
     SaveCodeAsDialog.FileName = CodeFileName(f);
     setWindowTitle(kCaptionPrefix + f);
     EnableSaveAndCopy(true);
     EnablePropertyControls(false);
-    Description.ClearLists();
+    Description = std::move(loaded);  // the discarded description's records go with it
     PropertyComboBox->clear();
     // The type box goes back to the built-in names: the discarded types' names would otherwise stay
     // in it and the loaded ones would be listed behind them a second time. A built-in selection
@@ -166,7 +200,14 @@ void TWfoldForm::OpenMenuItemClick() {
             TypeComboBox->setCurrentIndex(selected < builtIns ? selected : -1);
         }
     }
-    if (LoadComponentFile(f)) EnablePropertyControls(true);
+    // The header texts as far as the file supplied them, also when it failed later.
+    if (r.HeaderFieldsRead >= 1) ComponentNameEdit->setText(FromAnsi(r.Header.ComponentName));
+    if (r.HeaderFieldsRead >= 2) AncestorComboBox->setCurrentText(FromAnsi(r.Header.AncestorName));
+    if (r.HeaderFieldsRead >= 3) PaletteEdit->setText(FromAnsi(r.Header.PalettePage));
+    // A file that failed part-way holds more than the window now does: Save must not quietly put
+    // the rest over it.
+    saveAsksForName_ = !r.Ok();
+    if (ApplyReadResult(*this, r)) EnablePropertyControls(true);
 }
 
 void TWfoldForm::ImportMenuItemClick() {
@@ -179,7 +220,7 @@ void TWfoldForm::ImportMenuItemClick() {
 }
 
 void TWfoldForm::SaveMenuItemClick() {
-    if (SaveDialog.FileName.isEmpty()) {
+    if (SaveDialog.FileName.isEmpty() || saveAsksForName_) {
         SaveAsMenuItemClick();
         return;
     }
@@ -193,6 +234,7 @@ void TWfoldForm::SaveAsMenuItemClick() {
     const QString f = SaveDialog.FileName;
     setWindowTitle(kCaptionPrefix + f);
     SaveComponentFile(f);
+    saveAsksForName_ = false;
     OpenDialog.FileName = f;
     SaveCodeAsDialog.FileName = CodeFileName(f);
 }
@@ -200,6 +242,11 @@ void TWfoldForm::SaveAsMenuItemClick() {
 void TWfoldForm::SaveCodeAsMenuItemClick() {
     if (CodeMemo->document()->isEmpty()) return;
     ConfigureSaveCodeAsDialog(SaveCodeAsDialog);
+    // The compilers want the file named after the unit: the dialog offers that name, in the
+    // folder of the name it held.
+    const QString unit = UnitNameOf(CodeMemoText());
+    if (!unit.isEmpty())
+        SaveCodeAsDialog.FileName = InFolderOf(SaveCodeAsDialog.FileName, unit + QStringLiteral(".pas"));
     if (!platform_.dialogs->RunFileDialog(this, SaveCodeAsDialog)) return;
     // The target's encoding: a Lazarus unit is UTF-8, as the Lazarus editor reads its sources.
     const QString text = CodeMemoText();

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
 #include <memory>
 
 #include "ui/platform/text.h"
@@ -15,9 +16,28 @@
 namespace wfold {
 
 namespace {
-bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool IsEnterKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
-Qt::CheckState StateOf(bool checked) { return checked ? Qt::Checked : Qt::Unchecked; }
+Qt::CheckState StateOf(bool checked) {
+    return checked ? Qt::Checked : Qt::Unchecked;
+}
+
+// Everything StoreProperty copies but the name. A pick in the property box has already moved the
+// box to the next entry, so the record that is left keeps its name from here.
+void StorePanelFields(const TWfoldForm& w, TProperty* record) {
+    // A type that the type box does not list (a file may name one it does not declare) stays the
+    // record's type until the user picks one.
+    if (w.TypeComboBox->currentIndex() >= 0) record->PropType = ToAnsi(w.TypeComboBox->currentText());
+    record->DefaultValue = ToAnsi(w.DefaultEdit->text());
+    record->GetFunction = ToAnsi(w.GetFunctionEdit->text());
+    record->SetFunction = ToAnsi(w.SetFunctionEdit->text());
+    record->ArraySize = ToAnsi(w.ArraySizeEdit->text());
+    record->IncludeIF = w.IncludeIFCheckBox->checkState() == Qt::Checked;
+    record->IncludeCASE = w.IncludeCASECheckBox->checkState() == Qt::Checked;
+    record->IsArray = w.ArrayCheckBox->checkState() == Qt::Checked;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -26,16 +46,7 @@ Qt::CheckState StateOf(bool checked) { return checked ? Qt::Checked : Qt::Unchec
 void TWfoldForm::StoreProperty(TProperty* record) {
     if (!record) return;
     Description.PropertyList.Rename(record, ToAnsi(PropertyComboBox->currentText()));
-    // A type that the type box does not list (a file may name one it does not declare) stays the
-    // record's type until the user picks one.
-    if (TypeComboBox->currentIndex() >= 0) record->PropType = ToAnsi(TypeComboBox->currentText());
-    record->DefaultValue = ToAnsi(DefaultEdit->text());
-    record->GetFunction = ToAnsi(GetFunctionEdit->text());
-    record->SetFunction = ToAnsi(SetFunctionEdit->text());
-    record->ArraySize = ToAnsi(ArraySizeEdit->text());
-    record->IncludeIF = IncludeIFCheckBox->checkState() == Qt::Checked;
-    record->IncludeCASE = IncludeCASECheckBox->checkState() == Qt::Checked;
-    record->IsArray = ArrayCheckBox->checkState() == Qt::Checked;
+    StorePanelFields(*this, record);
 }
 
 void TWfoldForm::DisplayProperty(TProperty* record) {
@@ -45,6 +56,8 @@ void TWfoldForm::DisplayProperty(TProperty* record) {
     }
     TypeComboBox->setCurrentIndex(TypeComboBox->findText(FromAnsi(record->PropType), Qt::MatchFixedString));
     FormatDefaultEdit(record->PropType);
+    // The CASE box is offered by the shown type, as a type pick offers it.
+    IncludeCASECheckBox->setEnabled(IsDefaultableType(record->PropType));
 
     // The boxes' handlers run as the boxes change; the record's own texts and flags then replace
     // what the handlers put into the fields.
@@ -102,15 +115,19 @@ void TWfoldForm::SetDefaultEditColor(const QColor& color) {
 
 void TWfoldForm::NewPropertyButtonClick() {
     StoreProperty(Description.CurrentProperty);
-    const std::string name =
-        ToAnsi(platform_.dialogs->Input(this, QStringLiteral("New Property"), QStringLiteral("Please enter the new Property")));
+    const std::string name = ToAnsi(platform_.dialogs->Input(
+        this, QStringLiteral("New Property"), QStringLiteral("Please enter the new Property")));
     if (name.empty()) return;
     if (Description.PropertyExists(name)) {
-        ShowMessage(QStringLiteral("Error: Property ") + FromAnsi(name) + QStringLiteral(" already exists !"));
+        ShowMessage(QStringLiteral("Error: Property ") + FromAnsi(name) +
+                    QStringLiteral(" already exists !"));
         return;
     }
     EnablePropertyControls(true);
 
+    // The new property is an Integer: the record, the type box, the default field's colour and
+    // the CASE box all say so when the command ends.
+    TypeComboBox->setCurrentIndex(1);  // "Integer"
     auto record = std::make_unique<TProperty>();
     record->Name = name;
     record->PropType = ToAnsi(TypeComboBox->currentText());
@@ -118,7 +135,6 @@ void TWfoldForm::NewPropertyButtonClick() {
 
     PropertyComboBox->addItem(FromAnsi(name));
     PropertyComboBox->setCurrentIndex(PropertyComboBox->count() - 1);
-    TypeComboBox->setCurrentIndex(1);  // "Integer"
     ArrayCheckBox->setChecked(false);
     ArraySizeEdit->setEnabled(false);
     ArraySizeEdit->clear();
@@ -127,6 +143,8 @@ void TWfoldForm::NewPropertyButtonClick() {
     DefaultEdit->clear();
     IncludeIFCheckBox->setCheckState(Qt::Unchecked);
     IncludeCASECheckBox->setCheckState(Qt::Unchecked);
+    IncludeCASECheckBox->setEnabled(IsDefaultableType(Description.CurrentProperty->PropType));
+    FormatDefaultEdit(Description.CurrentProperty->PropType);
 }
 
 void TWfoldForm::DeleteThisPropertyButtonClick() {
@@ -134,11 +152,10 @@ void TWfoldForm::DeleteThisPropertyButtonClick() {
     if (index < 0) return;
     TProperty* record = Description.PropertyList.At(static_cast<std::size_t>(index));
     Description.CurrentProperty = record;
-    const ConfirmAnswer answer =
-        platform_.dialogs->Confirm(this, QStringLiteral("Confirm"),
-                                   QStringLiteral("Are you sure you want to delete ") + FromAnsi(record->Name) +
-                                       QStringLiteral(" ?"),
-                                   0);
+    const ConfirmAnswer answer = platform_.dialogs->Confirm(
+        this, QStringLiteral("Confirm"),
+        QStringLiteral("Are you sure you want to delete ") + FromAnsi(record->Name) + QStringLiteral(" ?"),
+        HelpContextOf(DeleteThisPropertyButton));
     if (answer != ConfirmAnswer::Yes) return;
 
     PropertyComboBox->removeItem(index);
@@ -148,13 +165,18 @@ void TWfoldForm::DeleteThisPropertyButtonClick() {
         PropertyComboBox->setCurrentIndex(0);
         PropertyComboBoxChange();
     } else {
+        // Nothing is left to edit: the panel keeps what it showed, disabled until New Property.
         PropertyComboBox->setCurrentIndex(-1);
+        EnablePropertyControls(false);
     }
 }
 
 void TWfoldForm::PropertyComboBoxChange() {
     const int index = PropertyComboBox->currentIndex();
     if (index < 0 || static_cast<std::size_t>(index) >= Description.PropertyList.Count()) return;
+    // The panel still shows the property that was current: it goes into that record first, so no
+    // unstored tick or text is lost by the pick.
+    if (Description.CurrentProperty) StorePanelFields(*this, Description.CurrentProperty);
     Description.CurrentProperty = Description.PropertyList.At(static_cast<std::size_t>(index));
     DisplayProperty(Description.CurrentProperty);
 }
@@ -195,11 +217,13 @@ void TWfoldForm::DefaultEditExit() {
 }
 
 void TWfoldForm::GetFunctionEditExit() {
-    if (Description.CurrentProperty) Description.CurrentProperty->GetFunction = ToAnsi(GetFunctionEdit->text());
+    if (Description.CurrentProperty)
+        Description.CurrentProperty->GetFunction = ToAnsi(GetFunctionEdit->text());
 }
 
 void TWfoldForm::SetFunctionEditExit() {
-    if (Description.CurrentProperty) Description.CurrentProperty->SetFunction = ToAnsi(SetFunctionEdit->text());
+    if (Description.CurrentProperty)
+        Description.CurrentProperty->SetFunction = ToAnsi(SetFunctionEdit->text());
 }
 
 void TWfoldForm::ArraySizeEditExit() {

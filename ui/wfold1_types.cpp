@@ -1,7 +1,8 @@
 // The type panel's commands: New Type and Edit Type, each over a type dialog of its own that lives
-// only while the command runs.
+// only while the command runs, and Delete This Type.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <memory>
 
 #include "ui/newtype.h"
@@ -50,6 +51,31 @@ void TWfoldForm::EditTypeButtonClick() {
     // The name and the type's place in the list and in the type box stay as they are.
     type->Kind = dialog.SelectedKind();
     type->Definition = dialog.Definition();
+}
+
+void TWfoldForm::DeleteThisTypeButtonClick() {
+    // Only an entry behind the built-in names stands for a user-defined type.
+    const int index = TypeComboBox->currentIndex();
+    const std::string name = ToAnsi(TypeComboBox->currentText());
+    TNewType* type = index >= static_cast<int>(BuiltInTypes().size())
+                         ? FindNewType(name, &Description.NewTypeList)
+                         : nullptr;
+    if (!type) {
+        ShowMessage(QStringLiteral("You can only delete a type you created !"));
+        return;
+    }
+    const ConfirmAnswer answer = platform_.dialogs->Confirm(
+        this, QStringLiteral("Confirm"),
+        QStringLiteral("Are you sure you want to delete ") + FromAnsi(type->Name) + QStringLiteral(" ?"),
+        HelpContextOf(DeleteThisTypeButton));
+    if (answer != ConfirmAnswer::Yes) return;
+
+    // Properties of this type keep it as their PropType; they show no selection in the type box
+    // until the user picks one, and a store leaves their type as it is.
+    if (Description.CurrentNewType == type) Description.CurrentNewType = nullptr;
+    Description.NewTypeList.RemoveAt(static_cast<std::size_t>(Description.NewTypeList.IndexOf(type)));
+    TypeComboBox->removeItem(index);
+    TypeComboBox->setCurrentIndex(-1);
 }
 
 }  // namespace wfold

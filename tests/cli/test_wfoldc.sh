@@ -48,19 +48,23 @@ expect_status 0 worked --output="$tmp/o/foo.pas" "$example"
 cmp -s "$tmp/o/foo.pas" "$expected" || fail "--output= did not replace the file"
 [ "$(stat -c %a "$tmp/o/foo.pas")" = 600 ] || fail "the replaced file lost its permission bits"
 
-# --- header texts: the editor's first-run defaults, the year from SOURCE_DATE_EPOCH, the copyright
-# naming Quenby even with another author; UTF-8 options become Windows-1252 bytes
-copy=$(printf 'Copyright \251 2001 Quenby')
+# --- header texts: the editor's first-run defaults (the account's full name from its password
+# entry up to the first comma, else its login name; no e-mail), the year from SOURCE_DATE_EPOCH, the
+# copyright naming the author in use; UTF-8 options become Windows-1252 bytes
+account=$(getent passwd "$(id -u)" | cut -d: -f5 | cut -d, -f1)
+case $account in *[!\ ]*) ;; *) account=$(id -un) ;; esac
+account=$(printf '%s' "$account" | iconv -f UTF-8 -t CP1252 2>/dev/null || printf '%s' "$account")
+copy="$(printf 'Copyright \251 2001') $account"
 expect_status 0 env SOURCE_DATE_EPOCH=983802600 "$wfoldc" "$example"
 has "$tmp/out" "    $copy"
-has "$tmp/out" "    e-mail: quenby@example.org"
-has "$tmp/out" "  CompanyName = 'Quenby';"
+grep -q "$(printf '^    e-mail: \r$')" "$tmp/out" || fail "the e-mail is not empty: $(grep e-mail: "$tmp/out")"
+has "$tmp/out" "  CompanyName = '$account';"
 has "$tmp/out" "  Msg := Msg + '$copy' + #10;"
 has "$tmp/out" "Date: 05/03/2001 14:30:00"
 
 expect_status 0 env SOURCE_DATE_EPOCH=983802600 "$wfoldc" --author "Zoë" "$example"
 has "$tmp/out" "  CompanyName = '$(printf 'Zo\353')';"
-has "$tmp/out" "    $copy"
+has "$tmp/out" "    $(printf 'Copyright \251 2001 Zo\353')"
 
 expect_status 0 env SOURCE_DATE_EPOCH=983802600 "$wfoldc" --author "$(printf '\342\202\254 \344\270\255 \360\237\230\200 \377x')" \
     --copyright "$(printf '\302\251 \305\223')" "$example"
@@ -68,13 +72,12 @@ has "$tmp/out" "  CompanyName = '$(printf '\200 ? ? ?x')';"
 has "$tmp/out" "  Copyright = '$(printf '\251 \234')';"
 
 # the editor's stored texts stand in for options not given; an empty stored text is ignored, and
-# the default copyright still names Quenby beside a stored author
+# the default copyright names a stored author
 mkdir -p "$tmp/config/Tarnwick"
 printf '[General]\nAuthor=Zo\303\253 Stored\nEmail=\nPath=/x/y.cpt\n' >"$tmp/config/Tarnwick/Wfold 1.0.conf"
 expect_status 0 env SOURCE_DATE_EPOCH=983802600 "$wfoldc" "$example"
 has "$tmp/out" "  CompanyName = '$(printf 'Zo\353') Stored';"
-has "$tmp/out" "    e-mail: quenby@example.org"
-has "$tmp/out" "    $copy"
+has "$tmp/out" "    $(printf 'Copyright \251 2001 Zo\353') Stored"
 [ -s "$tmp/err" ] && fail "reading the stored texts wrote to stderr: $(cat "$tmp/err")"
 printf '[General]\nAuthor=Zelda\nCopyright=(c) Zelda, 1999\n' >"$tmp/config/Tarnwick/Wfold 1.0.conf"
 expect_status 0 env SOURCE_DATE_EPOCH=983802600 "$wfoldc" --author Given "$example"
@@ -84,7 +87,7 @@ rm -r "$tmp/config/Tarnwick"
 
 # without SOURCE_DATE_EPOCH the clock is the machine's: this year in the default copyright
 expect_status 0 "$wfoldc" "$example"
-has "$tmp/out" "Copyright $(printf '\251') $(date +%Y) Quenby"
+has "$tmp/out" "Copyright $(printf '\251') $(date +%Y) $account"
 
 # --- the richer example: every type kind, the property count as loaded
 expect_status 0 "$wfoldc" "$src/examples/gauge.cpt"

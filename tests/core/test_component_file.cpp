@@ -307,15 +307,132 @@ TEST(ComponentFileFields, CommasShiftTheFieldsThatFollow) {
     }
 }
 
-TEST(ComponentFileFields, ACommaInATypeNameMovesTheCodeIntoTheDefinition) {
-    TDescription written;
-    Add(written, Type("A,2", TNewTypeKind::ntEnumerated, "x, y,z"));
-    Add(written, Type("R", TNewTypeKind::ntRecord, "    a, b: Integer;CRLF    {etc;}CRLF"));
+TEST(ComponentFileFields, ACommaInATypeNameOfAnUnquotedLineMovesTheCodeIntoTheDefinition) {
     TDescription d;
-    ASSERT_TRUE(LoadComponentText(WriteComponentText({}, written), d).Ok());
+    ASSERT_TRUE(LoadComponentText(Crlf({"[Wrenfold 1.0]", "", "", "", "", "", "A,2,1,x, y,z",
+                                        "R,2,    a, b: Integer;CRLF    {etc;}CRLF", "", "", ""}),
+                                  d)
+                    .Ok());
     EXPECT_EQ(Types(d), (std::vector<TNewType>{
                             Type("A", TNewTypeKind::ntRecord, "1,x, y,z"),
                             Type("R", TNewTypeKind::ntRecord, "    a, b: Integer;CRLF    {etc;}CRLF")}));
+}
+
+// Texts that need quotes: a "," anywhere, or a '"' at the start.
+const std::vector<std::string> kQuotedTexts = {
+    "[fsBold, fsItalic]", "'Hello, world'", ",",        ",,",        "\"",      "\"\"",
+    "\"Name\"",           "\"a,b\"",        "\",T,T,T", "a,\"b\",c", "\"\xA9,", "\"unclosed"};
+
+TEST(ComponentFileQuoting, TextsWithACommaOrALeadingQuoteAreWrittenQuoted) {
+    TDescription d;
+    Add(d, Type("TStyles, TMore", TNewTypeKind::ntSet, "TFontStyle"));
+    Add(d, Type("\"T\"", TNewTypeKind::ntEnumerated, "a, \"b\""));
+    Add(d, Prop("Style", "TFontStyles", "[fsBold, fsItalic]", "", "SetStyle", "", true, false, false));
+    Add(d, Prop("Greeting", "String", "'Hello, world'", "Get\"It", "\"", "N,M", false, true, true));
+    const std::string text = WriteComponentText({"TA,B", "\"TX\"", "P,Q"}, d);
+    EXPECT_EQ(text, Crlf({"[Wrenfold 1.0]", "TA,B", "\"TX\"", "P,Q", "", "[NewTypes]",
+                          "\"TStyles, TMore\",0,TFontStyle", "\"\"\"T\"\"\",1,a, \"b\"", "", "[Properties]",
+                          "Style,TFontStyles,\"[fsBold, fsItalic]\",,SetStyle,,T,F,F",
+                          "Greeting,String,\"'Hello, world'\",Get\"It,\"\"\"\",\"N,M\",F,T,T", "", "[End]"}));
+}
+
+TEST(ComponentFileQuoting, QuotedTextsSurviveASaveAndBothReaders) {
+    for (const std::string& t : kQuotedTexts) {
+        TDescription original;
+        Add(original, Type(t, TNewTypeKind::ntRecord, "    i: Integer;CRLF"));
+        Add(original, Type("T" + t, TNewTypeKind::ntComponent, t));
+        for (int field = 0; field < 6; ++field) {
+            TProperty p =
+                Prop("P" + std::to_string(field), "Integer", "1", "GetP", "SetP", "9", true, false, true);
+            std::string* fields[] = {&p.Name,        &p.PropType,    &p.DefaultValue,
+                                     &p.GetFunction, &p.SetFunction, &p.ArraySize};
+            *fields[field] = t;
+            Add(original, p);
+        }
+        const std::string text = WriteComponentText({t, t, t}, original);
+
+        TDescription loaded;
+        const ReadResult r = LoadComponentText(text, loaded);
+        ASSERT_TRUE(r.Ok()) << t;
+        EXPECT_EQ(Types(loaded), Types(original)) << t;
+        EXPECT_EQ(Properties(loaded), Properties(original)) << t;
+        EXPECT_EQ(WriteComponentText(r.Header, loaded), text) << t;
+
+        TDescription imported;
+        Add(imported, Prop("P1", "Kept"));  // taken already: the import skips that line
+        ASSERT_TRUE(ImportComponentText(text, imported).Ok()) << t;
+        std::vector<TProperty> expected = Properties(original);
+        expected.erase(expected.begin() + 1);
+        expected.insert(expected.begin(), Prop("P1", "Kept"));
+        EXPECT_EQ(Types(imported), Types(original)) << t;
+        EXPECT_EQ(Properties(imported), expected) << t;
+    }
+}
+
+// Lines as the earlier writer put them (no field begins with '"') read field for field as they
+// always did, quotes inside a field and the shift after a "," included; a '"' opens a quoted field
+// only at the start of the field, and a quote that never closes leaves the field plain.
+TEST(ComponentFileQuoting, LinesWithoutALeadingQuoteReadAsTheyAlwaysDid) {
+    struct Case {
+        std::string line;
+        TProperty expected;
+    };
+    const std::vector<Case> cases = {
+        {"P,String,'say \"hi\"',,,,F,F,F", Prop("P", "String", "'say \"hi\"'")},
+        {"P,String,'Hello, world',,,,F,F,F", Prop("P", "String", "'Hello", " world'")},
+        {"P,TFontStyles,[fsBold, fsItalic],,,,T,T,T",
+         Prop("P", "TFontStyles", "[fsBold", " fsItalic]", "", "", false, true, true)},
+        {"P a\",T\"ype,x\"\",,,,T,F,T", Prop("P a\"", "T\"ype", "x\"\"", "", "", "", true, false, true)},
+        {" \"P\",S,,,,,F,F,F", Prop(" \"P\"", "S")},
+        // quoted fields, and what the writer never puts there
+        {"\"P,Q\",\"S\",\"'a,b'\",,,,T,T,T", Prop("P,Q", "S", "'a,b'", "", "", "", true, true, true)},
+        {"\"P\"x y,S,,,,,T,F,F", Prop("Px y", "S", "", "", "", "", true)},
+        {"\"\",S,,,,,T,F,F", Prop("", "S", "", "", "", "", true)},
+        {"\"unclosed,S,,,,,T,F,F", Prop("\"unclosed", "S", "", "", "", "", true)},
+        {"P,\"a\"\"b,S", Prop("P", "\"a\"\"b", "S")},
+        {"P,S,,,,,\"T\",\"T\",\"F\"", Prop("P", "S", "", "", "", "", true, true, false)},
+        {"P,S,\"", Prop("P", "S", "\"")},
+    };
+    for (const auto& c : cases) {
+        for (auto* read : {&LoadComponentText, &ImportComponentText}) {
+            TDescription d;
+            ASSERT_TRUE(read(Crlf({"[Wrenfold 1.0]", "", "", "", "", "", "", "", c.line, ""}), d).Ok());
+            ASSERT_EQ(d.PropertyList.Count(), 1u);
+            EXPECT_EQ(*d.PropertyList.At(0), c.expected) << c.line;
+        }
+    }
+    struct TypeCase {
+        std::string line;
+        TNewType expected;
+    };
+    const std::vector<TypeCase> typeCases = {
+        {"T\"x\",1,a, \"b\"", Type("T\"x\"", TNewTypeKind::ntEnumerated, "a, \"b\"")},
+        {"\"T,x\",1,\"a, b\"", Type("T,x", TNewTypeKind::ntEnumerated, "\"a, b\"")},
+        {"\"T\",\"2\",x", Type("T", TNewTypeKind::ntRecord, "x")},
+        {"\"T,1,a", Type("\"T", TNewTypeKind::ntEnumerated, "a")},
+    };
+    for (const auto& c : typeCases) {
+        TDescription d;
+        ASSERT_TRUE(
+            LoadComponentText(Crlf({"[Wrenfold 1.0]", "", "", "", "", "", c.line, "", "", ""}), d).Ok());
+        EXPECT_EQ(Types(d), std::vector<TNewType>{c.expected}) << c.line;
+    }
+}
+
+TEST(ComponentFileQuoting, EveryExampleFileLoadsAndSavesAsItStands) {
+    const std::filesystem::path examples = std::filesystem::path(WFOLD_TEST_DATA) / ".." / ".." / "examples";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+        if (entry.path().extension() != ".cpt") continue;
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        TDescription d;
+        const ReadResult r = LoadComponentText(bytes, d);
+        ASSERT_TRUE(r.Ok()) << entry.path();
+        EXPECT_EQ(WriteComponentText(r.Header, d), bytes) << entry.path();
+    }
+    EXPECT_GT(files, 0);
 }
 
 TEST(ComponentFileMagic, AnyOtherFirstLineIsNotMineAndChangesNothing) {
@@ -449,8 +566,7 @@ TEST(ComponentFileFailures, RandomBytesNeitherCrashNorLeaveAnInconsistentDescrip
     }
 }
 
-// A description whose every text survives a save and a load: no "," in a type name or in the first
-// six fields of a property.
+// A description with every kind of type, duplicate names and texts of blanks and 8-bit characters.
 TDescription RichDescription() {
     TDescription d;
     Add(d, Type("TSmall", TNewTypeKind::ntSet, "'1'..'z'"));

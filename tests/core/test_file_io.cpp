@@ -1,6 +1,8 @@
 // Whole-file reading and atomic writing, in a temporary folder.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "persistence/file_io.h"
 
@@ -29,6 +32,7 @@ protected:
     void TearDown() override {
         ::umask(oldMask_);
         SetWriteFailureForTesting(std::nullopt);
+        SetUnnamedTemporaryForTesting(true);
         fs::remove_all(dir_);
     }
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
@@ -66,12 +70,30 @@ protected:
 };
 
 TEST_F(FileIo, ReadsEveryByte) {
-    std::string bytes("a\r\nb\0c\rd\n\xA9\xFF", 11);
-    for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i * 7);  // beyond one read buffer
+    std::string bytes("a\r\nb\x01" "c\rd\n\xA9\xFF", 11);
+    for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i * 7 % 255 + 1);  // beyond one read buffer
     Put(Path("x.cpt"), bytes);
-    EXPECT_EQ(ReadWholeFile(Path("x.cpt")), bytes);
+    EXPECT_TRUE(ReadWholeFile(Path("x.cpt")) == bytes);
     Put(Path("empty.cpt"), "");
     EXPECT_EQ(ReadWholeFile(Path("empty.cpt")), "");
+}
+
+// A NUL ends the text: nothing after it is read, whether it comes first, in the first read or far on.
+TEST_F(FileIo, ReadingStopsAtTheFirstNul) {
+    const std::string tail(300000, 'x');
+    const std::string far(100000, 'a');
+    const struct {
+        std::string bytes, text;
+    } cases[] = {
+        {std::string("\0", 1) + tail, ""},
+        {std::string("[Wrenfold 1.0]\r\n\0", 17) + tail, "[Wrenfold 1.0]\r\n"},
+        {far + std::string("\0\0", 2) + tail, far},
+    };
+    for (const auto& c : cases) {
+        Put(Path("nul.cpt"), c.bytes);
+        EXPECT_EQ(ReadWholeFile(Path("nul.cpt")), c.text);
+    }
+    EXPECT_EQ(ReadWholeFile("/dev/zero"), "");  // would otherwise read until memory runs out
 }
 
 TEST_F(FileIo, ReadingAMissingFileOrAFolderThrowsAReadableText) {
@@ -213,6 +235,119 @@ TEST_F(FileIo, WritingThroughASymbolicLinkReplacesItsTarget) {
     EXPECT_TRUE(fs::is_symlink(Path("link.cpt")));
     EXPECT_EQ(Contents(Path("real/box.cpt")), "new");
     EXPECT_EQ(Entries(), (std::set<std::string>{"link.cpt", "real"}));
+}
+
+// A link to nothing yet: the file is created where the link points, the link stays a link.
+TEST_F(FileIo, ADanglingLinkGetsItsFileAndStays) {
+    fs::create_directory(Path("real"));
+    fs::create_symlink("real/new.pas", Path("link.pas"));
+    fs::create_symlink("link.pas", Path("second.pas"));  // a chain of two, both relative
+    WriteFileAtomic(Path("second.pas"), "unit New;");
+    EXPECT_TRUE(fs::is_symlink(Path("link.pas")));
+    EXPECT_TRUE(fs::is_symlink(Path("second.pas")));
+    EXPECT_EQ(Contents(Path("real/new.pas")), "unit New;");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"link.pas", "second.pas", "real"}));
+
+    fs::create_symlink("loop.pas", Path("loop.pas"));
+    EXPECT_EQ(ErrorOf([&] { WriteFileAtomic(Path("loop.pas"), "x"); }),
+              "Cannot create file \"" + Path("loop.pas") + "\". Too many levels of symbolic links");
+}
+
+// A device, a FIFO or a socket is refused, also behind a link, and stays what it was.
+TEST_F(FileIo, ASpecialFileIsRefusedAndLeftAlone) {
+    std::vector<std::string> specials;
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+    specials.push_back("fifo");
+    if (::mknod(Path("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) specials.push_back("null");
+    fs::create_symlink("fifo", Path("to-fifo"));
+    specials.push_back("to-fifo");
+    for (const std::string& name : specials) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ErrorOf([&] { WriteFileAtomic(Path(name), "unit X;"); }),
+                  "Cannot create file \"" + Path(name) + "\". Not a regular file");
+    }
+    EXPECT_TRUE(fs::is_fifo(Path("fifo")));
+    if (specials.size() == 3) {
+        EXPECT_TRUE(fs::is_character_file(Path("null")));
+    }
+    EXPECT_TRUE(fs::is_symlink(Path("to-fifo")));
+    EXPECT_EQ(Entries().size(), specials.size());  // no temporary either
+}
+
+// While it is written the new file has no name: a process killed then leaves nothing in the
+// folder. The named fall-back shows up while writing and is gone after the commit or a failure.
+TEST_F(FileIo, TheTemporaryFileHasNoNameUntilTheCommit) {
+    const std::string path = Path("unit.pas");
+    for (const std::string& start : {std::string(), std::string("old unit")}) {
+        SCOPED_TRACE(start.empty() ? "new file" : "replaced file");
+        fs::remove(path);
+        if (!start.empty()) Put(path, start);
+        const std::set<std::string> before = Entries();
+        AtomicFileWriter writer(path);
+        writer.Write("unit Foo;\r\n");
+        EXPECT_EQ(Entries(), before);
+        writer.Commit();
+        EXPECT_EQ(Contents(path), "unit Foo;\r\n");
+        EXPECT_EQ(Entries(), std::set<std::string>{"unit.pas"});
+    }
+
+    SetUnnamedTemporaryForTesting(false);
+    {
+        AtomicFileWriter writer(path);
+        writer.Write("unit Bar;\r\n");
+        EXPECT_EQ(Entries().size(), 2u);  // the hidden named one beside the old file
+        writer.Commit();
+    }
+    EXPECT_EQ(Contents(path), "unit Bar;\r\n");
+    EXPECT_EQ(Entries(), std::set<std::string>{"unit.pas"});
+    {
+        ScopedWriteFailureForTesting failure(3);
+        EXPECT_EQ(ErrorOf([&] { WriteFileAtomic(path, "unit Baz;"); }),
+                  "Cannot write file \"" + path + "\". No space left on device");
+    }
+    EXPECT_EQ(Contents(path), "unit Bar;\r\n");
+    EXPECT_EQ(Entries(), std::set<std::string>{"unit.pas"});
+}
+
+// A write beyond the file-size limit is a write error, not the end of the process. Run in a
+// child so that the limit and the signal's action stay there.
+TEST_F(FileIo, AFileSizeLimitFailsTheSaveAsFileTooLarge) {
+    const std::string path = Path("big.pas");
+    Put(path, "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+        try {
+            WriteFileAtomic(path, std::string(100000, 'x'));
+        } catch (const std::runtime_error& e) {
+            ::_exit(std::string(e.what()) == "Cannot write file \"" + path + "\". File too large" ? 0 : 1);
+        }
+        ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another message; 2: no failure; 3: no limit";
+    EXPECT_EQ(Contents(path), "old");
+    EXPECT_EQ(Entries(), std::set<std::string>{"big.pas"});
+}
+
+// A save over another user's file keeps its owner and group (only root may set them).
+TEST_F(FileIo, AReplacedFileKeepsItsOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    const std::string path = Path("theirs.pas");
+    Put(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), 1234, 5678), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 04750), 0);  // a set-user-ID bit survives the change of owner
+    WriteFileAtomic(path, "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 5678u);
+    EXPECT_EQ(st.st_mode & 07777, 04750u);
+    EXPECT_EQ(Contents(path), "new");
 }
 
 TEST_F(FileIo, ARelativePathWritesIntoTheCurrentFolder) {

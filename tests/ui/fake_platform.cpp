@@ -83,6 +83,7 @@ Platform FakePlatform::Get() {
     p.urlOpener = &urlOpener;
     p.clock = &clock;
     p.registryKey = registry.Factory();
+    p.accountName = [this] { return AccountName; };
     return p;
 }
 

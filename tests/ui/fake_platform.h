@@ -94,6 +94,7 @@ struct FakePlatform {
     FakeUrlOpener urlOpener;
     FakeClock clock;
     FakeRegistry registry;
+    std::string AccountName = "Quenby";  // UTF-8, as the password entry gives it
     Platform Get();
 };
 

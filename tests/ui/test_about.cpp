@@ -1,7 +1,9 @@
 // The About box: its computed lines, its links and its help.
 #include <QFontMetrics>
 #include <QLocale>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -157,6 +159,72 @@ private slots:
         box.URLLabel->setText(QString(300, QLatin1Char('a')));
         box.URLLabelClick();
         QCOMPARE(fake.urlOpener.Opened, QStringList(QString(255, QLatin1Char('a'))));
+    }
+
+    // Only OK, Enter and the close box close the box: it has no Cancel button, so Esc does nothing.
+    void closedByOkEnterAndTheCloseBoxOnly_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Esc") << "Esc" << false;
+        QTest::newRow("Esc on the box itself") << "Esc on the box" << false;
+        QTest::newRow("OK") << "OK" << true;
+        QTest::newRow("Enter") << "Enter" << true;
+        QTest::newRow("close box") << "close box" << true;
+    }
+    void closedByOkEnterAndTheCloseBoxOnly() {
+        QFETCH(QString, how);
+        QFETCH(bool, closes);
+        FakePlatform fake;
+        TAboutDlg box(fake.Get());
+        bool openAfter = false;
+        QTimer::singleShot(0, &box, [&] {
+            if (how == "Esc")
+                QTest::keyClick(box.OKButton, Qt::Key_Escape);
+            else if (how == "Esc on the box")
+                QTest::keyClick(&box, Qt::Key_Escape);
+            else if (how == "OK")
+                QTest::mouseClick(box.OKButton, Qt::LeftButton);
+            else if (how == "Enter")
+                QTest::keyClick(box.OKButton, Qt::Key_Enter);
+            else
+                box.close();
+            QCoreApplication::processEvents();
+            openAfter = box.isVisible();
+            if (openAfter) box.OKButton->click();
+        });
+        box.exec();
+        QCOMPARE(openAfter, !closes);
+    }
+
+    // Centred on the whole screen, each gap half of what is left with the remainder dropped. At 120
+    // dpi too, in a child process told that density (offscreen reports 96 unless told otherwise).
+    void centredOnTheScreen() {
+        if (qEnvironmentVariableIsEmpty("WFOLD_ABOUT_CHILD")) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            env.insert("QT_FONT_DPI", "120");
+            env.insert("QT_ENABLE_HIGHDPI_SCALING", "0");
+            env.insert("WFOLD_ABOUT_CHILD", "1");
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {"TestAbout", "--", "centredOnTheScreen"});
+            QVERIFY(child.waitForFinished(120000));
+            const QByteArray out = child.readAll();
+            QVERIFY2(out.contains("PASS   : wfold::test::TestAbout::centredOnTheScreen"), out.constData());
+        }
+        FakePlatform fake;
+        TAboutDlg box(fake.Get());
+        QRect frame, screen;
+        QTimer::singleShot(0, &box, [&] {
+            frame = box.frameGeometry();
+            screen = box.screen()->geometry();
+            box.accept();
+        });
+        box.exec();
+        QVERIFY(frame.height() > box.height());  // the frame is counted
+        QCOMPARE(frame.topLeft(), screen.topLeft() + QPoint((screen.width() - frame.width()) / 2,
+                                                            (screen.height() - frame.height()) / 2));
     }
 
     void f1AsksForTheAboutTopic() {

@@ -322,11 +322,6 @@ private slots:
         QTest::addColumn<QStringList>("types");
         QTest::addColumn<QStringList>("properties");
 
-        const QStringList old{"TOld", "TOldBase", "OldPage"};
-        QTest::newRow("wrong first line")
-            << QByteArray("[wrenfold 1.0]\r\nTFruitBox\r\nTControl\r\nFruit\r\n") << kNotMine << old
-            << QStringList() << QStringList();
-        QTest::newRow("empty file") << QByteArray() << kWentWrong << old << QStringList() << QStringList();
         QTest::newRow("cut inside the header")
             << QByteArray("[Wrenfold 1.0]\r\nTHalf\r\n") << kWentWrong
             << QStringList({"THalf", "TOldBase", "OldPage"}) << QStringList() << QStringList();
@@ -392,6 +387,83 @@ private slots:
             QCOMPARE(*last, before);
             QCOMPARE(last->GetFunction, std::string("GetSize"));
         }
+
+        // The file holds more than the window does now: Save asks for a name as Save As does,
+        // offering the damaged file, and a cancel leaves that file as it was.
+        dialogs().FileAnswers.enqueue(std::nullopt);
+        Choose(w().SaveMenuItem);
+        QCOMPARE(dialogs().FileDialogsShown.size(), 3);
+        QCOMPARE(dialogs().FileDialogsShown.last().Title, QString("Save Component As"));
+        QCOMPARE(dialogs().FileDialogsShown.last().FileName, bad);
+        QCOMPARE(ReadBytes(bad), bytes);
+        // Once saved under a name of the user's choice, Save writes there without asking.
+        const QString fixed = Path("Fixed.cpt");
+        dialogs().FileAnswers.enqueue(fixed);
+        Choose(w().SaveMenuItem);
+        QVERIFY(ReadBytes(fixed).startsWith("[Wrenfold 1.0]\r\n"));
+        WriteBytes(fixed, "x");
+        Choose(w().SaveMenuItem);
+        QCOMPARE(dialogs().FileDialogsShown.size(), 4);
+        QVERIFY(ReadBytes(fixed).startsWith("[Wrenfold 1.0]\r\n"));
+        QCOMPARE(ReadBytes(bad), bytes);
+    }
+
+    // A file that gives nothing (refused at its first line, empty, not readable, or ending after
+    // its first line) leaves the work as it was: the description, the panel, the caption, the
+    // file names and the menu items. Save then goes on to write the work's own file.
+    void refusedOpenChangesNothing_data() {
+        QTest::addColumn<QByteArray>("bytes");  // "<folder>": the chosen name is a folder
+        QTest::addColumn<QString>("message");
+        QTest::newRow("shopping list") << QByteArray("Milk, 2\r\nEggs, 12\r\n\r\n") << kNotMine;
+        QTest::newRow("wrong first line")
+            << QByteArray("[wrenfold 1.0]\r\nTFruitBox\r\nTControl\r\nFruit\r\n") << kNotMine;
+        QTest::newRow("empty file") << QByteArray() << kWentWrong;
+        QTest::newRow("first line only") << QByteArray("[Wrenfold 1.0]\r\n") << kWentWrong;
+        QTest::newRow("a folder") << QByteArray("<folder>") << kWentWrong;
+    }
+
+    void refusedOpenChangesNothing() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QString bad = Path("Bad.cpt");
+        if (bytes == "<folder>")
+            QVERIFY(QDir(dir_->path()).mkdir("Bad.cpt"));
+        else
+            WriteBytes(bad, bytes);
+
+        // Fresh work: never saved, Save and Copy off, the panel on and showing an unstored edit.
+        NewProperty("Size");
+        PickType("Double");
+        w().DefaultEdit->setText("4");
+        Open(bad);
+        QCOMPARE(dialogs().Messages, QStringList({message}));
+        QCOMPARE(w().windowTitle(), QString("Wrenfold 1.0"));
+        QVERIFY(!w().SaveMenuItem->isEnabled() && !w().SaveAsMenuItem->isEnabled() &&
+                !w().CopyMenuItem->isEnabled());
+        QCOMPARE(w().SaveDialog.FileName, QString());
+        QCOMPARE(w().SaveCodeAsDialog.FileName, QString());
+        QVERIFY(w().PropertyComboBox->isEnabled() && w().DefaultEdit->isEnabled());
+        QCOMPARE(PropertyNames(w().Description), QStringList({"Size"}));
+        QCOMPARE(w().Description.CurrentProperty, w().Description.PropertyList.At(0));
+        QCOMPARE(Items(w().PropertyComboBox), QStringList({"Size"}));
+        QCOMPARE(w().TypeComboBox->currentText(), QString("Double"));
+        QCOMPARE(w().DefaultEdit->text(), QString("4"));
+
+        // The work once saved: a refused Open keeps its caption and names, and Save writes the
+        // work's file, never the refused one.
+        const QString mine = Path("Mine.cpt");
+        Choose(w().GenerateCodeMenuItem);
+        dialogs().FileAnswers.enqueue(mine);
+        Choose(w().SaveAsMenuItem);
+        Open(bad);
+        QCOMPARE(w().windowTitle(), "Wfold - " + mine);
+        QCOMPARE(w().OpenDialog.FileName, mine);  // the settings store keeps the work's file
+        QCOMPARE(w().SaveDialog.FileName, mine);
+        QCOMPARE(w().SaveCodeAsDialog.FileName, Path("Mine.pas"));
+        Choose(w().SaveMenuItem);
+        QCOMPARE(dialogs().FileDialogsShown.size(), 3);
+        QVERIFY(ReadBytes(mine).contains("\r\nSize,Double,4,"));
+        if (bytes != "<folder>") QCOMPARE(ReadBytes(bad), bytes);
     }
 
     void openWithTypesButNoPropertiesCountsAsLoaded() {
@@ -535,19 +607,20 @@ private slots:
         QCOMPARE(w().Description.CurrentProperty, w().Description.PropertyList.At(0));
         QCOMPARE(dialogs().Messages, QStringList());
 
-        // New keeps the name: after New and Generate Code, Save writes to the same file.
+        // New forgets the name: after New and Generate Code, Save asks for one (with an empty
+        // name), and a cancel leaves the previous component's file as it was.
+        const QByteArray saved = ReadBytes(unit1);
         Choose(w().NewMenuItem);
+        QCOMPARE(w().SaveDialog.FileName, QString());
         Choose(w().GenerateCodeMenuItem);
-        Choose(w().SaveMenuItem);
-        QCOMPARE(dialogs().FileDialogsShown.size(), 1);
-        QVERIFY(ReadBytes(unit1).contains("[Properties]\r\n\r\n[End]"));
-
-        // A cancelled Save As changes nothing.
         dialogs().FileAnswers.enqueue(std::nullopt);
-        Choose(w().SaveAsMenuItem);
+        Choose(w().SaveMenuItem);
+        QCOMPARE(dialogs().FileDialogsShown.size(), 2);
+        QCOMPARE(dialogs().FileDialogsShown.last().Title, QString("Save Component As"));
+        QCOMPARE(dialogs().FileDialogsShown.last().FileName, QString());
+        QCOMPARE(ReadBytes(unit1), saved);
         QCOMPARE(w().windowTitle(), QString("Wrenfold 1.0"));
-        QCOMPARE(w().SaveDialog.FileName, unit1);
-        QCOMPARE(dialogs().FileDialogsShown.last().FileName, unit1);
+        QCOMPARE(w().SaveDialog.FileName, QString());
     }
 
     void failedSavesLeaveTheOldFilesAndTheProgramGoesOn() {
@@ -609,7 +682,7 @@ private slots:
         const FileDialogState& shown = dialogs().FileDialogsShown[0];
         QCOMPARE(shown.DialogKind, FileDialogState::Save);
         QCOMPARE(shown.Title, QString("Save Pascal Code As"));
-        QCOMPARE(shown.FileName, QString());
+        QCOMPARE(shown.FileName, QString("Typed.pas"));  // the unit's name
         QCOMPARE(shown.Filters.size(), 2);
         QCOMPARE(shown.Filters[0].Description, QString("Pascal File"));
         QCOMPARE(shown.Filters[0].Pattern, QString("*.pas"));
@@ -620,12 +693,13 @@ private slots:
         QCOMPARE(shown.HelpContext, 441);
         QCOMPARE(w().SaveCodeAsDialog.FileName, typed);
 
-        // A generated unit ends with CR LF after "end."; the next dialog opens on the last name.
+        // A generated unit ends with CR LF after "end."; the next dialog offers the unit's name in
+        // the folder of the last one.
         Choose(w().GenerateCodeMenuItem);
         const QString generated = Path("generated.pas");
         dialogs().FileAnswers.enqueue(generated);
         Choose(w().SaveCodeAsMenuItem);
-        QCOMPARE(dialogs().FileDialogsShown[1].FileName, typed);
+        QCOMPARE(dialogs().FileDialogsShown[1].FileName, Path("YourComponent.pas"));
         const QByteArray bytes = ReadBytes(generated);
         QVERIFY(bytes.endsWith("\r\nend.\r\n"));
         QVERIFY(!bytes.contains("\r\r") && bytes.count('\n') == bytes.count("\r\n"));
@@ -633,30 +707,66 @@ private slots:
     }
 
     void codeFileNameFollowsTheComponentFile_data() {
-        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("chosen");  // relative to the test's folder
         QTest::addColumn<QString>("code");
-        QTest::newRow("cpt") << "/d/x/Box.cpt"
-                             << "/d/x/Box.pas";
-        QTest::newRow("txt") << "/d/x/unit1.txt"
-                             << "/d/x/unit1.pas";
-        QTest::newRow("other ending") << "/d/x/notes"
-                                      << "/d/x/nopas";
-        QTest::newRow("three characters") << "/ab"
+        QTest::newRow("cpt") << "x/Box.cpt"
+                             << "x/Box.pas";
+        QTest::newRow("txt") << "x/unit1.txt"
+                             << "x/unit1.pas";
+        QTest::newRow("other ending") << "x/notes"
+                                      << "x/nopas";
+        QTest::newRow("three characters") << "ab"
                                           << "pas";
-        QTest::newRow("two characters") << "/a"
+        QTest::newRow("two characters") << "a"
                                         << "pas";
     }
 
     void codeFileNameFollowsTheComponentFile() {
         QFETCH(QString, chosen);
         QFETCH(QString, code);
-        // Open names the files before it reads the chosen one (which does not exist here).
+        const QString previous = QDir::currentPath();
+        auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+        QVERIFY(QDir(dir_->path()).mkdir("x") && QDir::setCurrent(dir_->path()));
+        Choose(w().GenerateCodeMenuItem);
         dialogs().FileAnswers.enqueue(chosen);
-        Choose(w().OpenMenuItem);
-        QCOMPARE(dialogs().Messages, QStringList({kWentWrong}));
+        Choose(w().SaveAsMenuItem);
+        QCOMPARE(dialogs().Messages, QStringList());
         QCOMPARE(w().windowTitle(), "Wfold - " + chosen);
         QCOMPARE(w().SaveDialog.FileName, chosen);
         QCOMPARE(w().SaveCodeAsDialog.FileName, code);
+    }
+
+    // The compilers want a unit in a file of its own name: Save Code As offers the name the memo's
+    // unit declares, whatever the component file is called, in that file's folder.
+    void saveCodeAsOffersTheUnitsName_data() {
+        QTest::addColumn<QString>("memo");  // empty: Generate Code
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("generated") << QString() << "LedIndicator.pas";
+        QTest::newRow("edited unit line") << "\n  UNIT  Led.Lamp ;\ninterface\nend."
+                                          << "Led.Lamp.pas";
+        QTest::newRow("no unit line") << "program Demo;\nbegin\nend."
+                                      << "led.pas";
+    }
+
+    void saveCodeAsOffersTheUnitsName() {
+        QFETCH(QString, memo);
+        QFETCH(QString, offered);
+        w().ComponentNameEdit->setText("TLedIndicator");
+        Choose(w().GenerateCodeMenuItem);
+        const QString led = Path("led.cpt");
+        dialogs().FileAnswers.enqueue(led);
+        Choose(w().SaveAsMenuItem);
+        if (!memo.isEmpty()) w().CodeMemo->setPlainText(memo);
+
+        dialogs().FileAnswers.enqueue(std::optional<QString>());
+        Choose(w().SaveCodeAsMenuItem);
+        QCOMPARE(dialogs().FileDialogsShown.last().Title, QString("Save Pascal Code As"));
+        QCOMPARE(dialogs().FileDialogsShown.last().FileName, Path(offered));
+        // Confirmed as offered, the file holds the memo.
+        dialogs().FileAnswers.enqueue(Path(offered));
+        Choose(w().SaveCodeAsMenuItem);
+        QCOMPARE(dialogs().FileDialogsShown.last().FileName, Path(offered));
+        QCOMPARE(ReadBytes(Path(offered)), QByteArray::fromStdString(ToAnsi(w().CodeMemoText())));
     }
 
     void roundTripGivesTheSameUnit() {
@@ -877,7 +987,7 @@ private slots:
         QCOMPARE(driver.Seen.last(), QString("dialog: Save Pascal Code As"));
         QByteArray expected = ToAnsi(unit).c_str();
         expected.replace("\n", "\r\n");
-        QCOMPARE(ReadBytes(Path("Box.pas")), expected);
+        QCOMPARE(ReadBytes(Path("YourComponent.pas")), expected);  // named after the unit
         QCOMPARE(dialogs().Messages, QStringList());
     }
 };

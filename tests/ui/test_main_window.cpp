@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,7 +20,9 @@
 #include "tests/ui/ui_test_registry.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/about.h"
+#include "ui/newtype.h"
 #include "ui/platform/geometry.h"
+#include "ui/platform/platform_qt.h"
 
 using namespace wfold;
 using namespace wfold::test;
@@ -41,8 +44,8 @@ private slots:
         QCOMPARE(w->ComponentNameEdit->text(), QString("TYourComponent"));
         QCOMPARE(w->AncestorComboBox->currentText(), QString("TComponent"));
         QCOMPARE(w->PaletteEdit->text(), QString("Samples"));
-        QCOMPARE(w->AuthorEdit->text(), QString("Quenby"));
-        QCOMPARE(w->EmailEdit->text(), QString("quenby@example.org"));
+        QCOMPARE(w->AuthorEdit->text(), QString("Quenby"));  // the fake account's name
+        QCOMPARE(w->EmailEdit->text(), QString());
         QCOMPARE(w->CopyrightEdit->text(), "Copyright " + kCopyrightSign + " 2001 Quenby");
         QCOMPARE(w->ArraySizeEdit->text(), QString("100"));
         QVERIFY(w->CodeMemo->document()->isEmpty());
@@ -199,7 +202,6 @@ private slots:
         for (const Row& r : rows) {
             QCOMPARE(r.item->text(), QString(r.caption));
             QCOMPARE(TWfoldForm::HelpContextOf(r.item), r.help);
-            QVERIFY(r.item->shortcut().isEmpty());
         }
         QCOMPARE(w->FileMenu->actions().size(), 9);
         QVERIFY(w->N1->isSeparator() && w->N2->isSeparator() && w->N3->isSeparator());
@@ -275,6 +277,7 @@ private slots:
         ClickBox(w->SetFunctionCheckBox);
         ClickBox(w->ArrayCheckBox);
         w->ArraySizeEdit->setText("9");
+        Pick(w->TypeComboBox, "String");  // fuchsia default field, CASE box off
         w.D().NewTypeList.Append(std::make_unique<TNewType>(TNewType{"TKind", TNewTypeKind::ntEnumerated, "a, b"}));
         w->TypeComboBox->addItem("TKind");
         w->TypeComboBox->setCurrentIndex(23);
@@ -293,22 +296,33 @@ private slots:
         QCOMPARE(w->IncludeIFCheckBox->checkState(), Qt::PartiallyChecked);
         for (QAction* a : {w->SaveMenuItem, w->SaveAsMenuItem, w->CopyMenuItem}) QVERIFY(!a->isEnabled());
         QVERIFY(!w->DefaultEdit->isEnabled() && !w->PropertyComboBox->isEnabled());
-        // The Array box and the size field are New's to leave alone.
-        QVERIFY(w->ArrayCheckBox->isChecked());
-        QCOMPARE(w->ArraySizeEdit->text(), QString("9"));
-        // The type box lists the built-in names again, none selected.
+        // The rest of the panel as start-up leaves it.
+        QVERIFY(!w->ArrayCheckBox->isChecked() && !w->ArrayCheckBox->isEnabled());
+        QCOMPARE(w->ArraySizeEdit->text(), QString("100"));
+        QVERIFY(!w->ArraySizeEdit->isEnabled());
+        QCOMPARE(w->DefaultEdit->text(), QString());
+        QCOMPARE(w->DefaultEdit->palette().color(QPalette::Active, QPalette::Text), TWfoldForm::WindowTextColor());
+        QCOMPARE(w->IncludeCASECheckBox->checkState(), Qt::PartiallyChecked);
+        QVERIFY(w->IncludeCASECheckBox->isEnabled());
+        // The type box lists the built-in names again; the user type's selection is gone.
         QCOMPARE(w->TypeComboBox->count(), 23);
         QCOMPARE(w->TypeComboBox->currentIndex(), -1);
+
+        // A built-in selection stays, as after Open.
+        w->TypeComboBox->setCurrentIndex(4);
+        ChooseMenu(w->MainMenu1, w->FileMenu, w->NewMenuItem);
+        QCOMPARE(w->TypeComboBox->currentIndex(), 4);
     }
 
-    void deleteThisTypeDoesNothing() {
+    void deleteThisTypeRefusesABuiltInName() {
         w.NewProperty("P");
         w->TypeComboBox->setCurrentIndex(4);
         QTest::mouseClick(w->DeleteThisTypeButton, Qt::LeftButton);
         QCOMPARE(w->TypeComboBox->count(), 23);
         QCOMPARE(w->TypeComboBox->currentIndex(), 4);
         QCOMPARE(w.D().PropertyList.Count(), 1u);
-        QVERIFY(w.fake.dialogs.Messages.isEmpty() && w.fake.help.Calls.isEmpty());
+        QCOMPARE(w.fake.dialogs.Messages, QStringList{"You can only delete a type you created !"});
+        QVERIFY(w.fake.help.Calls.isEmpty());
     }
 
     void helpCommands() {
@@ -397,7 +411,7 @@ private slots:
         QCOMPARE(w.fake.registry.Log, (QStringList{"open", "write Author", "write Email", "write Copyright",
                                                    "write Path", "write Target", "close"}));
         QCOMPARE(w.fake.registry.Store["Author"], std::string("Wren"));
-        QCOMPARE(w.fake.registry.Store["Email"], std::string("quenby@example.org"));
+        QCOMPARE(w.fake.registry.Store["Email"], std::string());
         QCOMPARE(w.fake.registry.Store["Copyright"], std::string("Copyright \xA9 2001 Quenby"));
         QCOMPARE(w.fake.registry.Store["Path"], std::string("/home/q/box.cpt"));
     }
@@ -409,6 +423,7 @@ class TestSettings : public QObject {
 
 private slots:
     void readAtStartUp_data() {
+        QTest::addColumn<QString>("account");     // the account's name (UTF-8 in the password entry)
         QTest::addColumn<QStringList>("stored");  // name=value pairs
         QTest::addColumn<QString>("nonString");
         QTest::addColumn<QString>("author");
@@ -416,21 +431,27 @@ private slots:
         QTest::addColumn<QString>("copyright");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("messages");
-        const QString built = "Copyright " + kCopyrightSign + " 2001 Quenby";
-        QTest::newRow("first run") << QStringList{} << "" << "Quenby" << "quenby@example.org" << built << ""
-                                   << QStringList{};
-        QTest::newRow("all stored") << QStringList{"Author=Ann", "Email=a@b.c", "Copyright=(c) Ann", "Path=/x/y.cpt"}
+        const QString built = "Copyright " + kCopyrightSign + " 2001 ";
+        const QString zoe = QString("Zo") + QChar(0xEB) + " Smith";
+        QTest::newRow("first run: the account's name")
+            << "Ann O'Hara" << QStringList{} << "" << "Ann O'Hara" << "" << built + "Ann O'Hara" << "" << QStringList{};
+        QTest::newRow("first run: a name beyond ASCII")
+            << zoe << QStringList{} << "" << zoe << "" << built + zoe << "" << QStringList{};
+        QTest::newRow("all stored") << "Quenby"
+                                    << QStringList{"Author=Ann", "Email=a@b.c", "Copyright=(c) Ann", "Path=/x/y.cpt"}
                                     << "" << "Ann" << "a@b.c" << "(c) Ann" << "/x/y.cpt" << QStringList{};
-        QTest::newRow("author without copyright: copyright names Quenby")
-            << QStringList{"Author=Ann"} << "" << "Ann" << "quenby@example.org" << built << "" << QStringList{};
-        QTest::newRow("empty texts are ignored") << QStringList{"Author=", "Email=", "Copyright=", "Path="} << ""
-                                                 << "Quenby" << "quenby@example.org" << built << "" << QStringList{};
-        QTest::newRow("email not a string") << QStringList{"Author=Ann", "Copyright=(c) Ann"} << "Email" << "Ann"
-                                            << "quenby@example.org" << built << ""
-                                            << QStringList{"Exception Error: could not read from the Registry !"};
+        QTest::newRow("author without copyright: copyright names the stored author")
+            << "Quenby" << QStringList{"Author=Ann"} << "" << "Ann" << "" << built + "Ann" << "" << QStringList{};
+        QTest::newRow("empty texts are ignored")
+            << "Quenby" << QStringList{"Author=", "Email=", "Copyright=", "Path="} << "" << "Quenby" << ""
+            << built + "Quenby" << "" << QStringList{};
+        QTest::newRow("email not a string")
+            << "Quenby" << QStringList{"Author=Ann", "Copyright=(c) Ann"} << "Email" << "Ann" << "" << built + "Ann"
+            << "" << QStringList{"Exception Error: could not read from the Registry !"};
     }
 
     void readAtStartUp() {
+        QFETCH(QString, account);
         QFETCH(QStringList, stored);
         QFETCH(QString, nonString);
         QFETCH(QString, author);
@@ -439,6 +460,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QStringList, messages);
         Window w;
+        w.fake.AccountName = account.toStdString();
         for (const QString& pair : stored)
             w.fake.registry.Store[Ansi(pair.section('=', 0, 0))] = Ansi(pair.section('=', 1));
         if (!nonString.isEmpty()) w.fake.registry.NonString.insert(Ansi(nonString));
@@ -448,6 +470,11 @@ private slots:
         QCOMPARE(w->CopyrightEdit->text(), copyright);
         QCOMPARE(w->OpenDialog.FileName, path);
         QCOMPARE(w.fake.dialogs.Messages, messages);
+        // what reaches the unit: the copyright and the e-mail in its header comment
+        ChooseMenu(w->MainMenu1, w->EditMenu, w->GenerateCodeMenuItem);
+        const QString unit = w->CodeMemo->toPlainText();
+        QVERIFY2(unit.contains("\n    " + copyright + "\n"), qPrintable(unit.left(400)));
+        QVERIFY2(unit.contains("\n    e-mail: " + email + "\n"), qPrintable(unit.left(400)));
     }
 
     void failures() {
@@ -457,6 +484,7 @@ private slots:
             QVERIFY(w.Open());
             QCOMPARE(w.fake.dialogs.Messages, QStringList{"Problem: could not open the Registry !"});
             QCOMPARE(w->AuthorEdit->text(), QString("Quenby"));
+            QCOMPARE(w->CopyrightEdit->text(), "Copyright " + kCopyrightSign + " 2001 Quenby");
             w.Close();
             QCOMPARE(w.fake.dialogs.Messages,
                      (QStringList{"Problem: could not open the Registry !", "Problem: could not open the Registry !"}));
@@ -511,6 +539,271 @@ private slots:
     }
 };
 
+// Where Qt's defaults differ from the classic desktop's, through the real window: texts of any
+// length, no line break in a one-line field, Shift+Enter in the memo, F1 and the rows of an open
+// pick list.
+class TestWindowEdges : public QObject {
+    Q_OBJECT
+    Window w;
+    QTemporaryDir dir;
+
+    // `n` bytes of Windows-1252 text without a comma or a quote, beginning with `first`.
+    static QByteArray LongText(char first, int n) {
+        static const QByteArray cycle = "abcdefghijklmnopqrstuvwxyz0123456789 .;:\xE9\xA9\x80";
+        QByteArray text(1, first);
+        while (text.size() < n) text += cycle.at(text.size() % cycle.size());
+        return text;
+    }
+    static QByteArray ReadBytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static bool WriteBytes(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
+    // The number of rows of an open pick list that the user sees whole.
+    static int VisibleRows(QComboBox* box) {
+        QAbstractItemView* list = box->view();
+        const QRect shown = list->viewport()->rect();
+        int rows = 0;
+        for (int i = 0; i < box->count(); ++i) {
+            const QRect r = list->visualRect(list->model()->index(i, box->modelColumn()));
+            if (!r.isEmpty() && shown.contains(r)) ++rows;
+        }
+        return rows;
+    }
+    // Opens a box's list with a click, as the user does.
+    static bool DropDown(QComboBox* box) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+        return QTest::qWaitFor([box] { return box->view()->isVisible(); });
+    }
+
+private slots:
+    void init() {
+        QVERIFY(dir.isValid());
+        QVERIFY(w.Open());
+    }
+    void cleanup() { w.Reset(); }
+
+    // Open a file whose texts pass 32,767 characters, let the set type go once through the type
+    // dialog (Edit Type, OK), and Save As: the file comes back byte for byte.
+    void longTextsSurviveOpenEditTypeAndSaveAs() {
+        const QByteArray file = "[Wrenfold 1.0]\r\n" + LongText('T', 40001) + "\r\n" + LongText('A', 40000) +
+                                "\r\n" + LongText('P', 40000) + "\r\n\r\n[NewTypes]\r\nTLetters,0," +
+                                LongText('\'', 40000) + "\r\n\r\n[Properties]\r\nSize,TLetters," +
+                                LongText('1', 40000) + "," + LongText('G', 40000) + "," +
+                                LongText('S', 40000) + ",,T,F,F\r\n\r\n[End]\r\n";
+        const QString in = dir.filePath("Long.cpt"), out = dir.filePath("Copy.cpt");
+        QVERIFY(WriteBytes(in, file));
+        w.fake.dialogs.FileAnswers.enqueue(in);
+        ChooseMenu(w->MainMenu1, w->FileMenu, w->OpenMenuItem);
+        QCOMPARE(w.fake.dialogs.Messages, QStringList{});
+        QCOMPARE(w->ComponentNameEdit->text().size(), 40001);
+        QCOMPARE(w->DefaultEdit->text().size(), 40000);
+        QCOMPARE(w->TypeComboBox->currentText(), QString("TLetters"));
+
+        int shownInTheDialog = -1;
+        QTimer::singleShot(0, this, [&] {
+            auto* d = qobject_cast<TNewTypeDlg*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            shownInTheDialog = int(d->SetEdit->text().size());
+            QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(w->EditTypeButton, Qt::LeftButton);
+        QCOMPARE(shownInTheDialog, 40000);
+
+        w.fake.dialogs.FileAnswers.enqueue(out);
+        ChooseMenu(w->MainMenu1, w->FileMenu, w->SaveAsMenuItem);
+        const QByteArray written = ReadBytes(out);
+        QCOMPARE(written.size(), file.size());
+        QVERIFY(written == file);
+    }
+
+    // A paste (Ctrl+V) into any one-line field keeps the first line of the clipboard's text, at the
+    // cursor, whatever its length.
+    void aPasteKeepsItsFirstLine_data() {
+        QTest::addColumn<QString>("before");  // the field's text; "|" marks the cursor
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("CR LF") << "|"
+                               << "Sam\r\nples"
+                               << "Sam";
+        QTest::newRow("lone LF, inside a text") << "ab|cd"
+                                                << "X\nY"
+                                                << "abXcd";
+        QTest::newRow("lone CR") << "|"
+                                 << "one\rtwo"
+                                 << "one";
+        QTest::newRow("line separator") << "x|" << QString("a") + QChar(0x2028) + "b"
+                                        << "xa";
+        QTest::newRow("break first") << "keep|"
+                                     << "\r\nlost"
+                                     << "keep";
+        const QString longLine = QString::fromLatin1(LongText('L', 40001));
+        QTest::newRow("40,001 characters") << "|" << longLine + "\r\n" + longLine << longLine;
+    }
+    void aPasteKeepsItsFirstLine() {
+        QFETCH(QString, before);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, after);
+        // Every one-line field of the window, the ancestor box's included: the array size field
+        // takes input with the Array box ticked, the default field without.
+        const QList<QLineEdit*> fields = w->findChildren<QLineEdit*>();
+        QVERIFY(fields.size() >= 10);
+        QSet<QLineEdit*> tried;
+        w.NewProperty("P");
+        for (const bool array : {false, true}) {
+            if (array) ClickBox(w->ArrayCheckBox);
+            for (QLineEdit* field : fields) {
+                if (!field->isEnabled()) continue;
+                tried.insert(field);
+                field->setFocus();
+                field->setText(QString(before).remove('|'));
+                field->setCursorPosition(int(before.indexOf('|')));
+                QGuiApplication::clipboard()->setText(clipboard);
+                QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+                const QString name =
+                    field->objectName().isEmpty() ? field->parent()->objectName() : field->objectName();
+                QVERIFY2(field->text() == after, qPrintable(name + ": " + field->text().left(40)));
+            }
+        }
+        QCOMPARE(tried.size(), fields.size());
+    }
+
+    void aPastedLineBreakNeverReachesTheFile() {
+        w->PaletteEdit->setFocus();
+        w->PaletteEdit->selectAll();
+        QGuiApplication::clipboard()->setText("Sam\r\nples");
+        QTest::keyClick(w->PaletteEdit, Qt::Key_V, Qt::ControlModifier);
+        w->GenerateCodeMenuItemClick();
+        const QString out = dir.filePath("Palette.cpt");
+        w.fake.dialogs.FileAnswers.enqueue(out);
+        ChooseMenu(w->MainMenu1, w->FileMenu, w->SaveAsMenuItem);
+        QCOMPARE(ReadBytes(out),
+                 QByteArray("[Wrenfold 1.0]\r\nTYourComponent\r\nTComponent\r\nSam\r\n\r\n[NewTypes]\r\n"
+                            "\r\n[Properties]\r\n\r\n[End]\r\n"));
+    }
+
+    // Shift+Enter in the memo starts a line that Save Code As and Copy end with CR LF.
+    void shiftEnterInTheMemoIsALineBreak() {
+        w->GenerateCodeMenuItemClick();
+        QTest::mouseClick(w->CodeMemo, Qt::LeftButton);
+        w->CodeMemo->moveCursor(QTextCursor::Start);
+        w->CodeMemo->moveCursor(QTextCursor::EndOfBlock);  // behind "unit YourComponent;"
+        QTest::keyClick(w->CodeMemo, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(w->CodeMemo, "{x}");
+        const QByteArray unit =
+            QByteArray::fromStdString(GenerateUnit(w->HeaderFields(), w.D(), 0, w.fake.clock));
+        QByteArray expected = unit;
+        expected.insert(unit.indexOf("\r\n"), "\r\n{x}");
+
+        const QString pas = dir.filePath("Unit1.pas");
+        w.fake.dialogs.FileAnswers.enqueue(pas);
+        ChooseMenu(w->MainMenu1, w->FileMenu, w->SaveCodeAsMenuItem);
+        QCOMPARE(ReadBytes(pas), expected);
+
+        QGuiApplication::clipboard()->clear();
+        w->CodeMemo->moveCursor(QTextCursor::Start);  // nothing selected: Copy takes it all
+        ChooseMenu(w->MainMenu1, w->EditMenu, w->CopyMenuItem);
+        QCOMPARE(QByteArray::fromStdString(Ansi(QGuiApplication::clipboard()->text())), expected);
+    }
+
+    // F1 while a pick list is dropped down asks for the topic of its box; the list stays open.
+    void f1InADroppedDownList_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("context");
+        QTest::newRow("ancestor") << "AncestorComboBox" << 200;
+        QTest::newRow("property") << "PropertyComboBox" << 50;
+        QTest::newRow("type") << "TypeComboBox" << 60;
+    }
+    void f1InADroppedDownList() {
+        QFETCH(QString, box);
+        QFETCH(int, context);
+        w.NewProperty("Size");
+        auto* combo = w->findChild<QComboBox*>(box);
+        QVERIFY(DropDown(combo));
+        // The key goes where the desktop sends it: to the window, which hands it to the open list.
+        QTest::keyClick(w->windowHandle(), Qt::Key_F1);
+        QCOMPARE(w.fake.help.Calls.size(), 1);
+        QCOMPARE(w.fake.help.Calls[0].Command, unsigned(HELP_CONTEXT));
+        QCOMPARE(w.fake.help.Calls[0].Data, static_cast<unsigned long>(context));
+        QVERIFY(combo->view()->isVisible());
+        combo->hidePopup();
+    }
+
+    // The rows the user sees in an open list: 20 for the ancestors, 12 for the two pick-only boxes.
+    void droppedDownListsShowTheirRows() {
+        for (int i = 0; i < 15; ++i) w.NewProperty(QString("P%1").arg(i));
+        const std::pair<QComboBox*, int> boxes[] = {
+            {w->AncestorComboBox, 20}, {w->PropertyComboBox, 12}, {w->TypeComboBox, 12}};
+        for (const auto& [box, rows] : boxes) {
+            QVERIFY(box->count() > rows);
+            QVERIFY(DropDown(box));
+            QTRY_COMPARE(VisibleRows(box), rows);
+            box->hidePopup();
+            QTRY_VERIFY(!box->view()->isVisible());
+        }
+    }
+};
+
+// Exit ends the program whatever other window is open: the event loop returns, and the window then
+// goes (writing the settings) as it does at the end of main().
+class TestExit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void exitWithTheHelpWindowOpenEndsTheProgram_data() {
+        QTest::addColumn<bool>("fromAbout");
+        QTest::newRow("help from the window") << false;
+        QTest::newRow("help from the About box, which then closed") << true;
+    }
+    void exitWithTheHelpWindowOpenEndsTheProgram() {
+        QFETCH(bool, fromAbout);
+        FakePlatform fake;
+        HelpViewer help;
+        Platform platform = fake.Get();
+        platform.help = &help;
+        int result = -1;
+        {
+            TWfoldForm form(platform);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            if (fromAbout) {
+                QTimer::singleShot(0, &form, [] {
+                    auto* about = qobject_cast<TAboutDlg*>(QApplication::activeModalWidget());
+                    QVERIFY(about);
+                    QTest::keyClick(about->OKButton, Qt::Key_F1);
+                    about->OKButton->click();
+                });
+                form.AboutMenuItem->trigger();
+            } else {
+                QTest::mouseClick(form.CodeMemo, Qt::LeftButton);
+                QTest::keyClick(form.CodeMemo, Qt::Key_F1);
+            }
+            QVERIFY(help.Window() && help.Window()->isVisible());
+            QVERIFY(QTest::qWaitForWindowExposed(help.Window()));
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            fake.registry.Log.clear();
+
+            QTimer::singleShot(0, &form,
+                               [&] { ChooseMenu(form.MainMenu1, form.FileMenu, form.ExitMenuItem); });
+            QTimer watchdog;
+            watchdog.setSingleShot(true);
+            connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
+            watchdog.start(15000);
+            result = QApplication::exec();
+            QVERIFY(!help.Window() || !help.Window()->isVisible());
+        }
+        QCOMPARE(result, 0);
+        QCOMPARE(fake.registry.Log, (QStringList{"open", "write Author", "write Email", "write Copyright",
+                                                 "write Path", "close"}));
+    }
+};
+
 WFOLD_UI_TEST(TestMainWindow)
 WFOLD_UI_TEST(TestSettings)
+WFOLD_UI_TEST(TestWindowEdges)
+WFOLD_UI_TEST(TestExit)
 #include "test_main_window.moc"

@@ -1,6 +1,9 @@
 // The type definition dialog on its own: layout, arranging, the kind list, keys, hints, F1 and the
 // reading and filling of its fields.
+#include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -404,6 +407,44 @@ private slots:
             QCOMPARE(fake_.help.Calls[0].Data, topic);
         }
         QVERIFY(d.isVisible());
+    }
+
+    // Every one-line field of the dialog, the kind list's included, takes a text of any length and
+    // keeps the first line of a paste.
+    void aPasteKeepsItsFirstLine() {
+        TNewTypeDlg& d = Shown();
+        for (const KindPair& p : KindPairs(d)) p.field->show();
+        const QList<QLineEdit*> fields = d.findChildren<QLineEdit*>();
+        QCOMPARE(fields.size(), 6);
+        const QString longLine = QString(40001, QLatin1Char('x'));
+        const std::pair<QString, QString> pastes[] = {
+            {"Dogs\r\nCats", "Dogs"}, {"a\nb", "a"}, {longLine + "\r\n" + longLine, longLine}};
+        for (QLineEdit* field : fields) {
+            for (const auto& [clipboard, after] : pastes) {
+                field->setFocus();
+                field->clear();
+                QGuiApplication::clipboard()->setText(clipboard);
+                QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+                QVERIFY2(field->text() == after,
+                         qPrintable(field->objectName() + ": " + field->text().left(30)));
+            }
+        }
+        // Read back as the kind's definition, whole.
+        d.TypeComboBox->setCurrentIndex(0);
+        d.SetEdit->setText(longLine);
+        QCOMPARE(d.Definition().size(), std::size_t(40001));
+    }
+
+    // F1 while the kind list is dropped down asks for the kind list's topic.
+    void f1InTheDroppedDownKindList() {
+        TNewTypeDlg& d = Shown();
+        QTest::mouseClick(d.TypeComboBox, Qt::LeftButton, {}, QPoint(d.TypeComboBox->width() - 6, 6));
+        if (!d.TypeComboBox->view()->isVisible()) d.TypeComboBox->showPopup();
+        QTRY_VERIFY(d.TypeComboBox->view()->isVisible());
+        QTest::keyClick(d.windowHandle(), Qt::Key_F1);
+        QCOMPARE(fake_.help.Calls.size(), 1);
+        QCOMPARE(fake_.help.Calls[0].Data, 3010ul);
+        d.TypeComboBox->hidePopup();
     }
 
     // A memo's lines: a line break at the very end starts no new line, an empty memo has none.

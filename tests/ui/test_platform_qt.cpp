@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -103,6 +104,18 @@ private slots:
             w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
         });
         QCOMPARE(dialogs.Input(nullptr, QStringLiteral("New Property"), QStringLiteral("Name?")), QString());
+    }
+
+    void inputBoxKeepsTheFirstLineOfAPaste() {
+        QtDialogs dialogs(&help);
+        WhenModal([&](QWidget* w) {
+            auto* edit = w->findChild<QLineEdit*>(QLatin1String(QtDialogs::kInputEditName));
+            QGuiApplication::clipboard()->setText(QStringLiteral("Size\r\nColor"));
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QCOMPARE(dialogs.Input(nullptr, QStringLiteral("New Property"), QStringLiteral("Name?")),
+                 QStringLiteral("Size"));
     }
 
     void confirmHelpAsksForTheContextAndLeavesTheBoxOpen() {

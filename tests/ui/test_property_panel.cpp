@@ -1,21 +1,66 @@
 // The property panel driven through its real widgets: creating, picking, typing, ticking and
 // deleting properties, and the rules for when an edit reaches the record.
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "model/model.h"
 #include "tests/ui/ui_test_registry.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/platform/platform_qt.h"
 
 using namespace wfold;
 using namespace wfold::test;
 
 namespace {
-QColor TextColor(QLineEdit* field) { return field->palette().color(QPalette::Active, QPalette::Text); }
+QColor TextColor(QLineEdit* field) {
+    return field->palette().color(QPalette::Active, QPalette::Text);
+}
+
+// The real confirmation box; every other box is the fake's.
+class RealConfirm : public Dialogs {
+public:
+    RealConfirm(FakeDialogs& fake, Dialogs& real) : fake_(fake), real_(real) {}
+    void Message(QWidget* parent, const QString& text) override { fake_.Message(parent, text); }
+    QString Input(QWidget* parent, const QString& title, const QString& prompt) override {
+        return fake_.Input(parent, title, prompt);
+    }
+    ConfirmAnswer Confirm(QWidget* parent, const QString& title, const QString& text, int help) override {
+        return real_.Confirm(parent, title, text, help);
+    }
+    bool RunFileDialog(QWidget* parent, FileDialogState& state) override {
+        return fake_.RunFileDialog(parent, state);
+    }
+
+private:
+    FakeDialogs& fake_;
+    Dialogs& real_;
+};
+
+// Runs `act` on the next message box that becomes modal.
+void WhenMessageBox(QObject* owner, std::function<void(QMessageBox*)> act) {
+    auto* timer = new QTimer(owner);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, owner, [timer, act] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        act(box);
+    });
+    timer->start();
+}
+
+QStringList Items(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    return items;
+}
 
 // The panel's eight controls that New and New Property disable and enable.
 QList<QWidget*> PanelControls(TWfoldForm* w) {
-    return {w->PropertyComboBox, w->DefaultEdit,     w->ArrayCheckBox,   w->ArraySizeEdit,
+    return {w->PropertyComboBox,    w->DefaultEdit,         w->ArrayCheckBox,   w->ArraySizeEdit,
             w->SetFunctionCheckBox, w->GetFunctionCheckBox, w->SetFunctionEdit, w->GetFunctionEdit};
 }
 }  // namespace
@@ -37,8 +82,7 @@ private slots:
         TProperty* size = w.Current();
         QVERIFY(size);
         QCOMPARE(size->Name, std::string("Size"));
-        // The record took the type box's text from before the reset to "Integer".
-        QCOMPARE(size->PropType, std::string());
+        QCOMPARE(size->PropType, std::string("Integer"));
         QCOMPARE(w->TypeComboBox->currentText(), QString("Integer"));
         QCOMPARE(w->PropertyComboBox->currentText(), QString("Size"));
         for (QWidget* c : PanelControls(w.form.get())) {
@@ -50,12 +94,29 @@ private slots:
         QCOMPARE(w->IncludeIFCheckBox->checkState(), Qt::Unchecked);
         QCOMPARE(w->IncludeCASECheckBox->checkState(), Qt::Unchecked);
 
-        // The next property: the panel is stored into Size first, so Size now agrees with the box.
         w.NewProperty("Color");
         QCOMPARE(size->PropType, std::string("Integer"));
         QCOMPARE(w.Current()->PropType, std::string("Integer"));
         QCOMPARE(w->PropertyComboBox->count(), 2);
         QCOMPARE(w->PropertyComboBox->currentIndex(), 1);
+    }
+
+    // The new record's type is the one the panel shows when the command ends, whatever the type
+    // box held before; the default field's colour and the CASE box follow that type.
+    void newPropertyIsWhatThePanelShows() {
+        w.NewProperty("Caption");
+        Pick(w->TypeComboBox, "String");
+        QVERIFY(!w->IncludeCASECheckBox->isEnabled());
+        w.NewProperty("Size");
+        QCOMPARE(w.Current()->PropType, std::string("Integer"));
+        QCOMPARE(w->TypeComboBox->currentText(), QString("Integer"));
+        QVERIFY(w->IncludeCASECheckBox->isEnabled());
+        QCOMPARE(TextColor(w->DefaultEdit), TWfoldForm::WindowTextColor());
+        Pick(w->PropertyComboBox, "Caption");
+        Pick(w->PropertyComboBox, "Size");
+        QCOMPARE(w->TypeComboBox->currentText(), QString("Integer"));
+        QCOMPARE(w.D().PropertyList.At(0)->PropType, std::string("String"));
+        QCOMPARE(w.Current()->PropType, std::string("Integer"));
     }
 
     void newPropertyRefusals() {
@@ -149,13 +210,27 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("fuchsia");
-        QTest::newRow("char letter") << "Char" << "a" << "'a'" << true;
-        QTest::newRow("string emptied") << "String" << "" << "''" << true;
-        QTest::newRow("string quoted start") << "AnsiString" << "'abc" << "'abc" << true;
-        QTest::newRow("string inner quote") << "WideString" << "it's" << "'it's'" << true;
-        QTest::newRow("integer") << "Integer" << "10" << "10" << false;
-        QTest::newRow("integer quoted") << "Integer" << "x" << "x" << false;
-        QTest::newRow("other case is no string") << "string" << "abc" << "abc" << false;
+        QTest::newRow("char letter") << "Char"
+                                     << "a"
+                                     << "'a'" << true;
+        QTest::newRow("string emptied") << "String"
+                                        << ""
+                                        << "''" << true;
+        QTest::newRow("string quoted start") << "AnsiString"
+                                             << "'abc"
+                                             << "'abc" << true;
+        QTest::newRow("string inner quote") << "WideString"
+                                            << "it's"
+                                            << "'it's'" << true;
+        QTest::newRow("integer") << "Integer"
+                                 << "10"
+                                 << "10" << false;
+        QTest::newRow("integer quoted") << "Integer"
+                                        << "x"
+                                        << "x" << false;
+        QTest::newRow("other case is no string") << "string"
+                                                 << "abc"
+                                                 << "abc" << false;
     }
 
     void defaultFieldExit() {
@@ -193,17 +268,31 @@ private slots:
         QVERIFY(w->SetFunctionCheckBox->isChecked());
     }
 
-    void pickingAnotherPropertyDropsUnstoredTicks() {
+    // Picking another property stores the panel into the one it showed first: no tick or text
+    // is lost, and each record keeps its own name.
+    void switchingPropertiesKeepsThePanel() {
         w.NewProperty("A");
         w.NewProperty("B");
-        ClickBox(w->GetFunctionCheckBox);  // B gets "GetB" in the field only
+        ClickBox(w->SetFunctionCheckBox);  // "SetB", IF and CASE ticked: the panel only
+        ClickBox(w->IncludeIFCheckBox);    // IF cleared again
+        ClickBox(w->ArrayCheckBox);        // size "1", Get ticked, default field off
         Pick(w->PropertyComboBox, 0);
         QCOMPARE(w.Current()->Name, std::string("A"));
+        QVERIFY(!w->SetFunctionCheckBox->isChecked() && !w->ArrayCheckBox->isChecked());
+        TProperty* b = w.D().PropertyList.At(1);
+        QCOMPARE(*b, (TProperty{"B", "Integer", "", "GetB", "SetB", "1", false, true, true}));
+        QCOMPARE(w.D().PropertyList.At(0)->Name, std::string("A"));
+
         Pick(w->PropertyComboBox, 1);
-        QCOMPARE(w.Current()->Name, std::string("B"));
-        QCOMPARE(w.Current()->GetFunction, std::string());
-        QVERIFY(!w->GetFunctionCheckBox->isChecked());
-        QCOMPARE(w->GetFunctionEdit->text(), QString());
+        QCOMPARE(w.Current(), b);
+        QVERIFY(w->SetFunctionCheckBox->isChecked());
+        QCOMPARE(w->SetFunctionEdit->text(), QString("SetB"));
+        QCOMPARE(w->IncludeIFCheckBox->checkState(), Qt::Unchecked);
+        QCOMPARE(w->IncludeCASECheckBox->checkState(), Qt::Checked);
+        QVERIFY(w->ArrayCheckBox->isChecked());
+        QCOMPARE(w->ArraySizeEdit->text(), QString("1"));
+        QCOMPARE(Items(w->PropertyComboBox), QStringList({"A", "B"}));
+        QVERIFY(w.D().PropertyExists("A") && w.D().PropertyExists("B"));
     }
 
     void displayProperty() {
@@ -244,12 +333,22 @@ private slots:
         QVERIFY(w->ArrayCheckBox->isChecked());
     }
 
-    void displayLeavesTheCaseBoxEnabledState() {
+    // Showing a property offers the CASE box by its type: a ticked CASE box on an Integer can be
+    // cleared after a String property was shown.
+    void displaySetsTheCaseBoxByType() {
+        w.NewProperty("Count");
+        ClickBox(w->SetFunctionCheckBox);  // IF and CASE ticked
         w.NewProperty("Name");
         Pick(w->TypeComboBox, "String");
         QVERIFY(!w->IncludeCASECheckBox->isEnabled());
-        w.NewProperty("Count");
-        w->DisplayProperty(w.Current());
+        Pick(w->PropertyComboBox, "Count");
+        QVERIFY(w->IncludeCASECheckBox->isEnabled());
+        QCOMPARE(w->IncludeCASECheckBox->checkState(), Qt::Checked);
+        ClickBox(w->IncludeCASECheckBox);
+        QCOMPARE(w->IncludeCASECheckBox->checkState(), Qt::Unchecked);
+        w->StoreProperty(w.Current());
+        QVERIFY(!w.Current()->IncludeCASE);
+        Pick(w->PropertyComboBox, "Name");
         QVERIFY(!w->IncludeCASECheckBox->isEnabled());
     }
 
@@ -260,7 +359,7 @@ private slots:
         QCOMPARE(w->TypeComboBox->currentIndex(), -1);
         QTest::mouseClick(w->TypeComboBox, Qt::LeftButton);
         w->TypeComboBox->hidePopup();
-        QTest::keyClick(w->TypeComboBox, Qt::Key_Return);  // Enter in the type box
+        QTest::keyClick(w->TypeComboBox, Qt::Key_Return);       // Enter in the type box
         QTest::mouseClick(w->GetFunctionEdit, Qt::LeftButton);  // leaving the type box
         w->StoreProperty(w.Current());
         QCOMPARE(w.Current()->PropType, std::string("TShapeKind"));
@@ -294,10 +393,11 @@ private slots:
             w.fake.dialogs.ConfirmAnswers.enqueue(ConfirmAnswer::Yes);
             QTest::mouseClick(w->DeleteThisPropertyButton, Qt::LeftButton);
         }
-        // The last one gone: no current property, the panel keeps what it showed.
+        // The last one gone: no current property, the panel keeps what it showed, disabled, so
+        // that nothing can be typed where it would go nowhere.
         QCOMPARE(w->PropertyComboBox->count(), 0);
         QVERIFY(!w.Current());
-        QVERIFY(w->DefaultEdit->isEnabled());
+        for (QWidget* c : PanelControls(w.form.get())) QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
         QCOMPARE(w->PropertyComboBox->currentText(), QString());
 
         // With an empty property box the button does nothing (no confirmation is asked).
@@ -307,6 +407,51 @@ private slots:
         w.NewProperty("D");
         QCOMPARE(w.D().PropertyList.Count(), 1u);
         QCOMPARE(w.Current()->Name, std::string("D"));
+        QVERIFY(w->DefaultEdit->isEnabled() && w->PropertyComboBox->isEnabled());
+    }
+
+    // The Help button of a delete confirmation asks for the topic of the button that asked, and
+    // leaves the box open.
+    void deleteConfirmationHelp_data() {
+        QTest::addColumn<bool>("type");
+        QTest::addColumn<int>("topic");
+        QTest::newRow("Delete This Property") << false << 430;
+        QTest::newRow("Delete This Type") << true << 100;
+    }
+    void deleteConfirmationHelp() {
+        QFETCH(bool, type);
+        QFETCH(int, topic);
+        QtDialogs real(&w.fake.help);
+        RealConfirm dialogs(w.fake.dialogs, real);
+        Platform platform = w.fake.Get();
+        platform.dialogs = &dialogs;
+        w.form = std::make_unique<TWfoldForm>(platform);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+        w.NewProperty("Size");
+        w.D().NewTypeList.Append(
+            std::make_unique<TNewType>(TNewType{"TKind", TNewTypeKind::ntEnumerated, "a, b"}));
+        w->TypeComboBox->addItem("TKind");
+        w->TypeComboBox->setCurrentIndex(w->TypeComboBox->count() - 1);
+
+        QString text;
+        bool openAfterHelp = false;
+        QList<unsigned long> topics;
+        WhenMessageBox(this, [&](QMessageBox* box) {
+            text = box->text();
+            box->button(QMessageBox::Help)->click();
+            openAfterHelp = box->isVisible();
+            for (const HelpCall& c : w.fake.help.Calls) topics << c.Data;
+            box->button(QMessageBox::No)->click();
+        });
+        QTest::mouseClick(type ? w->DeleteThisTypeButton : w->DeleteThisPropertyButton, Qt::LeftButton);
+        QCOMPARE(text, type ? QString("Are you sure you want to delete TKind ?")
+                            : QString("Are you sure you want to delete Size ?"));
+        QVERIFY(openAfterHelp);
+        QCOMPARE(topics, QList<unsigned long>{static_cast<unsigned long>(topic)});
+        QCOMPARE(w.fake.help.Calls[0].Command, unsigned(HELP_CONTEXT));
+        QCOMPARE(w.D().PropertyList.Count(), 1u);
+        QCOMPARE(w.D().NewTypeList.Count(), 1u);
     }
 
     void withoutCurrentPropertyOnlyThePanelChanges() {
@@ -331,9 +476,11 @@ private slots:
         const char* fields[] = {"GetFunctionEdit", "SetFunctionEdit", "ArraySizeEdit", "DefaultEdit"};
         for (const char* f : fields) {
             QTest::newRow(qPrintable(QString("%1 Tab").arg(f))) << f << int(Qt::Key_Tab) << 0;
-            QTest::newRow(qPrintable(QString("%1 Backtab").arg(f))) << f << int(Qt::Key_Backtab) << int(Qt::ShiftModifier);
+            QTest::newRow(qPrintable(QString("%1 Backtab").arg(f)))
+                << f << int(Qt::Key_Backtab) << int(Qt::ShiftModifier);
             QTest::newRow(qPrintable(QString("%1 Return").arg(f))) << f << int(Qt::Key_Return) << 0;
-            QTest::newRow(qPrintable(QString("%1 keypad Enter").arg(f))) << f << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+            QTest::newRow(qPrintable(QString("%1 keypad Enter").arg(f)))
+                << f << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
             QTest::newRow(qPrintable(QString("%1 Ctrl+Shift+Return").arg(f)))
                 << f << int(Qt::Key_Return) << int(Qt::ControlModifier | Qt::ShiftModifier);
             QTest::newRow(qPrintable(QString("%1 click away").arg(f))) << f << 0 << 0;
@@ -364,8 +511,8 @@ private slots:
             QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(value(), std::string("Typed"));
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            QVERIFY(edit->hasFocus());         // Enter leaves the focus where it is
-            QCOMPARE(returned.count(), 1);     // and the key still reaches the field
+            QVERIFY(edit->hasFocus());      // Enter leaves the focus where it is
+            QCOMPARE(returned.count(), 1);  // and the key still reaches the field
         } else {
             QVERIFY(!edit->hasFocus());
         }
@@ -422,8 +569,8 @@ private slots:
     }
 
     void typeBoxExitAndEnterWriteTheType() {
-        w.NewProperty("P");  // PropType empty, type box on Integer
-        QCOMPARE(w.Current()->PropType, std::string());
+        w.NewProperty("P");
+        w.Current()->PropType.clear();
         QTest::mouseClick(w->TypeComboBox, Qt::LeftButton);
         w->TypeComboBox->hidePopup();
         QTest::keyClick(w->TypeComboBox, Qt::Key_Return);

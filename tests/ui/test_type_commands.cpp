@@ -72,12 +72,16 @@ private:
 // that carries only its text.
 void TypeText(QWidget* w, const QString& text) {
     for (const QChar c : text) {
-        if (c.unicode() < 0x80) QTest::keyClick(w, char(c.unicode()));
-        else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        if (c.unicode() < 0x80)
+            QTest::keyClick(w, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 }
 
-void PickKind(TNewTypeDlg& d, int position) { d.TypeComboBox->setCurrentIndex(position); }
+void PickKind(TNewTypeDlg& d, int position) {
+    d.TypeComboBox->setCurrentIndex(position);
+}
 
 void TypeInto(QLineEdit* field, const QString& text) {
     field->setFocus();
@@ -96,15 +100,23 @@ void TypeLines(QPlainTextEdit* memo, const QStringList& lines) {
     }
 }
 
-void PressOK(TNewTypeDlg& d) { QTest::mouseClick(d.OKBtn, Qt::LeftButton); }
-void PressCancel(TNewTypeDlg& d) { QTest::mouseClick(d.CancelBtn, Qt::LeftButton); }
+void PressOK(TNewTypeDlg& d) {
+    QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+}
+void PressCancel(TNewTypeDlg& d) {
+    QTest::mouseClick(d.CancelBtn, Qt::LeftButton);
+}
 
 QLineEdit* FieldOf(TNewTypeDlg& d, int position) {
     switch (position) {
-    case 0: return d.SetEdit;
-    case 1: return d.EnumeratedTypeEdit;
-    case 3: return d.ComponentEdit;
-    case 4: return d.SomethingElseEdit;
+        case 0:
+            return d.SetEdit;
+        case 1:
+            return d.EnumeratedTypeEdit;
+        case 3:
+            return d.ComponentEdit;
+        case 4:
+            return d.SomethingElseEdit;
     }
     return nullptr;  // the record memo
 }
@@ -112,8 +124,10 @@ QLineEdit* FieldOf(TNewTypeDlg& d, int position) {
 // Types the definition of the kind at `position`: a record's lines are separated by '\n'.
 void EnterDefinition(TNewTypeDlg& d, int position, const QString& text) {
     PickKind(d, position);
-    if (position == 2) TypeLines(d.RecordMemo, text.isEmpty() ? QStringList{} : text.split('\n'));
-    else TypeInto(FieldOf(d, position), text);
+    if (position == 2)
+        TypeLines(d.RecordMemo, text.isEmpty() ? QStringList{} : text.split('\n'));
+    else
+        TypeInto(FieldOf(d, position), text);
 }
 
 QStringList Items(const QComboBox* box) {
@@ -242,13 +256,14 @@ private slots:
         QTest::addColumn<QByteArray>("changedDefinition");
         QTest::newRow("Set") << 0 << int(K::ntSet) << "TPets" << QByteArray("TPets") << "'a'..'f'"
                              << QByteArray("'a'..'f'");
-        QTest::newRow("EnumeratedType") << 1 << int(K::ntEnumerated) << "Red, Green" << QByteArray("Red, Green")
-                                        << QString("Caf") + QChar(0xE9) << QByteArray("Caf\xE9");
+        QTest::newRow("EnumeratedType")
+            << 1 << int(K::ntEnumerated) << "Red, Green" << QByteArray("Red, Green")
+            << QString("Caf") + QChar(0xE9) << QByteArray("Caf\xE9");
         QTest::newRow("Record") << 2 << int(K::ntRecord) << "  x: Integer;\n  y: Integer;"
                                 << QByteArray("  x: Integer;CRLF  y: Integer;CRLF") << "a: Byte;"
                                 << QByteArray("a: Byte;CRLF");
-        QTest::newRow("Component or Class") << 3 << int(K::ntComponent) << "ThingUnit" << QByteArray("ThingUnit")
-                                            << "" << QByteArray("");
+        QTest::newRow("Component or Class")
+            << 3 << int(K::ntComponent) << "ThingUnit" << QByteArray("ThingUnit") << "" << QByteArray("");
         QTest::newRow("Something Else") << 4 << int(K::ntSomethingElse) << "0..99" << QByteArray("0..99")
                                         << "array[0..3] of Char" << QByteArray("array[0..3] of Char");
     }
@@ -276,8 +291,10 @@ private slots:
             QVERIFY(!d.NameEdit->isEnabled());
             QCOMPARE(d.TypeComboBox->currentIndex(), position);
             QCOMPARE(VisibleKinds(d), QList<int>{position});
-            if (position == 2) QCOMPARE(d.RecordLines(), typed.split('\n'));
-            else QCOMPARE(FieldOf(d, position)->text(), typed);
+            if (position == 2)
+                QCOMPARE(d.RecordLines(), typed.split('\n'));
+            else
+                QCOMPARE(FieldOf(d, position)->text(), typed);
             // The other kinds' fields keep their initial texts.
             if (position != 0) QCOMPARE(d.SetEdit->text(), QString("'1'..'z'"));
             if (position != 3) QCOMPARE(d.ComponentEdit->text(), QString("AUnit"));
@@ -318,13 +335,13 @@ private slots:
         QTest::addColumn<QByteArray>("definition");
         QTest::addColumn<QStringList>("edited");
         QTest::newRow("empty memo") << QStringList{} << QByteArray("") << QStringList{};
-        QTest::newRow("empty line between") << QStringList{"a;", "", "b;"} << QByteArray("a;CRLFCRLFb;CRLF")
-                                            << QStringList{"a;", "", "b;"};
-        QTest::newRow("empty last line") << QStringList{"a;", "", ""} << QByteArray("a;CRLFCRLF")
-                                         << QStringList{"a;", ""};
-        QTest::newRow("CRLF typed in a line") << QStringList{"x: Integer; {CRLF} y: Byte;"}
-                                              << QByteArray("x: Integer; {CRLF} y: Byte;CRLF")
-                                              << QStringList{"x: Integer; {", "} y: Byte;"};
+        QTest::newRow("empty line between")
+            << QStringList{"a;", "", "b;"} << QByteArray("a;CRLFCRLFb;CRLF") << QStringList{"a;", "", "b;"};
+        QTest::newRow("empty last line")
+            << QStringList{"a;", "", ""} << QByteArray("a;CRLFCRLF") << QStringList{"a;", ""};
+        QTest::newRow("CRLF typed in a line")
+            << QStringList{"x: Integer; {CRLF} y: Byte;"} << QByteArray("x: Integer; {CRLF} y: Byte;CRLF")
+            << QStringList{"x: Integer; {", "} y: Byte;"};
     }
     void recordLines() {
         QFETCH(QStringList, typed);
@@ -445,6 +462,71 @@ private slots:
         QCOMPARE(fp_->help.Calls[1].Data, 3010ul);
     }
 
+    // The Help button opens the dialog's topic and leaves the dialog open.
+    void helpButtonOpensTheDialogsTopic() {
+        fp_->help.Calls.clear();
+        bool openAfterHelp = false;
+        NewType([&](TNewTypeDlg& d) {
+            QTest::mouseClick(d.HelpBtn, Qt::LeftButton);
+            openAfterHelp = d.isVisible();
+            PressCancel(d);
+        });
+        QVERIFY(openAfterHelp);
+        QCOMPARE(fp_->help.Calls.size(), 1);
+        QCOMPARE(fp_->help.Calls[0].File, kHelpFile);
+        QCOMPARE(fp_->help.Calls[0].Command, unsigned(HELP_CONTEXT));
+        QCOMPARE(fp_->help.Calls[0].Data, 3000ul);
+        QCOMPARE(TypeCount(), 0);
+    }
+
+    // Delete This Type asks first, then takes the type out of the list and the type box; the
+    // properties of that type keep it. Only a user-defined entry can be deleted.
+    void deleteThisType() {
+        const QString refusal = "You can only delete a type you created !";
+        CreateType("TKind", 1, "Big, Small");
+        CreateType("Integer", 4, "Int64");  // a user type that shares a built-in name
+        CreateType("TSize", 4, "0..99");
+        NewProperty("Kind", "TKind");
+        TProperty* kind = w().Description.CurrentProperty;
+
+        // Nothing selected, and a built-in name (even one that a user type shares): refused.
+        w().TypeComboBox->setCurrentIndex(-1);
+        QTest::mouseClick(w().DeleteThisTypeButton, Qt::LeftButton);
+        w().TypeComboBox->setCurrentIndex(1);
+        QTest::mouseClick(w().DeleteThisTypeButton, Qt::LeftButton);
+        QCOMPARE(messages(), (QStringList{refusal, refusal}));
+        QCOMPARE(fp_->dialogs.ConfirmTexts, QStringList());
+        QCOMPARE(TypeCount(), 3);
+
+        // No keeps the type.
+        w().TypeComboBox->setCurrentIndex(kBuiltIns);
+        fp_->dialogs.ConfirmAnswers.enqueue(ConfirmAnswer::No);
+        QTest::mouseClick(w().DeleteThisTypeButton, Qt::LeftButton);
+        QCOMPARE(fp_->dialogs.ConfirmTexts, QStringList{"Are you sure you want to delete TKind ?"});
+        QCOMPARE(TypeCount(), 3);
+
+        fp_->dialogs.ConfirmAnswers.enqueue(ConfirmAnswer::Yes);
+        QTest::mouseClick(w().DeleteThisTypeButton, Qt::LeftButton);
+        QCOMPARE(TypeCount(), 2);
+        QCOMPARE(TypeAt(0)->Name, std::string("Integer"));
+        QCOMPARE(TypeAt(1)->Name, std::string("TSize"));
+        QCOMPARE(Items(w().TypeComboBox).mid(kBuiltIns), (QStringList{"Integer", "TSize"}));
+        QCOMPARE(w().TypeComboBox->currentIndex(), -1);
+        QCOMPARE(kind->PropType, std::string("TKind"));
+        w().GenerateCodeMenuItem->trigger();  // stores the panel
+        QCOMPARE(kind->PropType, std::string("TKind"));
+        QVERIFY(!w().CodeMemo->toPlainText().contains("TKind ="));
+
+        // The user's "Integer" behind the built-in names can go too.
+        w().TypeComboBox->setCurrentIndex(kBuiltIns);
+        fp_->dialogs.ConfirmAnswers.enqueue(ConfirmAnswer::Yes);
+        QTest::mouseClick(w().DeleteThisTypeButton, Qt::LeftButton);
+        QCOMPARE(Items(w().TypeComboBox).mid(kBuiltIns), QStringList{"TSize"});
+        QCOMPARE(TypeCount(), 1);
+        QCOMPARE(w().TypeComboBox->itemText(1), QString("Integer"));
+        QCOMPARE(messages(), (QStringList{refusal, refusal}));
+    }
+
     // Selecting the new entry is no pick: the current property keeps its type and default until the
     // panel is stored.
     void newEntryIsSelectedWithoutThePanelReacting() {
@@ -483,9 +565,10 @@ private slots:
 
         const std::string unit = ToAnsi(w().CodeMemo->toPlainText());
         const QString text = w().CodeMemo->toPlainText();
-        for (const char* line : {"  ThingUnit, ", "  TShade = (shRed, shGreen, shBlue);", "  TShades = set of TShade;",
-                                 "  TSpot = record\n    X: Integer;\n\n    Y: Integer;\n  end;",
-                                 "  {--- TThing is defined externally ---}", "  TCount = 0..99;"})
+        for (const char* line :
+             {"  ThingUnit, ", "  TShade = (shRed, shGreen, shBlue);", "  TShades = set of TShade;",
+              "  TSpot = record\n    X: Integer;\n\n    Y: Integer;\n  end;",
+              "  {--- TThing is defined externally ---}", "  TCount = 0..99;"})
             QVERIFY2(text.contains(QString::fromLatin1(line)), line);
 
         const auto r = CompileUnit(Target::Delphi5, "KindBox", unit);

@@ -34,4 +34,21 @@ QFont FormFont(int pixelHeight120, bool bold) {
     return font;
 }
 
+QMargins FrameMargins(const QWidget* window) {
+    const auto marginsOf = [](const QWidget* w) {
+        const QRect frame = w->frameGeometry();
+        const QRect client = w->geometry();
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                        frame.right() - client.right(), frame.bottom() - client.bottom());
+    };
+    if (const QMargins own = marginsOf(window); !own.isNull()) return own;
+    const QWidget* parent = window->parentWidget();
+    if (parent && parent->window()->isVisible()) return marginsOf(parent->window());
+    return {};
+}
+
+QPoint CentredOn(const QRect& area, const QSize& outer) {
+    return area.topLeft() + QPoint((area.width() - outer.width()) / 2, (area.height() - outer.height()) / 2);
+}
+
 }  // namespace wfold

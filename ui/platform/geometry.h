@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QMargins>
 #include <QRect>
 
 class QWidget;
@@ -18,5 +19,12 @@ QRect Scale120(int left, int top, int width, int height);
 void Place120(QWidget* widget, int left, int top, int width, int height);
 // The forms' font: the system's sans-serif face at a character height given in 120-dpi pixels.
 QFont FormFont(int pixelHeight120, bool bold = false);
+
+// What the window frame (title bar, borders) adds around a window's client area: its own margins
+// once the desktop has framed it, before that those of the visible window it belongs to.
+QMargins FrameMargins(const QWidget* window);
+// The top-left corner of a frame of size `outer` centred on `area`: each gap is half of the room
+// that is left, the remainder dropped.
+QPoint CentredOn(const QRect& area, const QSize& outer);
 
 }  // namespace wfold

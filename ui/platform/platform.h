@@ -109,6 +109,8 @@ struct Platform {
     UrlOpener* urlOpener = nullptr;
     Clock* clock = nullptr;
     RegistryKeyFactory registryKey;
+    // The account's own name in UTF-8, the author field's first-run text (AccountFullName).
+    std::function<std::string()> accountName;
 };
 
 }  // namespace wfold

@@ -27,7 +27,9 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "persistence/default_author.h"
 #include "persistence/qt/qsettings_key.h"
+#include "ui/platform/fields.h"
 
 // The help topics live in a static library: their resources must be registered by name.
 static void InitHelpResources() {
@@ -56,7 +58,7 @@ QString QtDialogs::Input(QWidget* parent, const QString& title, const QString& p
                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     auto* label = new QLabel(prompt, &box);
     label->setTextFormat(Qt::PlainText);
-    auto* edit = new QLineEdit(&box);
+    auto* edit = new OneLineEdit(&box);
     edit->setObjectName(QLatin1String(kInputEditName));
     edit->setMaxLength(255);
     edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 40);
@@ -251,12 +253,15 @@ struct HelpViewer::Impl {
         auto* w = new QWidget(nullptr, Qt::Window);
         w->setWindowTitle(QStringLiteral("Wrenfold Help"));
         w->setObjectName(QStringLiteral("HelpWindow"));
+        // A window of its own that never keeps the program running: closing the main window ends
+        // the program with the help still open.
+        w->setAttribute(Qt::WA_QuitOnClose, false);
         auto* contents = new QPushButton(QStringLiteral("&Contents"), w);
         auto* index = new QPushButton(QStringLiteral("&Index"), w);
         auto* back = new QPushButton(QStringLiteral("&Back"), w);
         auto* forward = new QPushButton(QStringLiteral("&Forward"), w);
         auto* findLabel = new QLabel(QStringLiteral("&Find:"), w);
-        find = new QLineEdit(w);
+        find = new OneLineEdit(w);
         find->setObjectName(QStringLiteral("HelpFind"));
         find->setPlaceholderText(QStringLiteral("a word"));
         findLabel->setBuddy(find);
@@ -442,6 +447,7 @@ Platform ProductionPlatform::Get() {
     p.urlOpener = &urlOpener;
     p.clock = &clock;
     p.registryKey = QSettingsKeyFactory();
+    p.accountName = AccountFullName;
     return p;
 }
 

@@ -1,0 +1,387 @@
+// Palette icons: the .lrs text against the real lazres, the .dcr against the MinGW resource tools
+// (windres lists it, wrestool takes entries out of a DLL linked from it).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QImage>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "icons/palette_icon.h"
+#include "tests/pascal/fpc_check.h"
+
+namespace wfold {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ShellQuote;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string ExampleIcon(int size) {
+    return ReadFile(fs::path(WFOLD_EXAMPLES) / "icons" / ("tgaugepanel" + std::to_string(size) + ".png"));
+}
+
+struct CommandRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+CommandRun RunCommand(const std::string& command) {
+    CommandRun r;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    char chunk[4096];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) r.output.append(chunk, n);
+    const int status = pclose(pipe);
+    r.exitCode = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// A fresh folder for one test, removed at its end.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "wfold-icon-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// A PNG of one colour, opaque in the middle and transparent in a border of a sixth of its size.
+std::string SolidPng(int size, QRgb colour) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    const int border = size / 6;
+    for (int y = border; y < size - border; ++y)
+        for (int x = border; x < size - border; ++x) image.setPixel(x, y, colour);
+    const std::string file = (fs::temp_directory_path() / "wfold-solid.png").string();
+    image.save(QString::fromStdString(file), "PNG");
+    std::string bytes = ReadFile(file);
+    fs::remove(file);
+    return bytes;
+}
+
+#define REQUIRE_TOOL(path, package)                            \
+    if (std::string(path).empty())                             \
+    FAIL() << "a tool of the Debian package " package          \
+              " was not found when the build was configured; " \
+              "install it (scripts/install-deps does)"
+
+// ---- .lrs ----
+
+TEST(LazarusIconResource, EntryIsByteForByteWhatLazresWrites) {
+    REQUIRE_TOOL(WFOLD_LAZRES, "lcl-utils-2.2");
+    std::string everyByte;
+    for (int i = 0; i < 24 * 256; ++i) everyByte += static_cast<char>((i * 7 + i / 256) & 0xFF);
+    std::string quotes;  // long printable runs with quotes, past the 64-line string split
+    for (int i = 0; i < 400; ++i) quotes += "it's a 'quoted' line " + std::to_string(i) + "''\n";
+    const std::map<std::string, std::string> cases = {
+        {"Empty", ""},
+        {"Icon24", ExampleIcon(24)},
+        {"Icon36", ExampleIcon(36)},
+        {"Icon48", ExampleIcon(48)},
+        {"EveryByte", everyByte},
+        {"Quotes", quotes},
+        {"Quote", "'"},
+        {"Edge", std::string(76, 'a') + "\x01''" + std::string(74, 'b') + "'\xff"},
+    };
+    TempFolder dir;
+    for (const auto& [name, data] : cases) {
+        SCOPED_TRACE(name);
+        WriteFile(dir.path() / "data.png", data);
+        const fs::path out = dir.path() / "out.lrs";
+        const CommandRun r = RunCommand(ShellQuote(WFOLD_LAZRES) + " " + ShellQuote(out.string()) + " " +
+                                        ShellQuote((dir.path() / "data.png").string() + "=" + name));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(LazarusResourceEntry(name, "PNG", data), ReadFile(out));
+    }
+}
+
+TEST(LazarusIconResource, IconFileHoldsEveryGivenSizeAsLazresWritesIt) {
+    REQUIRE_TOOL(WFOLD_LAZRES, "lcl-utils-2.2");
+    TempFolder dir;
+    const char* names[] = {"TGaugePanel", "TGaugePanel_150", "TGaugePanel_200"};
+    PaletteIconImages all;
+    std::string arguments;
+    for (int i = 0; i < 3; ++i) {
+        all.png[i] = ExampleIcon(kPaletteIconSizes[i]);
+        const fs::path png = dir.path() / (std::to_string(i) + ".png");
+        WriteFile(png, all.png[i]);
+        arguments += " " + ShellQuote(png.string() + "=" + names[i]);
+    }
+    const fs::path out = dir.path() / "gaugepanel_icon.lrs";
+    CommandRun r = RunCommand(ShellQuote(WFOLD_LAZRES) + " " + ShellQuote(out.string()) + arguments);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(LazarusIconResources("TGaugePanel", all), ReadFile(out));
+
+    PaletteIconImages only36;
+    only36.png[1] = all.png[1];
+    r = RunCommand(ShellQuote(WFOLD_LAZRES) + " " + ShellQuote(out.string()) + " " +
+                   ShellQuote((dir.path() / "1.png").string() + "=TGaugePanel_150"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(LazarusIconResources("TGaugePanel", only36), ReadFile(out));
+
+    EXPECT_EQ(LazarusIconFileName("GaugePanel"), "gaugepanel_icon.lrs");
+}
+
+// ---- PNG check ----
+
+TEST(PaletteIconPng, RefusesWrongSizeAndUnreadableNamingTheSizeItMustHave) {
+    EXPECT_EQ(CheckPaletteIconPng(ExampleIcon(24), 24), "");
+    EXPECT_EQ(CheckPaletteIconPng(ExampleIcon(48), 48), "");
+    const std::string wrong = CheckPaletteIconPng(ExampleIcon(24), 36);
+    EXPECT_NE(wrong.find("24 x 24"), std::string::npos) << wrong;
+    EXPECT_NE(wrong.find("36 x 36"), std::string::npos) << wrong;
+    EXPECT_NE(CheckPaletteIconPng(SolidPng(48, 0xff000000), 36).find("36 x 36"), std::string::npos);
+    for (const std::string& bad :
+         {std::string(), std::string("not a picture"), ExampleIcon(48).substr(0, 60)}) {
+        const std::string m = CheckPaletteIconPng(bad, 48);
+        EXPECT_NE(m.find("cannot be read"), std::string::npos) << m;
+        EXPECT_NE(m.find("48 x 48"), std::string::npos) << m;
+    }
+}
+
+TEST(PaletteIconPng, ReadingTheFilesRefusesOneOfTheWrongSizeNamingFileAndSize) {
+    const std::string dir = std::string(WFOLD_EXAMPLES) + "/icons/";
+    const PaletteIconImages read =
+        ReadPaletteIcon({dir + "tgaugepanel24.png", "", dir + "tgaugepanel48.png"});
+    EXPECT_EQ(read.png[0], ExampleIcon(24));
+    EXPECT_EQ(read.png[1], "");
+    EXPECT_EQ(read.png[2], ExampleIcon(48));
+    for (const auto& [paths, must] :
+         {std::pair{std::array<std::string, 3>{"", dir + "tgaugepanel48.png", ""}, "36 x 36"},
+          {{dir + "missing.png", "", ""}, "24 x 24"}}) {
+        try {
+            ReadPaletteIcon(paths);
+            ADD_FAILURE() << "not refused: " << must;
+        } catch (const std::runtime_error& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find(must), std::string::npos) << m;
+            EXPECT_NE(m.find(paths[0] + paths[1]), std::string::npos) << m;
+        }
+    }
+    EXPECT_EQ(DelphiIconFileName("GaugePanel"), "GaugePanel.dcr");
+}
+
+// ---- .dcr ----
+
+// The .dcr written into a folder, listed by windres and linked into a DLL for wrestool.
+class DelphiResourceFile : public ::testing::Test {
+protected:
+    void Write(const PaletteIconImages& images) {
+        dcr_ = dir_.path() / "GaugePanel.dcr";
+        WriteFile(dcr_, DelphiComponentResource("TGaugePanel", images));
+    }
+    // name -> type, from the comments of `windres -J res -O rc`.
+    std::map<std::string, std::string> Listing() {
+        const CommandRun r =
+            RunCommand(ShellQuote(WFOLD_WINDRES) + " -J res -O rc -i " + ShellQuote(dcr_.string()));
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        std::map<std::string, std::string> entries;
+        std::istringstream lines(r.output);
+        std::string line, type;
+        while (std::getline(lines, line)) {
+            if (auto p = line.find("Type: "); p != std::string::npos) type = line.substr(p + 6);
+            if (auto p = line.find("Name: \""); p != std::string::npos)
+                entries[line.substr(p + 7, line.find('"', p + 7) - p - 7)] = type;
+        }
+        return entries;
+    }
+    // The data of one entry, taken out of a DLL that the MinGW binutils link from the .dcr.
+    std::string Extract(int type, const std::string& name) {
+        const fs::path dll = dir_.path() / "res.dll";
+        if (!fs::exists(dll)) {
+            const fs::path object = dir_.path() / "res.o";
+            CommandRun r = RunCommand(ShellQuote(WFOLD_WINDRES) + " -J res -O coff -i " +
+                                      ShellQuote(dcr_.string()) + " -o " + ShellQuote(object.string()));
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+            r = RunCommand(ShellQuote(WFOLD_MINGW_LD) + " -shared -e 0 " + ShellQuote(object.string()) +
+                           " -o " + ShellQuote(dll.string()));
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+        }
+        const fs::path out = dir_.path() / "entry";
+        const CommandRun r =
+            RunCommand(ShellQuote(WFOLD_WRESTOOL) + " -x --raw -t " + std::to_string(type) + " -n " + name +
+                       " " + ShellQuote(dll.string()) + " > " + ShellQuote(out.string()));
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return ReadFile(out);
+    }
+    static QImage DecodePng(const std::string& bytes) {
+        QImage image;
+        image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<qsizetype>(bytes.size()),
+                           "PNG");
+        return image.convertToFormat(QImage::Format_ARGB32);
+    }
+    // A BITMAP entry: BITMAPINFOHEADER, then bottom-up BGRA rows.
+    struct Dib {
+        int width = 0, height = 0, bits = 0, compression = -1;
+        std::string pixels;
+        QRgb At(int x, int y) const {  // y from the top
+            const std::size_t at = (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
+            auto b = [&](std::size_t i) { return static_cast<unsigned char>(pixels[at + i]); };
+            return qRgba(b(2), b(1), b(0), b(3));
+        }
+    };
+    static Dib ParseDib(const std::string& data) {
+        Dib d;
+        if (data.size() < 40) return d;
+        auto u32 = [&](std::size_t i) {
+            return static_cast<int>(static_cast<unsigned char>(data[i]) |
+                                    static_cast<unsigned char>(data[i + 1]) << 8 |
+                                    static_cast<unsigned char>(data[i + 2]) << 16 |
+                                    static_cast<unsigned char>(data[i + 3]) << 24);
+        };
+        d.width = u32(4), d.height = u32(8), d.bits = u32(14) & 0xFFFF, d.compression = u32(16);
+        d.pixels = data.substr(40);
+        return d;
+    }
+    void SetUp() override {
+        if (std::string(WFOLD_WINDRES).empty() || std::string(WFOLD_MINGW_LD).empty())
+            GTEST_FAIL() << "windres or ld of MinGW-w64 not found when the build was configured; install "
+                            "binutils-mingw-w64-x86-64 (scripts/install-deps does)";
+        if (std::string(WFOLD_WRESTOOL).empty())
+            GTEST_FAIL() << "wrestool not found when the build was configured; install icoutils "
+                            "(scripts/install-deps does)";
+    }
+
+    TempFolder dir_;
+    fs::path dcr_;
+};
+
+TEST_F(DelphiResourceFile, ListsSevenEntriesAndKeepsTheGivenPngUnchanged) {
+    PaletteIconImages images;
+    for (int i = 0; i < 3; ++i) images.png[i] = ExampleIcon(kPaletteIconSizes[i]);
+    Write(images);
+    const std::map<std::string, std::string> expected = {
+        {"TGAUGEPANEL", "bitmap"},       {"TGAUGEPANEL16", "bitmap"},     {"TGAUGEPANEL32", "bitmap"},
+        {"TGAUGEPANEL_PNG", "rcdata"},   {"TGAUGEPANEL16_PNG", "rcdata"}, {"TGAUGEPANEL24_PNG", "rcdata"},
+        {"TGAUGEPANEL32_PNG", "rcdata"},
+    };
+    EXPECT_EQ(Listing(), expected);
+
+    EXPECT_EQ(Extract(10, "TGAUGEPANEL_PNG"), images.png[0]);
+    EXPECT_EQ(Extract(10, "TGAUGEPANEL24_PNG"), images.png[0]);
+    for (const auto& [name, size] : {std::pair{"TGAUGEPANEL16_PNG", 16}, {"TGAUGEPANEL32_PNG", 32}}) {
+        const QImage png = DecodePng(Extract(10, name));
+        EXPECT_EQ(png.size(), QSize(size, size)) << name;
+        EXPECT_TRUE(png.hasAlphaChannel()) << name;
+    }
+    for (const auto& [name, size] :
+         {std::pair{"TGAUGEPANEL", 24}, {"TGAUGEPANEL16", 16}, {"TGAUGEPANEL32", 32}}) {
+        const Dib dib = ParseDib(Extract(2, name));
+        EXPECT_EQ(dib.width, size) << name;
+        EXPECT_EQ(dib.height, size) << name;
+        EXPECT_EQ(dib.bits, 32) << name;
+        EXPECT_EQ(dib.compression, 0) << name;
+        ASSERT_EQ(dib.pixels.size(), static_cast<std::size_t>(size * size * 4)) << name;
+        EXPECT_EQ(qAlpha(dib.At(0, 0)), 0) << name << ": the corner is transparent";
+    }
+    // The 24-pixel bitmap is the given PNG's pixels, top row first in the picture.
+    const QImage given = DecodePng(images.png[0]);
+    const Dib dib = ParseDib(Extract(2, "TGAUGEPANEL"));
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const QRgb g = given.pixel(x, y), d = dib.At(x, y);
+            ASSERT_EQ(qAlpha(d), qAlpha(g)) << x << "," << y;
+            if (qAlpha(g) == 255) {
+                ASSERT_EQ(d, g) << x << "," << y;
+            }
+        }
+}
+
+// Free Pascal's resource compiler reads the file too: a program linked with {$R GaugePanel.dcr}
+// finds every entry by name, with the data wrestool takes out of the DLL.
+TEST_F(DelphiResourceFile, FreePascalLinksItAndFindsEveryEntryByName) {
+    if (std::string(WFOLD_FPC).empty()) FAIL() << "fpc was not found when the build was configured";
+    PaletteIconImages images;
+    images.png[1] = ExampleIcon(36);
+    Write(images);
+    const std::pair<const char*, int> entries[] = {
+        {"TGAUGEPANEL", 2},        {"TGAUGEPANEL16", 2},      {"TGAUGEPANEL32", 2},
+        {"TGAUGEPANEL_PNG", 10},   {"TGAUGEPANEL16_PNG", 10}, {"TGAUGEPANEL24_PNG", 10},
+        {"TGAUGEPANEL32_PNG", 10},
+    };
+    std::string program =
+        "program ReadIcon;\n{$mode delphi}\nuses SysUtils, Classes;\n{$R GaugePanel.dcr}\n"
+        "procedure Save(const Name: string; Kind: PChar);\nvar s: TResourceStream;\nbegin\n"
+        "  s := TResourceStream.Create(HInstance, Name, Kind);\n  try s.SaveToFile(Name + '.out'); finally "
+        "s.Free; end;\n"
+        "end;\nbegin\n";
+    for (const auto& [name, type] : entries)
+        program += std::string("  Save('") + name + "', " + (type == 2 ? "RT_BITMAP" : "RT_RCDATA") + ");\n";
+    program += "end.\n";
+    WriteFile(dir_.path() / "readicon.pas", program);
+    const std::string folder = ShellQuote(dir_.path().string());
+    const CommandRun built = RunCommand("cd " + folder + " && " + ShellQuote(WFOLD_FPC) + " readicon.pas");
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    const CommandRun ran = RunCommand("cd " + folder + " && ./readicon");
+    ASSERT_EQ(ran.exitCode, 0) << ran.output;
+    for (const auto& [name, type] : entries) {
+        const std::string linked = ReadFile(dir_.path() / (std::string(name) + ".out"));
+        EXPECT_FALSE(linked.empty()) << name;
+        EXPECT_EQ(linked, Extract(type, name)) << name;
+    }
+}
+
+TEST_F(DelphiResourceFile, ScalesEachMissingSizeFromTheNearestGivenOne) {
+    const QRgb red = 0xffc00000, green = 0xff00a000, blue = 0xff0000c0;
+    struct Case {
+        const char* name;
+        std::array<QRgb, 3> given;  // 0: not given
+        QRgb at16, at24, at32;
+    };
+    const Case cases[] = {
+        {"all three", {red, green, blue}, red, red, green},   {"24 and 48", {red, 0, blue}, red, red, red},
+        {"36 only", {0, green, 0}, green, green, green},      {"48 only", {0, 0, blue}, blue, blue, blue},
+        {"36 and 48", {0, green, blue}, green, green, green},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaletteIconImages images;
+        for (int i = 0; i < 3; ++i)
+            if (c.given[i]) images.png[i] = SolidPng(kPaletteIconSizes[i], c.given[i]);
+        fs::remove(dir_.path() / "res.dll");
+        Write(images);
+        for (const auto& [suffix, size, colour] :
+             {std::tuple{"16", 16, c.at16}, {"", 24, c.at24}, {"32", 32, c.at32}}) {
+            const Dib dib = ParseDib(Extract(2, std::string("TGAUGEPANEL") + suffix));
+            ASSERT_EQ(dib.width, size);
+            EXPECT_EQ(dib.At(size / 2, size / 2), colour) << size;
+            EXPECT_EQ(qAlpha(dib.At(0, 0)), 0) << size;
+            const QImage png = DecodePng(Extract(10, std::string("TGAUGEPANEL") + suffix + "_PNG"));
+            ASSERT_EQ(png.size(), QSize(size, size));
+            EXPECT_EQ(png.pixel(size / 2, size / 2), colour) << size;
+        }
+    }
+    EXPECT_THROW(DelphiComponentResource("TGaugePanel", PaletteIconImages{}), std::runtime_error);
+    PaletteIconImages broken;
+    broken.png[2] = "not a picture";
+    EXPECT_THROW(DelphiComponentResource("TGaugePanel", broken), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace wfold
