@@ -1,12 +1,13 @@
 // wfoldc: writes the unit of a component file without opening a window.
 //
-//   wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [--icon SIZE=FILE.png]... [-o OUT.pas]
-//          COMPONENT.cpt
+//   wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [--target delphi5|delphi|lazarus]
+//          [--icon SIZE=FILE.png]... [-o OUT.pas [--package FILE.lpk]] COMPONENT.cpt
 //
 // The file is loaded as the editor's Open loads it (into an empty description, header fields from
 // the file) and the unit is the one Generate Code writes for that description. Author, e-mail and
 // copyright not given as options are the editor's: the texts of its settings store when they are
-// not empty, else its first-run texts. Exit status: 0 written, 1 the file was
+// not empty, else its first-run texts. The target decides the uses clause and the encoding; for
+// Lazarus a package (.lpk) can be written beside the unit. Exit status: 0 written, 1 the file was
 // refused or the unit could not be written, 2 wrong usage.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,11 +21,13 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "generator/generator.h"
+#include "generator/package.h"
 #include "model/ansi.h"
 #include "persistence/component_file.h"
 #include "persistence/default_author.h"
@@ -42,8 +45,8 @@ namespace {
 using namespace wfold;
 
 constexpr const char* kUsage =
-    "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [--icon SIZE=FILE.png]... [-o OUT.pas] "
-    "COMPONENT.cpt";
+    "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [--target delphi5|delphi|lazarus]\n"
+    "              [--icon SIZE=FILE.png]... [-o OUT.pas [--package FILE.lpk]] COMPONENT.cpt";
 constexpr const char* kVersion = "wfoldc 0.99";
 
 // UTF-8 to Windows-1252: a character the code page cannot hold, and every byte that is not part
@@ -118,7 +121,7 @@ static void UseHugePagesForLargeInput(const std::string& input, char** argv) {
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
 
-    std::optional<std::string> author, email, copyright, output, input, icon;
+    std::optional<std::string> author, email, copyright, output, input, icon, targetKey, package;
     // The palette icon's files given with --icon, by size (24, 36, 48); any --icon replaces the
     // component file's icon.
     std::array<std::string, 3> iconPaths;
@@ -138,11 +141,16 @@ int main(int argc, char** argv) {
                     "  --author TEXT     the author's name (default: the account's full name)\n"
                     "  --email TEXT      the author's e-mail address (default: none)\n"
                     "  --copyright TEXT  the copyright text (default \"Copyright \xC2\xA9 YEAR AUTHOR\")\n"
+                    "  --target NAME     the toolchain the unit is for: delphi5 (Delphi 1-5, the default),\n"
+                    "                    delphi (Delphi 6 and later) or lazarus (UTF-8, {$mode delphi})\n"
                     "  --icon SIZE=FILE.png\n"
                     "                    the palette icon of SIZE (24, 36 or 48) pixels square; repeatable.\n"
                     "                    With -o, the icon file is written beside the unit: OUT.dcr\n"
-                    "                    (linked by {$R *.dcr} in the unit)\n"
+                    "                    for the Delphi targets, out_icon.lrs for Lazarus\n"
                     "  -o OUT.pas        write the unit to this file instead of standard output\n"
+                    "  --package FILE.lpk  also write a Lazarus design-time package for the unit\n"
+                    "                    (--target lazarus and -o only; FILE.lpk in the unit's folder;\n"
+                    "                    the package's name is FILE, a Pascal identifier)\n"
                     "  --help, --version\n\n"
                     "A text not given is the editor's stored one when that is not empty.\n"
                     "Texts are given in UTF-8 and written in Windows-1252. SOURCE_DATE_EPOCH, when set,\n"
@@ -171,6 +179,10 @@ int main(int argc, char** argv) {
                 target = &output;
             else if (name == "--icon")
                 target = &icon;
+            else if (name == "--target")
+                target = &targetKey;
+            else if (name == "--package")
+                target = &package;
             if (target == nullptr) return UsageError("unknown option " + std::string(arg));
             if (inlineValue) {
                 *target = std::string(*inlineValue);
@@ -198,6 +210,23 @@ int main(int argc, char** argv) {
 #ifndef WFOLD_ICONS
     if (iconGiven) return UsageError("this wfoldc was built without palette icons");
 #endif
+    const TargetRow* row = TargetOfKey(targetKey ? *targetKey : "delphi5");
+    if (row == nullptr) return UsageError("unknown target " + *targetKey + " (delphi5, delphi or lazarus)");
+    std::string packageName;
+    if (package) {
+        if (!row->WritesPackage) return UsageError("--package needs --target lazarus");
+        if (!output) return UsageError("--package needs the unit's file (-o)");
+        const std::filesystem::path lpk(*package);
+        if (lpk.extension() != ".lpk") return UsageError("the package file must end with .lpk");
+        std::error_code e1, e2;
+        const auto unitFolder =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(*output).parent_path(), e1);
+        const auto lpkFolder =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(lpk).parent_path(), e2);
+        if (e1 || e2 || unitFolder != lpkFolder)
+            return UsageError("the package must be in the folder of the unit (-o)");
+        packageName = lpk.stem().string();
+    }
 
     std::optional<std::time_t> instant;
     if (!ReadSourceDateEpoch(instant)) {
@@ -239,15 +268,25 @@ int main(int argc, char** argv) {
     if (!copyright && stored.Copyright.empty())
         header.CopyrightText = DefaultCopyright(clock.CurrentYear(), header.AuthorText);
 
+    // The package lists the unit by its file name, beside it, and registers it by its unit name.
+    const PackageFiles packageFiles{
+        .PackageName = packageName,
+        .UnitFileName = output ? std::filesystem::path(*output).filename().string() : "",
+        .UnitName = UnitNameOf(header.ComponentName)};
+    if (package) {
+        if (const std::string problem = PackageNameProblem(packageName, packageFiles.UnitName);
+            !problem.empty())
+            return UsageError(problem);
+    }
+
     // The palette icon's file, made before anything is written: a file that is refused writes nothing.
     std::string iconFile, iconBytes;
 #ifdef WFOLD_ICONS
     if (iconGiven) {
         try {
             const PaletteIconImages images = ReadPaletteIcon(iconPaths);
-            const TargetRow& row = RowOf(Target::Delphi5);
-            iconFile = IconFileName(row, UnitNameOf(header.ComponentName));
-            iconBytes = PaletteIconFile(row.IconFile, header.ComponentName, images);
+            iconFile = IconFileName(*row, UnitNameOf(header.ComponentName));
+            iconBytes = PaletteIconFile(row->IconFile, header.ComponentName, images);
             header.PaletteIcon = true;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "wfoldc: %s\n", e.what());
@@ -258,11 +297,13 @@ int main(int argc, char** argv) {
 
     // The unit is handed on in pieces as it is generated, so a large one is never held whole.
     const std::size_t propertyCount = description->PropertyList.Count();
+    const Target target = row->Id;
     if (output) {
         try {
             AtomicFileWriter writer(*output);
-            GenerateUnitTo(header, *description, propertyCount, clock,
-                           [&writer](std::string_view piece) { writer.Write(piece); });
+            GenerateUnitTo(
+                header, *description, propertyCount, clock,
+                [&writer](std::string_view piece) { writer.Write(piece); }, 1 << 16, target);
             writer.Commit();
             if (!iconFile.empty()) {
                 const std::string folder = output->find('/') == std::string::npos
@@ -272,6 +313,7 @@ int main(int argc, char** argv) {
                 iconWriter.Write(iconBytes);
                 iconWriter.Commit();
             }
+            if (package) WriteFileAtomic(*package, GeneratePackage(header, packageFiles));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "wfoldc: %s\n", e.what());
             return 1;
@@ -279,9 +321,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     bool written = true;
-    GenerateUnitTo(header, *description, propertyCount, clock, [&written](std::string_view piece) {
-        if (written && std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size()) written = false;
-    });
+    GenerateUnitTo(
+        header, *description, propertyCount, clock,
+        [&written](std::string_view piece) {
+            if (written && std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size())
+                written = false;
+        },
+        1 << 16, target);
     if (!written || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "wfoldc: cannot write the unit to standard output. %s\n", std::strerror(errno));
         return 1;

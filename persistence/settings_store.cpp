@@ -40,7 +40,8 @@ void ReadSettings(const RegistryKeyFactory& makeKey, StoredSettings& settings, c
         const std::pair<const char*, std::string*> values[] = {{"Author", &settings.Author},
                                                                {"Email", &settings.Email},
                                                                {"Copyright", &settings.Copyright},
-                                                               {"Path", &settings.Path}};
+                                                               {"Path", &settings.Path},
+                                                               {"Target", &settings.Target}};
         for (const auto& [name, field] : values) {
             std::string text = key.ReadString(name);
             if (!text.empty()) *field = std::move(text);
@@ -55,6 +56,7 @@ void WriteSettings(const RegistryKeyFactory& makeKey, const StoredSettings& sett
         key.WriteString("Email", settings.Email);
         key.WriteString("Copyright", settings.Copyright);
         key.WriteString("Path", settings.Path);
+        key.WriteString("Target", settings.Target);
     });
 }
 

@@ -1,4 +1,4 @@
-// The settings store: four texts kept between runs under one key. The logic here runs over an
+// The settings store: five texts kept between runs under one key. The logic here runs over an
 // abstract key so that every failure path can be tested; the real key is QSettings-backed.
 #pragma once
 
@@ -33,22 +33,24 @@ public:
 // the step; one that gives no object counts as a key that cannot be opened.
 using RegistryKeyFactory = std::function<std::unique_ptr<RegistryKey>()>;
 
-// The four stored texts (Windows-1252 bytes).
+// The five stored texts (Windows-1252 bytes).
 struct StoredSettings {
     std::string Author;
     std::string Email;
     std::string Copyright;
     std::string Path;
+    // The toolchain the generated unit is for; only the window reads it.
+    std::string Target = {};
 };
 
 using ShowMessageFn = std::function<void(const std::string&)>;
 
-// Reads "Author", "Email", "Copyright", "Path" in this order into `settings`; an empty stored text
+// Reads "Author", "Email", "Copyright", "Path", "Target" in this order into `settings`; an empty stored text
 // leaves the field as it was. A key that cannot be opened shows kCouldNotOpenMessage; any failure
 // while opening, reading or closing shows kCouldNotReadMessage, and what was read before stays.
 // At most one message is shown, after the key object is freed.
 void ReadSettings(const RegistryKeyFactory& makeKey, StoredSettings& settings, const ShowMessageFn& show);
-// Writes the four texts in the same order, empty ones included. A key that cannot be opened shows
+// Writes the five texts in the same order, empty ones included. A key that cannot be opened shows
 // kCouldNotOpenMessage; any failure while opening, writing or closing shows kCouldNotWriteMessage,
 // and what was written before stays written.
 void WriteSettings(const RegistryKeyFactory& makeKey, const StoredSettings& settings,

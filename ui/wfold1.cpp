@@ -253,6 +253,7 @@ QColor TWfoldForm::WindowTextColor() {
 TWfoldForm::TWfoldForm(const Platform& platform, QWidget* parent) : QMainWindow(parent), platform_(platform) {
     CreateControls();
     CreateMenus();
+    CreateOptionsMenu();
     ConnectHandlers();
     FormCreate();
 }
@@ -593,13 +594,15 @@ void TWfoldForm::ReadSettings() {
         s.Copyright = DefaultCopyright(platform_.clock->CurrentYear(), ToAnsi(AuthorEdit->text()));
     CopyrightEdit->setText(FromAnsi(s.Copyright));
     if (s.Path != before.Path) OpenDialog.FileName = FromAnsi(s.Path);
+    const TargetRow* stored = TargetOfKey(s.Target);  // missing or unknown: Delphi 1-5
+    SetTarget(stored ? stored->Id : Target::Delphi5);
 }
 
 void TWfoldForm::WriteSettings() {
     const StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()),
-                           ToAnsi(CopyrightEdit->text()), ToAnsi(OpenDialog.FileName)};
-    ::wfold::WriteSettings(platform_.registryKey, s,
-                           [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
+                           ToAnsi(CopyrightEdit->text()), ToAnsi(OpenDialog.FileName),
+                           std::string(RowOf(target_).Key)};
+    ::wfold::WriteSettings(platform_.registryKey, s, [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -658,8 +661,9 @@ void TWfoldForm::GenerateCodeMenuItemClick() {
 }
 
 void TWfoldForm::GenerateUnit() {
-    const std::string unit = ::wfold::GenerateUnit(
-        HeaderFields(), Description, static_cast<std::size_t>(PropertyComboBox->count()), *platform_.clock);
+    const std::string unit =
+        ::wfold::GenerateUnit(HeaderFields(), Description,
+                              static_cast<std::size_t>(PropertyComboBox->count()), *platform_.clock, target_);
     SetCodeMemoText(FromAnsi(unit));
 }
 

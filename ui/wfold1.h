@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/generator.h"
 #include "model/model.h"
 #include "ui/platform/platform.h"
 
@@ -113,6 +114,12 @@ public:
     QAction* N2 = nullptr;
     QAction* GenerateCodeMenuItem = nullptr;
     QAction* PaletteIconMenuItem = nullptr;
+    // Options: the toolchain of the generated unit, a radio group (wfold1_options.cpp).
+    QMenu* OptionsMenu = nullptr;
+    QAction* Delphi5MenuItem = nullptr;
+    QAction* Delphi6MenuItem = nullptr;
+    QAction* LazarusMenuItem = nullptr;
+    QAction* SaveLazarusPackageAsMenuItem = nullptr;  // in the File menu, after Save Code As
     QMenu* HelpMenu = nullptr;
     QAction* ContentsMenuItem = nullptr;
     QAction* SearchforHelpOnMenuItem = nullptr;
@@ -123,6 +130,7 @@ public:
     FileDialogState OpenDialog;
     FileDialogState SaveDialog;
     FileDialogState SaveCodeAsDialog;
+    FileDialogState SaveLazarusPackageDialog;
 
     // --- start-up and shut-down ---
     void FormCreate();
@@ -166,6 +174,11 @@ public:
     void SaveMenuItemClick();
     void SaveAsMenuItemClick();
     void SaveCodeAsMenuItemClick();
+
+    // --- targets (wfold1_options.cpp) ---
+    Target CurrentTarget() const { return target_; }
+    void SetTarget(Target target);  // ticks its menu item and enables the package command
+    void SaveLazarusPackageAsMenuItemClick();
     void SaveComponentFile(const QString& fileName);
     bool ImportComponentFile(const QString& fileName);
 
@@ -233,6 +246,7 @@ protected:
 private:
     void CreateControls();   // the layout tables
     void CreateMenus();      // MainMenu1
+    void CreateOptionsMenu();
     void ConnectHandlers();  // event rules: stateChanged, activated, FocusOut, Enter
     void EnableSaveAndCopy(bool enabled);
     void SetDefaultEditColor(const QColor& color);
@@ -242,6 +256,8 @@ private:
 
     Platform platform_;
     bool destroyed_ = false;
+    Target target_ = Target::Delphi5;
+    QString savedUnitFile_;  // the last unit Save Code As wrote, for the package beside it
     int commandDepth_ = 0;  // RunCommand nesting: handlers that a handler sets off run inside it
     // Set by an Open that failed part-way: Save then asks for a name, as Save As does, instead of
     // writing the partial description over the file it came from.

@@ -265,13 +265,17 @@ void TWfoldForm::SaveCodeAsMenuItemClick() {
     if (HasPaletteIcon()) {
         std::array<std::string, 3> paths;
         for (std::size_t i = 0; i < paths.size(); ++i) paths[i] = FileSystemPath(PaletteIconPaths[i]);
-        const TargetRow& row = RowOf(Target::Delphi5);
+        const TargetRow& row = RowOf(target_);
         const std::string unitName = FileSystemPath(QFileInfo(SaveCodeAsDialog.FileName).completeBaseName());
         iconFile = FileSystemPath(QFileInfo(SaveCodeAsDialog.FileName).absolutePath()) + "/" +
                    IconFileName(row, unitName);
         iconBytes = PaletteIconFile(row.IconFile, ToAnsi(ComponentNameEdit->text()), ReadPaletteIcon(paths));
     }
-    WriteFileAtomic(FileSystemPath(SaveCodeAsDialog.FileName), ToAnsi(CodeMemoText()));
+    // The target's encoding: a Lazarus unit is UTF-8, as the Lazarus editor reads its sources.
+    const QString text = CodeMemoText();
+    WriteFileAtomic(FileSystemPath(SaveCodeAsDialog.FileName),
+                    RowOf(target_).Utf8 ? text.toUtf8().toStdString() : ToAnsi(text));
+    savedUnitFile_ = SaveCodeAsDialog.FileName;
     if (!iconFile.empty()) WriteFileAtomic(iconFile, iconBytes);
 }
 

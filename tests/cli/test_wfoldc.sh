@@ -134,11 +134,37 @@ has "$tmp/err" "$tmp/lower.cpt: $not_mine"
 expect_status 1 "$wfoldc" -o "$tmp/nowhere/x.pas" "$example"
 has "$tmp/err" "Cannot create file \"$tmp/nowhere/x.pas\". No such file or directory"
 
+# --- targets: the Delphi 1-5 unit is the default; the others differ by their uses line, mode line
+# and encoding; a Lazarus package beside the unit
+expect_status 0 worked --target delphi5 "$example"
+cmp -s "$tmp/out" "$expected" || fail "--target delphi5 differs from the default unit"
+expect_status 0 worked --target delphi "$example"
+has "$tmp/out" "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, DesignIntf, DesignEditors;"
+mkdir "$tmp/laz"
+expect_status 0 worked --target lazarus -o "$tmp/laz/Foo.pas" --package "$tmp/laz/foopkg.lpk" "$example"
+has "$tmp/laz/Foo.pas" "{\$mode delphi}"
+has "$tmp/laz/Foo.pas" "  SysUtils, Classes, LResources, Graphics, Controls, Forms, Dialogs, PropEdits;"
+has "$tmp/laz/Foo.pas" "  Msg := Msg + 'Copyright $(printf '\302\251') 2001 Author' + #10;"
+has "$tmp/laz/foopkg.lpk" '<Name Value="foopkg"/>'
+has "$tmp/laz/foopkg.lpk" '<Filename Value="Foo.pas"/>'
+has "$tmp/laz/foopkg.lpk" '<UnitName Value="Foo"/>'
+has "$tmp/laz/foopkg.lpk" '<PackageName Value="IDEIntf"/>'
+expect_status 0 worked --target=lazarus -o "$tmp/laz/Foo2.pas" "$example"
+cmp -s "$tmp/laz/Foo.pas" "$tmp/laz/Foo2.pas" || fail "the Lazarus unit differs with and without --package"
+for args in "--target delphi7" "--target lazarus --package $tmp/laz/p.lpk" "--package $tmp/laz/p.lpk -o $tmp/laz/Foo.pas" \
+    "--target lazarus -o $tmp/laz/Foo.pas --package $tmp/p.lpk" "--target lazarus -o $tmp/laz/Foo.pas --package $tmp/laz/p.txt" \
+    "--target lazarus -o $tmp/laz/Foo.pas --package $tmp/laz/foo.lpk" "--target lazarus -o $tmp/laz/Foo.pas --package $tmp/laz/9lives.lpk"; do
+    # shellcheck disable=SC2086
+    expect_status 2 "$wfoldc" $args "$example"
+    has "$tmp/err" "usage: wfoldc"
+done
+[ -e "$tmp/p.lpk" ] || [ -e "$tmp/laz/p.lpk" ] || [ -e "$tmp/laz/foo.lpk" ] && fail "a refused --package wrote a file"
+
 # --- usage
 for args in "" "--author" "-o" "--bogus $example" "$example $example" "-x $example"; do
     # shellcheck disable=SC2086
     expect_status 2 "$wfoldc" $args
-    has "$tmp/err" "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [--icon SIZE=FILE.png]... [-o OUT.pas] COMPONENT.cpt"
+    has "$tmp/err" "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [--target delphi5|delphi|lazarus]"
     [ -s "$tmp/out" ] && fail "usage error wrote to standard output: $args"
 done
 expect_status 2 env SOURCE_DATE_EPOCH=yesterday "$wfoldc" "$example"
@@ -148,7 +174,7 @@ cp "$example" "$tmp/-dash.cpt"
 (cd "$tmp" && "$wfoldc" -- -dash.cpt >/dev/null 2>&1) || fail "-- did not end the options"
 
 expect_status 0 "$wfoldc" --help
-has "$tmp/out" "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [--icon SIZE=FILE.png]... [-o OUT.pas] COMPONENT.cpt"
+has "$tmp/out" "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [--target delphi5|delphi|lazarus]"
 [ -s "$tmp/err" ] && fail "--help wrote to stderr"
 expect_status 0 "$wfoldc" --version
 [ "$(cat "$tmp/out")" = "wfoldc 0.99" ] || fail "--version printed \"$(cat "$tmp/out")\""

@@ -13,14 +13,14 @@
 // - published properties cannot be of type Pointer, of a record type or of a set with more than 32
 //   members; every property is published, so such properties never compile. The types are declared
 //   here but not used as property types.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "generator/generator.h"
 #include "generator/package.h"
@@ -205,17 +205,24 @@ Example LoadExample() {
     e.Header = {.ComponentName = read.Header.ComponentName,
                 .AncestorName = read.Header.AncestorName,
                 .PalettePage = read.Header.PalettePage,
-                .AuthorText = "Ren\xE9" "e O'Neil",
+                .AuthorText =
+                    "Ren\xE9"
+                    "e O'Neil",
                 .EmailText = "renee@example.org",
-                .CopyrightText = "Copyright \xA9 2001 Ren\xE9" "e O'Neil"};
+                .CopyrightText =
+                    "Copyright \xA9 2001 Ren\xE9"
+                    "e O'Neil"};
     return e;
 }
 
 std::string TargetName(Target t) {
     switch (t) {
-    case Target::Delphi5: return "Delphi5";
-    case Target::Delphi6: return "Delphi6";
-    case Target::Lazarus: return "Lazarus";
+        case Target::Delphi5:
+            return "Delphi5";
+        case Target::Delphi6:
+            return "Delphi6";
+        case Target::Lazarus:
+            return "Lazarus";
     }
     return "?";
 }
@@ -241,8 +248,10 @@ TEST(ExampleUnit, CompilesForEveryTarget) {
         SCOPED_TRACE(TargetName(target));
         const Example e = LoadExample();
         FixedClock clock;
-        const std::string unit = GenerateUnit(e.Header, e.Description, e.Description.PropertyList.Count(), clock, target);
-        const auto r = test::CompileUnit(target, UnitNameOf(e.Header.ComponentName), EncodeForTarget(target, unit));
+        const std::string unit =
+            GenerateUnit(e.Header, e.Description, e.Description.PropertyList.Count(), clock, target);
+        const auto r =
+            test::CompileUnit(target, UnitNameOf(e.Header.ComponentName), EncodeForTarget(target, unit));
         EXPECT_EQ(r.ExitCode, 0) << r.Output;
     }
 }
@@ -253,7 +262,8 @@ TEST(ExampleUnit, CompilesForEveryTarget) {
 std::string FromRows(const std::string& delphi5, Target target) {
     const TargetRow& row = RowOf(target);
     std::string text = delphi5;
-    const std::string fixed5 = "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, DsgnIntf;\r\n";
+    const std::string fixed5 =
+        "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, DsgnIntf;\r\n";
     std::string fixed = " ";
     for (std::string_view unit : row.FixedUnits) fixed += " " + std::string(unit) + ",";
     fixed.back() = ';';
@@ -278,7 +288,8 @@ TEST(Targets, UnitsDifferOnlyInTheRowsOfTheTable) {
     const std::string reference = GenerateUnit(e.Header, e.Description, 9, clock);
     for (const Target target : {Target::Delphi6, Target::Lazarus}) {
         SCOPED_TRACE(TargetName(target));
-        const std::string unit = EncodeForTarget(target, GenerateUnit(e.Header, e.Description, 9, clock, target));
+        const std::string unit =
+            EncodeForTarget(target, GenerateUnit(e.Header, e.Description, 9, clock, target));
         EXPECT_EQ(unit, FromRows(reference, target));
     }
 }
@@ -286,10 +297,13 @@ TEST(Targets, UnitsDifferOnlyInTheRowsOfTheTable) {
 // The check must be able to fail, and it fails where each toolchain would.
 TEST(FpcCheck, RejectsWhatTheToolchainRejects) {
     // An array property written straight into its field is invalid everywhere.
-    const CompileCase arrayWithoutWriter{
-        "ArrayWithoutWriter",
-        {},
-        {{.Name = "Items", .PropType = "String", .GetFunction = "GetItems", .ArraySize = "10", .IsArray = true}}};
+    const CompileCase arrayWithoutWriter{"ArrayWithoutWriter",
+                                         {},
+                                         {{.Name = "Items",
+                                           .PropType = "String",
+                                           .GetFunction = "GetItems",
+                                           .ArraySize = "10",
+                                           .IsArray = true}}};
     for (const Target target : kAllTargets) {
         SCOPED_TRACE(TargetName(target));
         const auto r = test::CompileUnit(target, arrayWithoutWriter.name,
@@ -336,19 +350,21 @@ TEST(LazarusPackage, ExampleBuildsWithLazbuild) {
     const std::string unitName = UnitNameOf(e.Header.ComponentName);
     const std::string folder = test::MakeTempFolder("wfold-lpk-");
     ASSERT_FALSE(folder.empty());
-    const PackageFiles files{.PackageName = PackageNameFor(unitName),
-                             .UnitFileName = unitName + ".pas",
-                             .UnitName = unitName};
+    const PackageFiles files{
+        .PackageName = PackageNameFor(unitName), .UnitFileName = unitName + ".pas", .UnitName = unitName};
     {
         std::ofstream unit(folder + "/" + files.UnitFileName, std::ios::binary);
-        unit << EncodeForTarget(Target::Lazarus, GenerateUnit(e.Header, e.Description, 9, clock, Target::Lazarus));
+        unit << EncodeForTarget(Target::Lazarus,
+                                GenerateUnit(e.Header, e.Description, 9, clock, Target::Lazarus));
         std::ofstream lpk(folder + "/" + files.PackageName + ".lpk", std::ios::binary);
         lpk << GeneratePackage(e.Header, files);
     }
     const auto started = std::chrono::steady_clock::now();
     const auto r = test::BuildPackage(folder + "/" + files.PackageName + ".lpk");
     const auto seconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count() / 1000.0;
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count() /
+        1000.0;
     ASSERT_EQ(r.ExitCode, 0) << r.Output;
     RecordProperty("lazbuild_seconds", std::to_string(seconds));
     // lazbuild compiled the unit and wrote the package's main unit, which registers it.
@@ -357,7 +373,8 @@ TEST(LazarusPackage, ExampleBuildsWithLazbuild) {
         << r.Output;
     std::ifstream main(folder + "/" + files.PackageName + ".pas");
     const std::string mainText((std::istreambuf_iterator<char>(main)), std::istreambuf_iterator<char>());
-    EXPECT_NE(mainText.find("RegisterUnit('" + unitName + "', @" + unitName + ".Register);"), std::string::npos)
+    EXPECT_NE(mainText.find("RegisterUnit('" + unitName + "', @" + unitName + ".Register);"),
+              std::string::npos)
         << mainText;
     std::filesystem::remove_all(folder);
 }

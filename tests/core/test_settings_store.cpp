@@ -79,22 +79,27 @@ StepRun Write(KeyScript& script, const StoredSettings& settings) {
     return {settings, script.log};
 }
 
-const std::vector<std::string> kAllReads = {"read Author", "read Email", "read Copyright", "read Path"};
+const std::vector<std::string> kAllReads = {"read Author", "read Email", "read Copyright", "read Path",
+                                            "read Target"};
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-TEST(SettingsRead, ReadsTheFourValuesInOrderAndIgnoresEmptyOnes) {
+TEST(SettingsRead, ReadsTheFiveValuesInOrderAndIgnoresEmptyOnes) {
     KeyScript script;
-    script.values = {
-        {"Author", "Ann"}, {"Email", ""}, {"Copyright", "(c) Ann"}, {"Path", "/home/ann/box.cpt"}};
+    script.values = {{"Author", "Ann"},
+                     {"Email", ""},
+                     {"Copyright", "(c) Ann"},
+                     {"Path", "/home/ann/box.cpt"},
+                     {"Target", "lazarus"}};
     const StepRun run = Read(script);
     EXPECT_EQ(run.settings.Author, "Ann");
     EXPECT_EQ(run.settings.Email, "quenby@example.org");  // stored empty: the default stays
     EXPECT_EQ(run.settings.Copyright, "(c) Ann");
     EXPECT_EQ(run.settings.Path, "/home/ann/box.cpt");
+    EXPECT_EQ(run.settings.Target, "lazarus");
     EXPECT_EQ(run.log, Concat(Concat({"create", kOpen}, kAllReads), {"close", "free"}));
 }
 
@@ -118,18 +123,21 @@ TEST(SettingsRead, AKeyThatCannotBeOpenedReadsNothing) {
 }
 
 TEST(SettingsRead, AFailureKeepsWhatWasReadBeforeIt) {
-    const std::map<std::string, std::string> stored = {
-        {"Author", "Ann"}, {"Email", "ann@x.org"}, {"Copyright", "(c) Ann"}, {"Path", "/p.cpt"}};
-    const std::vector<std::string> names = {"Author", "Email", "Copyright", "Path"};
+    const std::map<std::string, std::string> stored = {{"Author", "Ann"},
+                                                       {"Email", "ann@x.org"},
+                                                       {"Copyright", "(c) Ann"},
+                                                       {"Path", "/p.cpt"},
+                                                       {"Target", "delphi"}};
+    const std::vector<std::string> names = {"Author", "Email", "Copyright", "Path", "Target"};
     for (std::size_t failing = 0; failing < names.size(); ++failing) {
         KeyScript script;
         script.values = stored;
         script.readThrowsAt = names[failing];
         const StepRun run = Read(script);
         const StoredSettings& s = run.settings;
-        const std::vector<std::string> got = {s.Author, s.Email, s.Copyright, s.Path};
+        const std::vector<std::string> got = {s.Author, s.Email, s.Copyright, s.Path, s.Target};
         const StoredSettings d = Defaults();
-        const std::vector<std::string> defaults = {d.Author, d.Email, d.Copyright, d.Path};
+        const std::vector<std::string> defaults = {d.Author, d.Email, d.Copyright, d.Path, d.Target};
         for (std::size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(got[i], i < failing ? stored.at(names[i]) : defaults[i])
                 << names[failing] << " fails, " << names[i];
@@ -166,13 +174,13 @@ TEST(SettingsRead, FailuresWhileOpeningOrClosingAreReadFailures) {
     EXPECT_EQ(shown.back(), "Problem: could not open the Registry !");
 }
 
-TEST(SettingsWrite, WritesTheFourTextsInOrderEmptyOnesIncluded) {
+TEST(SettingsWrite, WritesTheFiveTextsInOrderEmptyOnesIncluded) {
     KeyScript script;
     script.values = {{"Author", "Old"}};
-    const StepRun run = Write(script, {"", "e@x", "(c) \xA9", "*.cpt"});
-    EXPECT_EQ(run.log,
-              (std::vector<std::string>{"create", kOpen, "write Author=", "write Email=e@x",
-                                        "write Copyright=(c) \xA9", "write Path=*.cpt", "close", "free"}));
+    const StepRun run = Write(script, {"", "e@x", "(c) \xA9", "*.cpt", "lazarus"});
+    EXPECT_EQ(run.log, (std::vector<std::string>{"create", kOpen, "write Author=", "write Email=e@x",
+                                                 "write Copyright=(c) \xA9", "write Path=*.cpt",
+                                                 "write Target=lazarus", "close", "free"}));
     EXPECT_EQ(script.values.at("Author"), "");
 
     // a cleared author is stored empty and the next start keeps the default
@@ -208,7 +216,7 @@ TEST(SettingsWrite, AFailureKeepsWhatWasWrittenBeforeIt) {
     KeyScript closing;
     closing.closeThrows = true;
     const StepRun closed = Write(closing, {"Ann", "e", "c", "p"});
-    EXPECT_EQ(closing.values.size(), 4u);
+    EXPECT_EQ(closing.values.size(), 5u);
     EXPECT_EQ(closed.log.back(), "message Exception Error: could not write to the Registry !");
 }
 

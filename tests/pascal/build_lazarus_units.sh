@@ -32,7 +32,13 @@ mkdir -p "$out" || exit 1
 stamp="$out/ideintf.done"
 exec 9>"$out/.lock"
 flock 9
-[ -f "$stamp" ] && exit 0
+# Up to date unless Lazarus's compiled units changed since (lazbuild, run as root, recompiles them
+# into Lazarus's own folders, and the units here must then be compiled again).
+if [ -f "$stamp" ] && [ -z "$(find "$laz/lcl/units/$arch" "$laz/components/lazutils/lib/$arch" \
+    "$laz/components/lazcontrols/lib/$arch" -name '*.ppu' -newer "$stamp" 2>/dev/null | head -n 1)" ]; then
+    exit 0
+fi
+rm -f "$stamp" "$out"/*.ppu "$out"/*.o
 
 probe="$out/wfoldlazarusprobe.pas"
 cat >"$probe" <<'PAS'

@@ -66,7 +66,8 @@ inline FpcResult RunCommand(const std::string& command) {
 }
 
 inline std::string MakeTempFolder(const char* prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (mkdtemp(buf.data()) == nullptr) return {};
@@ -140,8 +141,9 @@ inline FpcResult BuildPackage(const std::string& lpkPath) {
     const std::string lazbuild = WFOLD_LAZBUILD;
     if (lazbuild.empty()) {
         FpcResult r;
-        r.Output = "lazbuild was not found when the build was configured: install the Debian package "
-                   "lcl-utils-2.2 (./scripts/install-deps) and configure the build again";
+        r.Output =
+            "lazbuild was not found when the build was configured: install the Debian package "
+            "lcl-utils-2.2 (./scripts/install-deps) and configure the build again";
         return r;
     }
     if (FpcResult setup = EnsureLazarusUnits(); setup.ExitCode != 0) return setup;

@@ -889,6 +889,82 @@ private slots:
                        "e O''Neil';\r"));
     }
 
+    // The typical road for Lazarus: pick the target, write the unit and its package, and find the
+    // choice kept after a restart.
+    void lazarusTargetUnitAndPackage() {
+        QVERIFY(!w().SaveLazarusPackageAsMenuItem->isEnabled());
+        Choose(w().LazarusMenuItem);
+        QVERIFY(w().LazarusMenuItem->isChecked() && !w().Delphi5MenuItem->isChecked());
+        QVERIFY(w().SaveLazarusPackageAsMenuItem->isEnabled());
+
+        w().ComponentNameEdit->setText("TDial");
+        w().AuthorEdit->setText(QString::fromUtf8("Ren\u00e9e O'Neil"));
+        NewProperty("Size");
+        PickType("Integer");
+        w().DefaultEdit->setText("10");
+        Choose(w().GenerateCodeMenuItem);
+        const QString memo = w().CodeMemo->toPlainText();
+        QVERIFY(memo.startsWith("unit Dial;\n\n{$mode delphi}\n\n{--- TDial generated"));
+        QVERIFY(memo.contains(
+            "  SysUtils, Classes, LResources, Graphics, Controls, Forms, Dialogs, PropEdits;\n"));
+
+        // No unit saved yet: the package has nothing to list.
+        Choose(w().SaveLazarusPackageAsMenuItem);
+        QCOMPARE(dialogs().Messages.size(), 1);
+        QVERIFY(dialogs().FileDialogsShown.isEmpty());
+        dialogs().Messages.clear();
+
+        const QString unit = Path("Dial.pas");
+        dialogs().FileAnswers.enqueue(unit);
+        Choose(w().SaveCodeAsMenuItem);
+        const QByteArray bytes = ReadBytes(unit);
+        QVERIFY(bytes.startsWith("unit Dial;\r\n\r\n{$mode delphi}\r\n\r\n"));
+        QVERIFY(
+            bytes.contains("  CompanyName = 'Ren\xC3\xA9"
+                           "e O''Neil';\r\n"));  // UTF-8, no 1252 byte
+        QVERIFY(
+            bytes.contains("'Copyright \xC2\xA9 2001 Ren\xC3\xA9"
+                           "e O''Neil' + #10;\r\n"));
+        QVERIFY(bytes.contains("  FSize := 10;\r\n"));
+
+        // The package dialog proposes the unit's folder and a name made from the unit's.
+        dialogs().FileAnswers.enqueue(Path("dialpkg.lpk"));  // the proposal, accepted
+        Choose(w().SaveLazarusPackageAsMenuItem);
+        QCOMPARE(dialogs().FileDialogsShown.last().FileName, Path("dialpkg.lpk"));
+        QCOMPARE(dialogs().FileDialogsShown.last().DefaultExt, QString("lpk"));
+        const QByteArray lpk = ReadBytes(Path("dialpkg.lpk"));
+        for (const char* line : {"<Name Value=\"dialpkg\"/>", "<Type Value=\"DesignTime\"/>",
+                                 "<Filename Value=\"Dial.pas\"/>", "<UnitName Value=\"Dial\"/>",
+                                 "<HasRegisterProc Value=\"True\"/>", "<PackageName Value=\"IDEIntf\"/>",
+                                 "<Author Value=\"Ren\xC3\xA9"
+                                 "e O&apos;Neil &lt;quenby@example.org&gt;\"/>"})
+            QVERIFY2(lpk.contains(line), line);
+        QCOMPARE(dialogs().Messages, QStringList());
+
+        // Another folder, or the unit's own name, is refused with a message and writes nothing.
+        QDir(dir_->path()).mkdir("elsewhere");
+        for (const QString& refused : {Path("elsewhere/dialpkg.lpk"), Path("dial.lpk")}) {
+            dialogs().FileAnswers.enqueue(refused);
+            Choose(w().SaveLazarusPackageAsMenuItem);
+            QVERIFY(!QFile::exists(refused));
+        }
+        QCOMPARE(dialogs().Messages.size(), 2);
+
+        // The choice is the fifth stored value, and the next start picks it up.
+        w_.reset();
+        QCOMPARE(fp_->registry.Store["Target"], std::string("lazarus"));
+        w_ = std::make_unique<TWfoldForm>(fp_->Get());
+        QVERIFY(w().LazarusMenuItem->isChecked());
+        QVERIFY(w().SaveLazarusPackageAsMenuItem->isEnabled());
+        Choose(w().Delphi6MenuItem);
+        w_.reset();
+        QCOMPARE(fp_->registry.Store["Target"], std::string("delphi"));
+        // An unknown stored value means Delphi 1-5.
+        fp_->registry.Store["Target"] = "kylix";
+        w_ = std::make_unique<TWfoldForm>(fp_->Get());
+        QVERIFY(w().Delphi5MenuItem->isChecked() && !w().SaveLazarusPackageAsMenuItem->isEnabled());
+    }
+
     // The same commands through the real Qt file dialogs.
     void realDialogsEndToEnd() {
         // The file dialog keeps its own state in the user's settings: a folder of the test's own.

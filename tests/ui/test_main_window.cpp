@@ -1,5 +1,6 @@
 // The main window: start-up state and layout, menus and their enabling, New, Generate Code, Copy,
 // help, the default error handler, and the settings kept between runs.
+#include <QActionGroup>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -61,8 +62,8 @@ private slots:
                            static_cast<QWidget*>(w->GetFunctionCheckBox), static_cast<QWidget*>(w->GetFunctionEdit),
                            static_cast<QWidget*>(w->SetFunctionCheckBox), static_cast<QWidget*>(w->SetFunctionEdit)})
             QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
-        QCOMPARE(w.fake.registry.Log, (QStringList{"open", "read Author", "read Email", "read Copyright", "read Path",
-                                                   "close"}));
+        QCOMPARE(w.fake.registry.Log, (QStringList{"open", "read Author", "read Email", "read Copyright",
+                                                   "read Path", "read Target", "close"}));
     }
 
     void layout_data() {
@@ -177,25 +178,48 @@ private slots:
     void menus() {
         struct Row { QAction* item; const char* caption; int help; };
         const Row rows[] = {
-            {w->FileMenu->menuAction(), "&File", 250}, {w->NewMenuItem, "&New", 260},
-            {w->OpenMenuItem, "&Open ...", 270},       {w->ImportMenuItem, "Import ...", 460},
-            {w->SaveMenuItem, "&Save", 280},           {w->SaveAsMenuItem, "Save &As ...", 290},
-            {w->SaveCodeAsMenuItem, "Save &Code As ...", 440}, {w->ExitMenuItem, "E&xit", 300},
-            {w->EditMenu->menuAction(), "&Edit", 310}, {w->CopyMenuItem, "&Copy", 320},
-            {w->GenerateCodeMenuItem, "&Generate Code", 330}, {w->PaletteIconMenuItem, "&Palette Icon ...", 4200},
+            {w->FileMenu->menuAction(), "&File", 250},
+            {w->NewMenuItem, "&New", 260},
+            {w->OpenMenuItem, "&Open ...", 270},
+            {w->ImportMenuItem, "Import ...", 460},
+            {w->SaveMenuItem, "&Save", 280},
+            {w->SaveAsMenuItem, "Save &As ...", 290},
+            {w->SaveCodeAsMenuItem, "Save &Code As ...", 440},
+            {w->ExitMenuItem, "E&xit", 300},
+            {w->EditMenu->menuAction(), "&Edit", 310},
+            {w->CopyMenuItem, "&Copy", 320},
+            {w->GenerateCodeMenuItem, "&Generate Code", 330},
+            {w->PaletteIconMenuItem, "&Palette Icon ...", 4200},
             {w->HelpMenu->menuAction(), "&Help", 340},
-            {w->ContentsMenuItem, "&Contents ...", 350}, {w->SearchforHelpOnMenuItem, "&Search for Help On ...", 360},
+            {w->ContentsMenuItem, "&Contents ...", 350},
+            {w->SearchforHelpOnMenuItem, "&Search for Help On ...", 360},
             {w->AboutMenuItem, "&About ...", 370},
+            {w->SaveLazarusPackageAsMenuItem, "Save &Lazarus Package As ...", 480},
+            {w->OptionsMenu->menuAction(), "&Options", 470},
+            {w->Delphi5MenuItem, "Delphi &1 - 5", 470},
+            {w->Delphi6MenuItem, "Delphi &6 and later", 470},
+            {w->LazarusMenuItem, "&Lazarus", 470},
         };
         for (const Row& r : rows) {
             QCOMPARE(r.item->text(), QString(r.caption));
             QCOMPARE(TWfoldForm::HelpContextOf(r.item), r.help);
         }
-        QCOMPARE(w->FileMenu->actions().size(), 8);
+        QCOMPARE(w->FileMenu->actions().size(), 9);
         QVERIFY(w->N1->isSeparator() && w->N2->isSeparator() && w->N3->isSeparator());
-        QCOMPARE(w->FileMenu->actions().indexOf(w->N1), 6);
+        QCOMPARE(w->FileMenu->actions().indexOf(w->SaveLazarusPackageAsMenuItem), 6);
+        QCOMPARE(w->FileMenu->actions().indexOf(w->N1), 7);
+        // Options stands between Edit and Help; its three targets are one radio group.
+        QCOMPARE(w->MainMenu1->actions(),
+                 (QList<QAction*>{w->FileMenu->menuAction(), w->EditMenu->menuAction(),
+                                  w->OptionsMenu->menuAction(), w->HelpMenu->menuAction()}));
+        QCOMPARE(w->OptionsMenu->actions(),
+                 (QList<QAction*>{w->Delphi5MenuItem, w->Delphi6MenuItem, w->LazarusMenuItem}));
+        QVERIFY(w->Delphi5MenuItem->isChecked() && !w->Delphi6MenuItem->isChecked() &&
+                !w->LazarusMenuItem->isChecked());
+        QVERIFY(w->Delphi5MenuItem->actionGroup() && w->Delphi5MenuItem->actionGroup()->isExclusive());
+        QVERIFY(!w->SaveLazarusPackageAsMenuItem->isEnabled());
         QCOMPARE(w->EditMenu->actions(), (QList<QAction*>{w->CopyMenuItem, w->N2, w->GenerateCodeMenuItem,
-                                                                 w->PaletteIconMenuItem}));
+                                                         w->PaletteIconMenuItem}));
     }
 
     void generateCodeFillsTheMemo() {
@@ -386,8 +410,8 @@ private slots:
         QTRY_VERIFY(!w->isVisible());
         QVERIFY(w.fake.registry.Log.isEmpty());  // the settings are written when the window goes
         w.Close();
-        QCOMPARE(w.fake.registry.Log,
-                 (QStringList{"open", "write Author", "write Email", "write Copyright", "write Path", "close"}));
+        QCOMPARE(w.fake.registry.Log, (QStringList{"open", "write Author", "write Email", "write Copyright",
+                                                   "write Path", "write Target", "close"}));
         QCOMPARE(w.fake.registry.Store["Author"], std::string("Wren"));
         QCOMPARE(w.fake.registry.Store["Email"], std::string());
         QCOMPARE(w.fake.registry.Store["Copyright"], std::string("Copyright \xA9 2001 Quenby"));

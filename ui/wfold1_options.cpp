@@ -1,0 +1,122 @@
+// The Options menu: the toolchain the generated unit is for (a radio group over the generator's
+// target table), and the File menu's Save Lazarus Package As command.
+#include <QActionGroup>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "generator/package.h"
+#include "persistence/file_io.h"
+#include "ui/platform/text.h"
+#include "ui/wfold1.h"
+
+namespace wfold {
+
+namespace {
+
+constexpr int kOptionsHelpContext = 470;
+constexpr int kSavePackageHelpContext = 480;
+
+// The menu text of each target, in the order of the table.
+const char* MenuText(Target target) {
+    switch (target) {
+        case Target::Delphi5:
+            return "Delphi &1 - 5";
+        case Target::Delphi6:
+            return "Delphi &6 and later";
+        case Target::Lazarus:
+            return "&Lazarus";
+    }
+    return "";
+}
+
+}  // namespace
+
+void TWfoldForm::CreateOptionsMenu() {
+    OptionsMenu = new QMenu(QStringLiteral("&Options"), MainMenu1);
+    OptionsMenu->setObjectName(QStringLiteral("OptionsMenu"));
+    MainMenu1->insertMenu(HelpMenu->menuAction(), OptionsMenu);
+    SetHelpContext(OptionsMenu, kOptionsHelpContext);
+    SetHelpContext(OptionsMenu->menuAction(), kOptionsHelpContext);
+    OptionsMenu->installEventFilter(this);  // F1 on a highlighted item
+
+    auto* group = new QActionGroup(OptionsMenu);
+    group->setExclusive(true);
+    for (const TargetRow& row : Targets()) {
+        QAction* item = OptionsMenu->addAction(QString::fromLatin1(MenuText(row.Id)));
+        item->setCheckable(true);
+        group->addAction(item);
+        SetHelpContext(item, kOptionsHelpContext);
+        QAction** slot = row.Id == Target::Delphi5   ? &Delphi5MenuItem
+                         : row.Id == Target::Delphi6 ? &Delphi6MenuItem
+                                                     : &LazarusMenuItem;
+        *slot = item;
+        item->setObjectName(row.Id == Target::Delphi5   ? QStringLiteral("Delphi5MenuItem")
+                            : row.Id == Target::Delphi6 ? QStringLiteral("Delphi6MenuItem")
+                                                        : QStringLiteral("LazarusMenuItem"));
+        const Target id = row.Id;
+        connect(item, &QAction::triggered, this, [this, id] { RunCommand([&] { SetTarget(id); }); });
+    }
+
+    SaveLazarusPackageAsMenuItem = new QAction(QStringLiteral("Save &Lazarus Package As ..."), FileMenu);
+    SaveLazarusPackageAsMenuItem->setObjectName(QStringLiteral("SaveLazarusPackageAsMenuItem"));
+    SetHelpContext(SaveLazarusPackageAsMenuItem, kSavePackageHelpContext);
+    FileMenu->insertAction(N1, SaveLazarusPackageAsMenuItem);
+    connect(SaveLazarusPackageAsMenuItem, &QAction::triggered, this,
+            [this] { RunCommand([&] { SaveLazarusPackageAsMenuItemClick(); }); });
+
+    SaveLazarusPackageDialog.DialogKind = FileDialogState::Save;
+    SaveLazarusPackageDialog.Title = QStringLiteral("Save Lazarus Package As");
+    SaveLazarusPackageDialog.Filters = {{QStringLiteral("Lazarus Package"), QStringLiteral("*.lpk")}};
+    SaveLazarusPackageDialog.DefaultExt = QStringLiteral("lpk");
+    SaveLazarusPackageDialog.FileMustExist = false;
+    SaveLazarusPackageDialog.PathMustExist = true;
+    SaveLazarusPackageDialog.OverwritePrompt = true;
+    SaveLazarusPackageDialog.HideReadOnly = true;
+    SaveLazarusPackageDialog.HelpContext = kSavePackageHelpContext;
+
+    SetTarget(Target::Delphi5);
+}
+
+void TWfoldForm::SetTarget(Target target) {
+    target_ = target;
+    Delphi5MenuItem->setChecked(target == Target::Delphi5);
+    Delphi6MenuItem->setChecked(target == Target::Delphi6);
+    LazarusMenuItem->setChecked(target == Target::Lazarus);
+    SaveLazarusPackageAsMenuItem->setEnabled(RowOf(target).WritesPackage);
+}
+
+// Writes the package beside the unit that Save Code As last wrote: the dialog proposes the unit's
+// folder and a package name made from the unit's name.
+void TWfoldForm::SaveLazarusPackageAsMenuItemClick() {
+    if (!RowOf(target_).WritesPackage) return;
+    if (savedUnitFile_.isEmpty() || !QFileInfo::exists(savedUnitFile_)) {
+        ShowMessage(QStringLiteral(
+            "Save the unit first (File, Save Code As ...): the package lists it by its file."));
+        return;
+    }
+    const QFileInfo unitFile(savedUnitFile_);
+    const UnitHeader header = HeaderFields();
+    const std::string unitName = UnitNameOf(header.ComponentName);
+    SaveLazarusPackageDialog.FileName =
+        unitFile.absoluteDir().filePath(FromAnsi(PackageNameFor(unitName)) + QStringLiteral(".lpk"));
+    if (!platform_.dialogs->RunFileDialog(this, SaveLazarusPackageDialog)) return;
+
+    const QFileInfo lpk(SaveLazarusPackageDialog.FileName);
+    if (lpk.absoluteDir().canonicalPath() != unitFile.absoluteDir().canonicalPath()) {
+        ShowMessage(QStringLiteral("Save the package in the folder of its unit: ") + unitFile.absolutePath());
+        return;
+    }
+    const std::string packageName = lpk.completeBaseName().toStdString();
+    if (const std::string problem = PackageNameProblem(packageName, unitName); !problem.empty()) {
+        ShowMessage(FromAnsi(problem));
+        return;
+    }
+    const PackageFiles files{
+        .PackageName = packageName, .UnitFileName = ToAnsi(unitFile.fileName()), .UnitName = unitName};
+    WriteFileAtomic(QFile::encodeName(lpk.absoluteFilePath()).toStdString(), GeneratePackage(header, files));
+}
+
+}  // namespace wfold
