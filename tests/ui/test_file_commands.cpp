@@ -898,6 +898,7 @@ private slots:
         QVERIFY(w().SaveLazarusPackageAsMenuItem->isEnabled());
 
         w().ComponentNameEdit->setText("TDial");
+        w().EmailEdit->setText("quenby@example.org");
         w().AuthorEdit->setText(QString::fromUtf8("Ren\u00e9e O'Neil"));
         NewProperty("Size");
         PickType("Integer");

@@ -800,7 +800,7 @@ private slots:
         }
         QCOMPARE(result, 0);
         QCOMPARE(fake.registry.Log, (QStringList{"open", "write Author", "write Email", "write Copyright",
-                                                 "write Path", "close"}));
+                                                 "write Path", "write Target", "close"}));
     }
 };
 
