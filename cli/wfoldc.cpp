@@ -268,11 +268,28 @@ int main(int argc, char** argv) {
     if (!copyright && stored.Copyright.empty())
         header.CopyrightText = DefaultCopyright(clock.CurrentYear(), header.AuthorText);
 
-    // The package lists the unit by its file name, beside it, and registers it by its unit name.
-    const PackageFiles packageFiles{
-        .PackageName = packageName,
-        .UnitFileName = output ? std::filesystem::path(*output).filename().string() : "",
-        .UnitName = UnitNameOf(header.ComponentName)};
+        // Without --icon the component file's [Icon] section gives the icon (its paths are absolute
+        // once loaded). Its files are read only when the unit goes to a file: on standard output
+        // there is nowhere to write the icon's file beside it, so the unit is written without it.
+#ifdef WFOLD_ICONS
+    if (!iconGiven && output && !description->Icon.Empty()) {
+        if (const std::vector<std::string> missing = MissingIconFiles(description->Icon); !missing.empty()) {
+            std::fprintf(stderr, "wfoldc: %s: %s\n", input->c_str(),
+                         MissingIconMessage(missing.front()).c_str());
+            return 1;
+        }
+        for (std::size_t i = 0; i < iconPaths.size(); ++i)
+            iconPaths[i] = *description->Icon.ForSize(TIconPaths::Sizes[i]);
+        iconGiven = true;
+    }
+    header.PaletteIcon = iconGiven;
+#endif
+
+    // The package lists the unit by its file name, beside it, and registers it by its unit name;
+    // with an icon it lists the icon's file too.
+    const PackageFiles packageFiles = PackageFilesFor(
+        *row, header, packageName, output ? std::filesystem::path(*output).filename().string() : "",
+        UnitNameOf(header.ComponentName));
     if (package) {
         if (const std::string problem = PackageNameProblem(packageName, packageFiles.UnitName);
             !problem.empty())

@@ -1,5 +1,7 @@
 #include "generator/package.h"
 
+#include <utility>
+
 namespace wfold {
 namespace {
 
@@ -87,6 +89,16 @@ std::string PackageNameProblem(std::string_view packageName, std::string_view un
     return {};
 }
 
+PackageFiles PackageFilesFor(const TargetRow& row, const UnitHeader& header, std::string packageName,
+                             std::string unitFileName, std::string unitName) {
+    PackageFiles files{.PackageName = std::move(packageName),
+                       .UnitFileName = std::move(unitFileName),
+                       .UnitName = std::move(unitName),
+                       .IconFileName = {}};
+    if (header.PaletteIcon) files.IconFileName = IconFileName(row, files.UnitName);
+    return files;
+}
+
 std::string GeneratePackage(const UnitHeader& header, const PackageFiles& files) {
     std::string author = header.AuthorText;
     if (!header.EmailText.empty()) author += " <" + header.EmailText + ">";
@@ -112,12 +124,20 @@ std::string GeneratePackage(const UnitHeader& header, const PackageFiles& files)
     line("    <Description Value=\"" + Attribute(description) + "\"/>");
     line("    <License Value=\"" + Attribute(header.CopyrightText) + "\"/>");
     line("    <Version Major=\"0\" Minor=\"99\"/>");
-    line("    <Files Count=\"1\">");
+    const bool icon = !files.IconFileName.empty();
+    line(icon ? "    <Files Count=\"2\">" : "    <Files Count=\"1\">");
     line("      <Item1>");
     line("        <Filename Value=\"" + Attribute(files.UnitFileName) + "\"/>");
     line("        <HasRegisterProc Value=\"True\"/>");
     line("        <UnitName Value=\"" + Attribute(files.UnitName) + "\"/>");
     line("      </Item1>");
+    if (icon) {
+        // The unit's Register procedure includes it: the IDE lists it as a resource file.
+        line("      <Item2>");
+        line("        <Filename Value=\"" + Attribute(files.IconFileName) + "\"/>");
+        line("        <Type Value=\"LRS\"/>");
+        line("      </Item2>");
+    }
     line("    </Files>");
     line("    <RequiredPkgs Count=\"1\">");
     line("      <Item1>");

@@ -25,7 +25,13 @@ struct PackageFiles {
     std::string PackageName;   // the package's name, also the .lpk file's name without ".lpk"
     std::string UnitFileName;  // the unit's file name, beside the .lpk
     std::string UnitName;      // the unit's name as its first line gives it
+    std::string IconFileName;  // the palette icon's include file beside the unit, or "" (no icon)
 };
+
+// The package's files of a unit of `row` named `unitName` in the file `unitFileName`: with a
+// palette icon (header.PaletteIcon) the icon file the target writes beside the unit is listed too.
+PackageFiles PackageFilesFor(const TargetRow& row, const UnitHeader& header, std::string packageName,
+                             std::string unitFileName, std::string unitName);
 
 // The .lpk text: UTF-8 XML, CR LF after every line. The author, e-mail, copyright, component name
 // and palette page of `header` (Windows-1252) become its author, license and description.

@@ -602,7 +602,8 @@ void TWfoldForm::WriteSettings() {
     const StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()),
                            ToAnsi(CopyrightEdit->text()), ToAnsi(OpenDialog.FileName),
                            std::string(RowOf(target_).Key)};
-    ::wfold::WriteSettings(platform_.registryKey, s, [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
+    ::wfold::WriteSettings(platform_.registryKey, s,
+                           [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -676,15 +677,23 @@ UnitHeader TWfoldForm::HeaderFields() const {
 }
 
 bool TWfoldForm::HasPaletteIcon() const {
-    for (const QString& path : PaletteIconPaths)
-        if (!path.isEmpty()) return true;
-    return false;
+    return !Description.Icon.Empty();
 }
 
+// The dialog works on texts; the description holds file-system bytes (absolute paths).
 void TWfoldForm::PaletteIconMenuItemClick() {
     TPaletteIconDlg dlg(platform_, this);
-    dlg.SetPaths(PaletteIconPaths, QFileInfo(SaveDialog.FileName).absolutePath());
-    if (dlg.exec() == QDialog::Accepted) PaletteIconPaths = dlg.Paths();
+    std::array<QString, 3> paths;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        paths[i] =
+            QFile::decodeName(QByteArray::fromStdString(*Description.Icon.ForSize(TIconPaths::Sizes[i])));
+    dlg.SetPaths(paths, QFileInfo(SaveDialog.FileName).absolutePath());
+    if (dlg.exec() != QDialog::Accepted) return;
+    paths = dlg.Paths();
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        *Description.Icon.ForSize(TIconPaths::Sizes[i]) =
+            paths[i].isEmpty() ? std::string()
+                               : QFile::encodeName(QFileInfo(paths[i]).absoluteFilePath()).toStdString();
 }
 
 // The memo holds one block per line; CR LF in the text is the break between two blocks. A text

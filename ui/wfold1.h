@@ -143,11 +143,10 @@ public:
     void ExitMenuItemClick();
     void CopyMenuItemClick();
     void GenerateCodeMenuItemClick();
-    // Opens the Palette Icon dialog (palette_icon_dlg.h) on PaletteIconPaths.
+    // Opens the Palette Icon dialog (palette_icon_dlg.h) on the description's icon. With an icon,
+    // the unit brings in its icon file, Save Code As writes that file beside the unit and the
+    // component file keeps the icon's paths.
     void PaletteIconMenuItemClick();
-    // The palette icon's PNG files (24, 36, 48 pixels), full paths; empty texts: no icon. With an
-    // icon, the unit brings in its icon file and Save Code As writes that file beside the unit.
-    std::array<QString, 3> PaletteIconPaths;
     bool HasPaletteIcon() const;
     void ContentsMenuItemClick();
     void SearchforHelpOnMenuItemClick();
@@ -244,8 +243,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void CreateControls();   // the layout tables
-    void CreateMenus();      // MainMenu1
+    void CreateControls();  // the layout tables
+    void CreateMenus();     // MainMenu1
     void CreateOptionsMenu();
     void ConnectHandlers();  // event rules: stateChanged, activated, FocusOut, Enter
     void EnableSaveAndCopy(bool enabled);
@@ -258,7 +257,7 @@ private:
     bool destroyed_ = false;
     Target target_ = Target::Delphi5;
     QString savedUnitFile_;  // the last unit Save Code As wrote, for the package beside it
-    int commandDepth_ = 0;  // RunCommand nesting: handlers that a handler sets off run inside it
+    int commandDepth_ = 0;   // RunCommand nesting: handlers that a handler sets off run inside it
     // Set by an Open that failed part-way: Save then asks for a name, as Save As does, instead of
     // writing the partial description over the file it came from.
     bool saveAsksForName_ = false;

@@ -264,7 +264,8 @@ void TWfoldForm::SaveCodeAsMenuItemClick() {
     std::string iconFile, iconBytes;
     if (HasPaletteIcon()) {
         std::array<std::string, 3> paths;
-        for (std::size_t i = 0; i < paths.size(); ++i) paths[i] = FileSystemPath(PaletteIconPaths[i]);
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            paths[i] = *Description.Icon.ForSize(TIconPaths::Sizes[i]);
         const TargetRow& row = RowOf(target_);
         const std::string unitName = FileSystemPath(QFileInfo(SaveCodeAsDialog.FileName).completeBaseName());
         iconFile = FileSystemPath(QFileInfo(SaveCodeAsDialog.FileName).absolutePath()) + "/" +

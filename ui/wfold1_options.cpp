@@ -114,8 +114,8 @@ void TWfoldForm::SaveLazarusPackageAsMenuItemClick() {
         ShowMessage(FromAnsi(problem));
         return;
     }
-    const PackageFiles files{
-        .PackageName = packageName, .UnitFileName = ToAnsi(unitFile.fileName()), .UnitName = unitName};
+    const PackageFiles files =
+        PackageFilesFor(RowOf(target_), header, packageName, ToAnsi(unitFile.fileName()), unitName);
     WriteFileAtomic(QFile::encodeName(lpk.absoluteFilePath()).toStdString(), GeneratePackage(header, files));
 }
 

@@ -1,5 +1,6 @@
 // The Palette Icon dialog on its own: Browse takes a PNG of the row's size and shows it, refuses
 // any other file with a message naming the size, Clear empties a row, Help and F1 open its topic.
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,7 +160,7 @@ private slots:
             w.fake.dialogs.FileAnswers.enqueue(png);
             QTest::mouseClick(dlg->BrowseBtn[0], Qt::LeftButton);
         });
-        QCOMPARE(w.form->PaletteIconPaths[0], png);
+        QCOMPARE(QFile::decodeName(QByteArray::fromStdString(w.form->Description.Icon.Path24)), png);
         w.form->GenerateCodeMenuItem->trigger();
         QVERIFY(w.form->CodeMemo->toPlainText().contains("implementation\n\n{$R *.dcr}\n\ntype"));
         const QString unit = dir.path() + "/GaugePanel.pas";
@@ -172,7 +173,7 @@ private slots:
         QVERIFY(dcr.readAll().contains(QByteArray("T\0G\0A\0U\0G\0E\0P\0A\0N\0E\0L\0\0\0", 26)));
 
         runDialog([](TPaletteIconDlg* dlg) { QTest::mouseClick(dlg->ClearBtn[0], Qt::LeftButton); });
-        QCOMPARE(w.form->PaletteIconPaths[0], QString());
+        QVERIFY(w.form->Description.Icon.Empty());
         w.form->GenerateCodeMenuItem->trigger();
         QVERIFY(!w.form->CodeMemo->toPlainText().contains("{$R"));
         const QString plain = dir.path() + "/Plain.pas";
@@ -180,6 +181,96 @@ private slots:
         w.form->SaveCodeAsMenuItem->trigger();
         QVERIFY(QFile::exists(plain));
         QVERIFY(!QFile::exists(dir.path() + "/Plain.dcr"));
+    }
+
+    // The icon set in the dialog is the description's: Save keeps it in the component file (paths
+    // relative to the file's folder), Open in a fresh window shows it in the dialog again and
+    // Save Code As for Lazarus writes the .lrs beside the unit, which the package lists. New
+    // forgets it.
+    void iconTravelsThroughTheComponentFile() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("icons"));
+        const QString png24 = WritePng(dir.path() + "/icons", "gp24.png", 24);
+        const QString png48 = WritePng(dir.path() + "/icons", "gp48.png", 48);
+        const QString cpt = dir.path() + "/gauge.cpt";
+        {
+            test::Window w;
+            QVERIFY(w.Open());
+            test::TypeInto(w.form->ComponentNameEdit, "TGaugePanel");
+            w.NewProperty("Value");
+            bool seen = false;
+            QTimer::singleShot(0, [&] {
+                auto* dlg = qobject_cast<TPaletteIconDlg*>(QApplication::activeModalWidget());
+                if (!dlg) return;
+                seen = true;
+                w.fake.dialogs.FileAnswers.enqueue(png24);
+                QTest::mouseClick(dlg->BrowseBtn[0], Qt::LeftButton);
+                w.fake.dialogs.FileAnswers.enqueue(png48);
+                QTest::mouseClick(dlg->BrowseBtn[2], Qt::LeftButton);
+                QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+            });
+            test::ChooseMenu(w.form->MainMenu1, w.form->EditMenu, w.form->PaletteIconMenuItem);
+            QTRY_VERIFY(seen);
+            w.form->GenerateCodeMenuItem->trigger();  // which makes Save available
+            w.fake.dialogs.FileAnswers.enqueue(cpt);
+            w.form->SaveMenuItem->trigger();
+            QVERIFY2(w.fake.dialogs.Messages.isEmpty(), qPrintable(w.fake.dialogs.Messages.join("|")));
+        }
+        QFile file(cpt);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().endsWith("[End]\r\n[Icon]\r\n24=icons/gp24.png\r\n48=icons/gp48.png\r\n"));
+
+        test::Window w;
+        QVERIFY(w.Open());
+        w.fake.dialogs.FileAnswers.enqueue(cpt);
+        w.form->OpenMenuItem->trigger();
+        QVERIFY2(w.fake.dialogs.Messages.isEmpty(), qPrintable(w.fake.dialogs.Messages.join("|")));
+        std::array<QString, 3> shown;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<TPaletteIconDlg*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            for (int i = 0; i < 3; ++i) shown[i] = dlg->PathEdit[i]->text();
+            QTest::mouseClick(dlg->CancelBtn, Qt::LeftButton);
+        });
+        test::ChooseMenu(w.form->MainMenu1, w.form->EditMenu, w.form->PaletteIconMenuItem);
+        QTRY_COMPARE(shown[0], png24);
+        QCOMPARE(shown[1], QString());
+        QCOMPARE(shown[2], png48);
+
+        w.form->LazarusMenuItem->trigger();
+        w.form->GenerateCodeMenuItem->trigger();
+        QVERIFY(w.form->CodeMemo->toPlainText().contains(
+            "procedure Register;\nbegin\n  {$I gaugepanel_icon.lrs}\n"));
+        const QString unit = dir.path() + "/GaugePanel.pas";
+        w.fake.dialogs.FileAnswers.enqueue(unit);
+        w.form->SaveCodeAsMenuItem->trigger();
+        QFile lrs(dir.path() + "/gaugepanel_icon.lrs");
+        QVERIFY(lrs.open(QIODevice::ReadOnly));
+        const QByteArray lrsBytes = lrs.readAll();
+        QVERIFY(lrsBytes.startsWith("LazarusResources.Add('TGaugePanel','PNG',["));
+        QVERIFY(lrsBytes.contains("LazarusResources.Add('TGaugePanel_200','PNG',["));
+        QVERIFY(!lrsBytes.contains("TGaugePanel_150"));
+
+        w.fake.dialogs.FileAnswers.enqueue(dir.path() + "/gaugepanelpkg.lpk");
+        w.form->SaveLazarusPackageAsMenuItem->trigger();
+        QVERIFY2(w.fake.dialogs.Messages.isEmpty(), qPrintable(w.fake.dialogs.Messages.join("|")));
+        QFile lpk(dir.path() + "/gaugepanelpkg.lpk");
+        QVERIFY(lpk.open(QIODevice::ReadOnly));
+        QVERIFY(
+            lpk.readAll().contains("<Files Count=\"2\">\r\n"
+                                   "      <Item1>\r\n"
+                                   "        <Filename Value=\"GaugePanel.pas\"/>\r\n"
+                                   "        <HasRegisterProc Value=\"True\"/>\r\n"
+                                   "        <UnitName Value=\"GaugePanel\"/>\r\n"
+                                   "      </Item1>\r\n"
+                                   "      <Item2>\r\n"
+                                   "        <Filename Value=\"gaugepanel_icon.lrs\"/>\r\n"
+                                   "        <Type Value=\"LRS\"/>\r\n"
+                                   "      </Item2>\r\n"
+                                   "    </Files>\r\n"));
+
+        w.form->NewMenuItem->trigger();
+        QVERIFY(w.form->Description.Icon.Empty());
     }
 };
 
