@@ -213,6 +213,41 @@ done
 expect_status 0 "$wfoldc" --help
 has "$tmp/out" "--icon SIZE=FILE.png"
 
+# the component file's [Icon] section gives the icon: paths from the file's folder (not the
+# working folder); for Lazarus the .lrs goes beside the unit and the package lists it
+mkdir "$tmp/rb"
+(cd "$tmp" && worked --target lazarus -o rb/RatingBar.pas --package rb/ratingbarpkg.lpk \
+    "$src/examples/ratingbar.cpt" >"$tmp/out" 2>"$tmp/err") || fail "the file's icon: $(cat "$tmp/err")"
+for name in "TRatingBar','PNG'" "TRatingBar_150','PNG'" "TRatingBar_200','PNG'"; do
+    has "$tmp/rb/ratingbar_icon.lrs" "LazarusResources.Add('$name"
+done
+has "$tmp/rb/RatingBar.pas" '{$I ratingbar_icon.lrs}'
+has "$tmp/rb/ratingbarpkg.lpk" '<Filename Value="ratingbar_icon.lrs"/>'
+has "$tmp/rb/ratingbarpkg.lpk" '<Files Count="2">'
+if command -v lazres >/dev/null; then
+    (cd "$src/examples/icons" && lazres "$tmp/rb/lazres.lrs" tratingbar24.png=TRatingBar \
+        tratingbar36.png=TRatingBar_150 tratingbar48.png=TRatingBar_200 >/dev/null) ||
+        fail "lazres failed"
+    cmp -s "$tmp/rb/lazres.lrs" "$tmp/rb/ratingbar_icon.lrs" || fail "the file's icon's .lrs differs from lazres's"
+fi
+# on standard output there is no folder for the icon's file: the unit without the icon
+expect_status 0 worked --target lazarus "$src/examples/ratingbar.cpt"
+grep -qF '{$I' "$tmp/out" && fail "a unit on standard output includes an icon file"
+# --icon replaces the whole section
+mkdir "$tmp/rb2"
+expect_status 0 worked --target lazarus --icon 24="$icons/tgaugepanel24.png" -o "$tmp/rb2/RatingBar.pas" \
+    "$src/examples/ratingbar.cpt"
+has "$tmp/rb2/ratingbar_icon.lrs" "LazarusResources.Add('TRatingBar','PNG'"
+grep -qF "TRatingBar_150" "$tmp/rb2/ratingbar_icon.lrs" && fail "--icon kept the file's 36-pixel icon"
+grep -qF "TRatingBar_200" "$tmp/rb2/ratingbar_icon.lrs" && fail "--icon kept the file's 48-pixel icon"
+# a PNG of the file that is not there is named, exit 1, and nothing is written
+mkdir "$tmp/rb3"
+cp "$src/examples/ratingbar.cpt" "$tmp/rb3/"
+expect_status 1 worked --target lazarus -o "$tmp/rb3/RatingBar.pas" "$tmp/rb3/ratingbar.cpt"
+has "$tmp/err" "Cannot find the icon file $tmp/rb3/icons/tratingbar24.png !"
+[ -e "$tmp/rb3/RatingBar.pas" ] && fail "a missing icon file still wrote the unit"
+[ -e "$tmp/rb3/ratingbar_icon.lrs" ] && fail "a missing icon file still wrote an icon file"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1

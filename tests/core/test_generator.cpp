@@ -1,3 +1,6 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
@@ -7,10 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "generator/generator.h"
+#include "generator/package.h"
 
 // Designated initialisers leave the other fields at their defaults on purpose.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -140,17 +141,23 @@ TEST(GenerateUnit, WorkedExampleIsWrittenByteForByte) {
                             .AuthorText = "Author",
                             .EmailText = "",
                             .CopyrightText = "(c) 2001 Author"};
-    const TDescription d = Describe(
-        {{.Name = "TRec", .Kind = TNewTypeKind::ntRecord, .Definition = "    i: Integer;CRLF    s: String;CRLF"},
-         {.Name = "TThing", .Kind = TNewTypeKind::ntComponent, .Definition = "ThingUnit"}},
-        {{.Name = "Items", .PropType = "String", .GetFunction = "GetItems", .ArraySize = "10", .IsArray = true},
-         {.Name = "Size",
-          .PropType = "Integer",
-          .DefaultValue = "10",
-          .SetFunction = "SetSize",
-          .IncludeIF = true,
-          .IncludeCASE = true},
-         {.Name = "Caption", .PropType = "String", .DefaultValue = "'abc'"}});
+    const TDescription d =
+        Describe({{.Name = "TRec",
+                   .Kind = TNewTypeKind::ntRecord,
+                   .Definition = "    i: Integer;CRLF    s: String;CRLF"},
+                  {.Name = "TThing", .Kind = TNewTypeKind::ntComponent, .Definition = "ThingUnit"}},
+                 {{.Name = "Items",
+                   .PropType = "String",
+                   .GetFunction = "GetItems",
+                   .ArraySize = "10",
+                   .IsArray = true},
+                  {.Name = "Size",
+                   .PropType = "Integer",
+                   .DefaultValue = "10",
+                   .SetFunction = "SetSize",
+                   .IncludeIF = true,
+                   .IncludeCASE = true},
+                  {.Name = "Caption", .PropType = "String", .DefaultValue = "'abc'"}});
     FakeClock clock(2001, {"05/03/2001 14:30:00"});
 
     const std::string unit = GenerateUnit(header, d, 3, clock);
@@ -559,67 +566,71 @@ TEST(GenerateUnit, PublishedLineAndConstructorDefault) {
 }
 
 TEST(GenerateUnit, AllGetsBeforeAllSetsInListOrder) {
-    const Lines lines = Generate(
-        {}, {{.Name = "A", .PropType = "Integer", .SetFunction = "SetA"},
-             {.Name = "B", .PropType = "Integer", .GetFunction = "GetB"},
-             {.Name = "Items", .PropType = "String", .GetFunction = "GetItems", .SetFunction = "SetItems",
-              .ArraySize = "10", .IncludeIF = true, .IncludeCASE = true, .IsArray = true}});
+    const Lines lines = Generate({}, {{.Name = "A", .PropType = "Integer", .SetFunction = "SetA"},
+                                      {.Name = "B", .PropType = "Integer", .GetFunction = "GetB"},
+                                      {.Name = "Items",
+                                       .PropType = "String",
+                                       .GetFunction = "GetItems",
+                                       .SetFunction = "SetItems",
+                                       .ArraySize = "10",
+                                       .IncludeIF = true,
+                                       .IncludeCASE = true,
+                                       .IsArray = true}});
 
     EXPECT_EQ(Between(lines, "    FAbout: string;", ""),
               (Lines{"    FA: Integer;", "    FB: Integer;", "    FItems: Array[0..10] of String;",
                      "    Function GetB: Integer;", "    Function GetItems(Index: Integer): String;",
                      "    Procedure SetA(Value: Integer);",
                      "    Procedure SetItems(Index: Integer; Value: String);"}));
-    EXPECT_EQ(AccessorBlocks(lines),
-              (Lines{"",
-                     "Function TX.GetB: Integer;",
-                     "{var}",
-                     "",
-                     "begin",
-                     "{replace the following line with your own code:}",
-                     "  GetB := FB;",
-                     "end;",
-                     "",
-                     "Function TX.GetItems(Index: Integer): String;",
-                     "{var}",
-                     "",
-                     "begin",
-                     "{replace the following line with your own code:}",
-                     "  GetItems := FItems[Index];",
-                     "end;",
-                     "",
-                     "Procedure TX.SetA(Value: Integer);",
-                     "{var}",
-                     "",
-                     "begin",
-                     "{replace the following lines with your own code:}",
-                     "  FA := Value;",
-                     "end;",
-                     "",
-                     "Procedure TX.SetItems(Index: Integer; Value: String);",
-                     "{var}",
-                     "",
-                     "begin",
-                     "{replace the following lines with your own code:}",
-                     "  FItems[Index] := Value;",
-                     "{----or you may wish to use an IF:",
-                     "  if ((Value = 'abc') or (Value  'def')) then",
-                     "  begin",
-                     "    FItems[Index] := Value;",
-                     "  end",
-                     "  else",
-                     "  begin",
-                     "    ShowMessage('Put Rude Message here !')",
-                     "  end;}",
-                     "{----or you may wish to use a CASE:",
-                     "  case Value of",
-                     "    1,2,3: ShowMessage('Too Small !');",
-                     "    4..11:  FItems[Index] := Value;",
-                     "    12: ShowMessage('Too Big !');",
-                     "    else",
-                     "      ShowMessage('Invalid Value !');",
-                     "  end;}",
-                     "end;"}));
+    EXPECT_EQ(AccessorBlocks(lines), (Lines{"",
+                                            "Function TX.GetB: Integer;",
+                                            "{var}",
+                                            "",
+                                            "begin",
+                                            "{replace the following line with your own code:}",
+                                            "  GetB := FB;",
+                                            "end;",
+                                            "",
+                                            "Function TX.GetItems(Index: Integer): String;",
+                                            "{var}",
+                                            "",
+                                            "begin",
+                                            "{replace the following line with your own code:}",
+                                            "  GetItems := FItems[Index];",
+                                            "end;",
+                                            "",
+                                            "Procedure TX.SetA(Value: Integer);",
+                                            "{var}",
+                                            "",
+                                            "begin",
+                                            "{replace the following lines with your own code:}",
+                                            "  FA := Value;",
+                                            "end;",
+                                            "",
+                                            "Procedure TX.SetItems(Index: Integer; Value: String);",
+                                            "{var}",
+                                            "",
+                                            "begin",
+                                            "{replace the following lines with your own code:}",
+                                            "  FItems[Index] := Value;",
+                                            "{----or you may wish to use an IF:",
+                                            "  if ((Value = 'abc') or (Value  'def')) then",
+                                            "  begin",
+                                            "    FItems[Index] := Value;",
+                                            "  end",
+                                            "  else",
+                                            "  begin",
+                                            "    ShowMessage('Put Rude Message here !')",
+                                            "  end;}",
+                                            "{----or you may wish to use a CASE:",
+                                            "  case Value of",
+                                            "    1,2,3: ShowMessage('Too Small !');",
+                                            "    4..11:  FItems[Index] := Value;",
+                                            "    12: ShowMessage('Too Big !');",
+                                            "    else",
+                                            "      ShowMessage('Invalid Value !');",
+                                            "  end;}",
+                                            "end;"}));
 }
 
 TEST(GenerateUnit, IfConditionFollowsTheTypeClass) {
@@ -630,13 +641,13 @@ TEST(GenerateUnit, IfConditionFollowsTheTypeClass) {
     const struct {
         std::string type, line;
     } cases[] = {
-        {"Char", chr},      {"AnsiChar", chr},    {"WideChar", chr},     {"String", str},
-        {"ShortString", str}, {"AnsiString", str}, {"WideString", str},  {"Integer", num},
-        {"Cardinal", num},  {"Shortint", num},    {"Smallint", num},     {"Longint", num},
-        {"Single", num},    {"Real", num},        {"Double", num},       {"Extended", num},
-        {"Comp", num},      {"Currency", num},    {"Boolean", other},    {"BYTE", other},
-        {"WORD", other},    {"DWORD", other},     {"Pointer", other},    {"TPets", other},
-        {"integer", other}, {"string", other},    {"char", other},
+        {"Char", chr},        {"AnsiChar", chr},   {"WideChar", chr},   {"String", str},
+        {"ShortString", str}, {"AnsiString", str}, {"WideString", str}, {"Integer", num},
+        {"Cardinal", num},    {"Shortint", num},   {"Smallint", num},   {"Longint", num},
+        {"Single", num},      {"Real", num},       {"Double", num},     {"Extended", num},
+        {"Comp", num},        {"Currency", num},   {"Boolean", other},  {"BYTE", other},
+        {"WORD", other},      {"DWORD", other},    {"Pointer", other},  {"TPets", other},
+        {"integer", other},   {"string", other},   {"char", other},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -647,8 +658,13 @@ TEST(GenerateUnit, IfConditionFollowsTheTypeClass) {
 }
 
 TEST(GenerateUnit, SamplesOnlyInSetProcedures) {
-    const Lines body = {"", "Procedure TX.SetV(Value: Integer);", "{var}", "", "begin",
-                        "{replace the following lines with your own code:}", "  FV := Value;"};
+    const Lines body = {"",
+                        "Procedure TX.SetV(Value: Integer);",
+                        "{var}",
+                        "",
+                        "begin",
+                        "{replace the following lines with your own code:}",
+                        "  FV := Value;"};
     const Lines ifSample = {"{----or you may wish to use an IF:",
                             "  if ((Value > 1) and (Value < 99)) then",
                             "  begin",
@@ -658,14 +674,10 @@ TEST(GenerateUnit, SamplesOnlyInSetProcedures) {
                             "  begin",
                             "    ShowMessage('Put Rude Message here !')",
                             "  end;}"};
-    const Lines caseSample = {"{----or you may wish to use a CASE:",
-                              "  case Value of",
-                              "    1,2,3: ShowMessage('Too Small !');",
-                              "    4..11:  FV := Value;",
-                              "    12: ShowMessage('Too Big !');",
-                              "    else",
-                              "      ShowMessage('Invalid Value !');",
-                              "  end;}"};
+    const Lines caseSample = {"{----or you may wish to use a CASE:",    "  case Value of",
+                              "    1,2,3: ShowMessage('Too Small !');", "    4..11:  FV := Value;",
+                              "    12: ShowMessage('Too Big !');",      "    else",
+                              "      ShowMessage('Invalid Value !');",  "  end;}"};
     auto concat = [](std::initializer_list<Lines> parts) {
         Lines all;
         for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -740,8 +752,12 @@ TEST(GenerateUnit, ApostrophesDoubledInsideStringLiteralsOnly) {
 
 TEST(GenerateUnitTo, PiecesOfWholeLinesJoinToTheSameText) {
     const TDescription d = Describe({{"TPets", TNewTypeKind::ntEnumerated, "Dogs, Cats"}},
-                                    {{.Name = "Size", .PropType = "Integer", .DefaultValue = "10",
-                                      .GetFunction = "GetSize", .SetFunction = "SetSize", .IncludeIF = true,
+                                    {{.Name = "Size",
+                                      .PropType = "Integer",
+                                      .DefaultValue = "10",
+                                      .GetFunction = "GetSize",
+                                      .SetFunction = "SetSize",
+                                      .IncludeIF = true,
                                       .IncludeCASE = true},
                                      {.Name = "Caption", .PropType = "String", .DefaultValue = "'abc'"}});
     FakeClock wholeClock(2001, {"first", "second"});
@@ -751,7 +767,8 @@ TEST(GenerateUnitTo, PiecesOfWholeLinesJoinToTheSameText) {
         SCOPED_TRACE(chunk);
         FakeClock clock(2001, {"first", "second"});
         std::vector<std::string> pieces;
-        GenerateUnitTo(Header(), d, 2, clock, [&](std::string_view piece) { pieces.emplace_back(piece); }, chunk);
+        GenerateUnitTo(
+            Header(), d, 2, clock, [&](std::string_view piece) { pieces.emplace_back(piece); }, chunk);
 
         std::string joined;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -832,9 +849,85 @@ TEST(SystemClock, FixedInstantInLocalTime) {
     EXPECT_EQ(afternoon.ClockText(), "05/03/2001 13:30:00");
     EXPECT_EQ(midnight.ClockText(), "04/03/2001 23:00:00");
 
-    if (oldTz) setenv("TZ", savedTz.c_str(), 1);
-    else unsetenv("TZ");
+    if (oldTz)
+        setenv("TZ", savedTz.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 
 }  // namespace
+
+// The whole .lpk of a Lazarus unit with a palette icon: the unit and its .lrs (named from the
+// target table) are the package's two files. Without an icon the .lrs entry is left out and
+// nothing else changes.
+TEST(LazarusPackageText, ListsThePaletteIconsLrsBesideTheUnit) {
+    UnitHeader header{.ComponentName = "TRatingBar",
+                      .AncestorName = "TGraphicControl",
+                      .PalettePage = "Samples",
+                      .AuthorText =
+                          "Ren\xE9"
+                          "e",
+                      .EmailText = "renee@example.org",
+                      .CopyrightText = "(c) 2001"};
+    header.PaletteIcon = true;
+    const PackageFiles files =
+        PackageFilesFor(RowOf(Target::Lazarus), header, "ratingbarpkg", "RatingBar.pas", "RatingBar");
+    EXPECT_EQ(files.IconFileName, "ratingbar_icon.lrs");
+    const std::string withIcon = GeneratePackage(header, files);
+    EXPECT_EQ(withIcon,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+              "<CONFIG>\r\n"
+              "  <Package Version=\"5\">\r\n"
+              "    <Name Value=\"ratingbarpkg\"/>\r\n"
+              "    <Type Value=\"DesignTime\"/>\r\n"
+              "    <Author Value=\"Ren\xC3\xA9"
+              "e &lt;renee@example.org&gt;\"/>\r\n"
+              "    <CompilerOptions>\r\n"
+              "      <Version Value=\"11\"/>\r\n"
+              "      <SearchPaths>\r\n"
+              "        <UnitOutputDirectory Value=\"lib/$(TargetCPU)-$(TargetOS)\"/>\r\n"
+              "      </SearchPaths>\r\n"
+              "    </CompilerOptions>\r\n"
+              "    <Description Value=\"TRatingBar on the component palette page &quot;Samples&quot;\"/>\r\n"
+              "    <License Value=\"(c) 2001\"/>\r\n"
+              "    <Version Major=\"0\" Minor=\"99\"/>\r\n"
+              "    <Files Count=\"2\">\r\n"
+              "      <Item1>\r\n"
+              "        <Filename Value=\"RatingBar.pas\"/>\r\n"
+              "        <HasRegisterProc Value=\"True\"/>\r\n"
+              "        <UnitName Value=\"RatingBar\"/>\r\n"
+              "      </Item1>\r\n"
+              "      <Item2>\r\n"
+              "        <Filename Value=\"ratingbar_icon.lrs\"/>\r\n"
+              "        <Type Value=\"LRS\"/>\r\n"
+              "      </Item2>\r\n"
+              "    </Files>\r\n"
+              "    <RequiredPkgs Count=\"1\">\r\n"
+              "      <Item1>\r\n"
+              "        <PackageName Value=\"IDEIntf\"/>\r\n"
+              "      </Item1>\r\n"
+              "    </RequiredPkgs>\r\n"
+              "    <UsageOptions>\r\n"
+              "      <UnitPath Value=\"$(PkgOutDir)\"/>\r\n"
+              "    </UsageOptions>\r\n"
+              "    <PublishOptions>\r\n"
+              "      <Version Value=\"2\"/>\r\n"
+              "    </PublishOptions>\r\n"
+              "  </Package>\r\n"
+              "</CONFIG>\r\n");
+
+    header.PaletteIcon = false;
+    const PackageFiles plainFiles =
+        PackageFilesFor(RowOf(Target::Lazarus), header, "ratingbarpkg", "RatingBar.pas", "RatingBar");
+    EXPECT_EQ(plainFiles.IconFileName, "");
+    std::string expected = withIcon;
+    const std::string item2 =
+        "      <Item2>\r\n"
+        "        <Filename Value=\"ratingbar_icon.lrs\"/>\r\n"
+        "        <Type Value=\"LRS\"/>\r\n"
+        "      </Item2>\r\n";
+    expected.erase(expected.find(item2), item2.size());
+    expected.replace(expected.find("<Files Count=\"2\">"), 17, "<Files Count=\"1\">");
+    EXPECT_EQ(GeneratePackage(header, plainFiles), expected);
+}

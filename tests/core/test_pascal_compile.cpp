@@ -15,6 +15,7 @@
 //   here but not used as property types.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,9 @@
 
 #include "generator/generator.h"
 #include "generator/package.h"
+#ifdef WFOLD_ICONS
+#include "icons/palette_icon.h"
+#endif
 #include "persistence/component_file.h"
 #include "tests/pascal/fpc_check.h"
 
@@ -256,6 +260,38 @@ TEST(ExampleUnit, CompilesForEveryTarget) {
     }
 }
 
+#ifdef WFOLD_ICONS
+// The example's palette icon (its component file's [Icon] section) as the target's icon file.
+std::string ExampleIconFile(const Example& e, Target target) {
+    std::array<std::string, 3> paths;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        paths[i] = *e.Description.Icon.ForSize(TIconPaths::Sizes[i]);
+    return PaletteIconFile(RowOf(target).IconFile, e.Header.ComponentName, ReadPaletteIcon(paths));
+}
+
+// With its icon, the Lazarus unit includes the .lrs in its Register procedure and compiles against
+// the LCL with the file beside it (LazarusResources is LResources's).
+TEST(ExampleUnit, CompilesForLazarusWithItsIcon) {
+    Example e = LoadExample();
+    ASSERT_FALSE(e.Description.Icon.Empty());
+    e.Header.PaletteIcon = true;
+    FixedClock clock;
+    const std::string unitName = UnitNameOf(e.Header.ComponentName);
+    const std::string unit =
+        EncodeForTarget(Target::Lazarus, GenerateUnit(e.Header, e.Description, 9, clock, Target::Lazarus));
+    const std::string lrsName = IconFileName(RowOf(Target::Lazarus), unitName);
+    EXPECT_EQ(lrsName, "ratingbar_icon.lrs");
+    EXPECT_NE(unit.find("procedure Register;\r\nbegin\r\n  {$I ratingbar_icon.lrs}\r\n"), std::string::npos);
+    const auto r =
+        test::CompileUnit(Target::Lazarus, unitName, unit, {{lrsName, ExampleIconFile(e, Target::Lazarus)}});
+    EXPECT_EQ(r.ExitCode, 0) << r.Output;
+    // The check can fail: without the .lrs beside it the unit does not compile.
+    const auto without = test::CompileUnit(Target::Lazarus, unitName, unit);
+    EXPECT_NE(without.ExitCode, 0) << without.Output;
+    if (!without.Folder.empty()) std::filesystem::remove_all(without.Folder);
+}
+#endif
+
 // The Delphi 1-5 unit is the reference: the other targets' units differ from it only by the rows of
 // the target table (the mode line, the fixed uses line and the units it leaves out of the line
 // before it, the encoding).
@@ -343,15 +379,19 @@ TEST(FpcCheck, RejectsWhatTheToolchainRejects) {
     }
 }
 
-// The example's package, beside its Lazarus unit, builds with lazbuild.
+// The example's package, beside its Lazarus unit (and the unit's palette icon), builds with lazbuild.
 TEST(LazarusPackage, ExampleBuildsWithLazbuild) {
-    const Example e = LoadExample();
     FixedClock clock;
-    const std::string unitName = UnitNameOf(e.Header.ComponentName);
+    const std::string unitName = UnitNameOf(LoadExample().Header.ComponentName);
     const std::string folder = test::MakeTempFolder("wfold-lpk-");
     ASSERT_FALSE(folder.empty());
-    const PackageFiles files{
-        .PackageName = PackageNameFor(unitName), .UnitFileName = unitName + ".pas", .UnitName = unitName};
+    Example e = LoadExample();
+#ifdef WFOLD_ICONS
+    // With the example's palette icon: the unit includes the .lrs, which the package lists.
+    e.Header.PaletteIcon = true;
+#endif
+    const PackageFiles files = PackageFilesFor(RowOf(Target::Lazarus), e.Header, PackageNameFor(unitName),
+                                               unitName + ".pas", unitName);
     {
         std::ofstream unit(folder + "/" + files.UnitFileName, std::ios::binary);
         unit << EncodeForTarget(Target::Lazarus,
@@ -359,6 +399,13 @@ TEST(LazarusPackage, ExampleBuildsWithLazbuild) {
         std::ofstream lpk(folder + "/" + files.PackageName + ".lpk", std::ios::binary);
         lpk << GeneratePackage(e.Header, files);
     }
+#ifdef WFOLD_ICONS
+    ASSERT_EQ(files.IconFileName, "ratingbar_icon.lrs");
+    {
+        std::ofstream lrs(folder + "/" + files.IconFileName, std::ios::binary);
+        lrs << ExampleIconFile(e, Target::Lazarus);
+    }
+#endif
     const auto started = std::chrono::steady_clock::now();
     const auto r = test::BuildPackage(folder + "/" + files.PackageName + ".lpk");
     const auto seconds =

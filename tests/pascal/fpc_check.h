@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "generator/generator.h"
@@ -42,8 +43,10 @@ struct FpcResult {
 inline std::string ShellQuote(const std::string& s) {
     std::string q = "'";
     for (char c : s) {
-        if (c == '\'') q += "'\\''";
-        else q += c;
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
     }
     return q + "'";
 }
@@ -100,8 +103,10 @@ inline std::vector<std::string> UnitFolders(Target target) {
     return folders;
 }
 
-// Compiles `unitBytes` (already in the target's encoding) as <unitName>.pas.
-inline FpcResult CompileUnit(Target target, const std::string& unitName, const std::string& unitBytes) {
+// Compiles `unitBytes` (already in the target's encoding) as <unitName>.pas, with `besides` (file
+// name, bytes) written into its folder first (an include file the unit brings in).
+inline FpcResult CompileUnit(Target target, const std::string& unitName, const std::string& unitBytes,
+                             const std::vector<std::pair<std::string, std::string>>& besides = {}) {
     FpcResult r;
     // Both kinds of target take units of the LCL: a missing Lazarus fails here, with what to install.
     if (FpcResult setup = EnsureLazarusUnits(); setup.ExitCode != 0) return setup;
@@ -109,6 +114,10 @@ inline FpcResult CompileUnit(Target target, const std::string& unitName, const s
     if (r.Folder.empty()) {
         r.Output = "cannot create a temporary folder";
         return r;
+    }
+    for (const auto& [name, bytes] : besides) {
+        std::ofstream out(r.Folder + "/" + name, std::ios::binary);
+        out << bytes;
     }
     const std::string source = r.Folder + "/" + unitName + ".pas";
     {
