@@ -42,7 +42,7 @@ void ReadSettings(const RegistryKeyFactory& makeKey, StoredSettings& settings, c
                                                                {"Copyright", &settings.Copyright},
                                                                {"Path", &settings.Path}};
         for (const auto& [name, field] : values) {
-            std::string text = key.ReadString(name);
+            std::string text = field == &settings.Path ? key.ReadFileName(name) : key.ReadString(name);
             if (!text.empty()) *field = std::move(text);
         }
     });
@@ -54,7 +54,7 @@ void WriteSettings(const RegistryKeyFactory& makeKey, const StoredSettings& sett
         key.WriteString("Author", settings.Author);
         key.WriteString("Email", settings.Email);
         key.WriteString("Copyright", settings.Copyright);
-        key.WriteString("Path", settings.Path);
+        key.WriteFileName("Path", settings.Path);
     });
 }
 

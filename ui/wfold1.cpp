@@ -432,18 +432,18 @@ void TWfoldForm::FormDestroy() {
 
 void TWfoldForm::ReadSettings() {
     StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()), ToAnsi(CopyrightEdit->text()),
-                     ToAnsi(OpenDialog.FileName)};
+                     OpenDialog.FileName.toStdString()};
     const StoredSettings before = s;
     ::wfold::ReadSettings(platform_.registryKey, s, [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
     if (s.Author != before.Author) AuthorEdit->setText(FromAnsi(s.Author));
     if (s.Email != before.Email) EmailEdit->setText(FromAnsi(s.Email));
     if (s.Copyright != before.Copyright) CopyrightEdit->setText(FromAnsi(s.Copyright));
-    if (s.Path != before.Path) OpenDialog.FileName = FromAnsi(s.Path);
+    if (s.Path != before.Path) OpenDialog.FileName = QString::fromStdString(s.Path);  // a file name: UTF-8
 }
 
 void TWfoldForm::WriteSettings() {
-    const StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()), ToAnsi(CopyrightEdit->text()),
-                           ToAnsi(OpenDialog.FileName)};
+    const StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()),
+                           ToAnsi(CopyrightEdit->text()), OpenDialog.FileName.toStdString()};
     ::wfold::WriteSettings(platform_.registryKey, s, [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
 }
 
