@@ -93,7 +93,7 @@ constexpr std::string_view kAccessorBanner =
 static_assert(kAboutBanner.size() == 78 && kEndAboutBanner.size() == 78 && kConstructorBanner.size() == 78 &&
               kEndConstructorBanner.size() == 78 && kAccessorBanner.size() == 78);
 
-// The target table. The Delphi 1-5 row gives the unit of the original template byte for byte.
+// The target table. The Delphi 1-5 row gives the classic Delphi 1-5 unit byte for byte.
 constexpr std::string_view kDelphi5Units[] = {"Windows",  "Messages", "SysUtils", "Classes", "Graphics",
                                               "Controls", "Forms",    "Dialogs",  "DsgnIntf"};
 constexpr std::string_view kDelphi6Units[] = {"Windows",    "Messages",     "SysUtils", "Classes",
