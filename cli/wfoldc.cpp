@@ -15,6 +15,7 @@
 #include <array>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -92,16 +93,25 @@ int UsageError(const std::string& reason) {
     return 2;
 }
 
-// SOURCE_DATE_EPOCH: a whole, non-negative number of seconds; unset or empty gives nothing.
-bool ReadSourceDateEpoch(std::optional<std::time_t>& instant) {
+// SOURCE_DATE_EPOCH: a whole, non-negative number of seconds up to the last second of the year
+// 9999 (UTC); unset or empty gives nothing. Gives the reason when the text is refused.
+std::optional<std::string> ReadSourceDateEpoch(std::optional<std::time_t>& instant) {
     const char* text = std::getenv("SOURCE_DATE_EPOCH");
-    if (text == nullptr || *text == '\0') return true;
+    if (text == nullptr || *text == '\0') return std::nullopt;
     errno = 0;
     char* end = nullptr;
     const long long value = std::strtoll(text, &end, 10);
-    if (*end != '\0' || errno != 0 || value < 0 || text[0] < '0' || text[0] > '9') return false;
-    instant = static_cast<std::time_t>(value);
-    return true;
+    if (*end != '\0' || value < 0 || text[0] < '0' || text[0] > '9')
+        return "SOURCE_DATE_EPOCH is not a whole number of seconds";
+    // The dates of the unit have four-digit years; the local time may run some hours ahead of UTC.
+    constexpr long long kLastSecondOf9999 = 253402300799;  // 9999-12-31 23:59:59 UTC
+    std::tm local{};
+    const auto t = static_cast<std::time_t>(value);
+    if (errno == ERANGE || value > kLastSecondOf9999 || localtime_r(&t, &local) == nullptr ||
+        local.tm_year + 1900 > 9999)
+        return "SOURCE_DATE_EPOCH is beyond the year 9999";
+    instant = t;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -120,6 +130,9 @@ static void UseHugePagesForLargeInput(const std::string& input, char** argv) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    // A write beyond the file-size limit (ulimit -f) then fails as "File too large" and is
+    // reported, instead of ending the process with a part of the unit written.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     std::optional<std::string> author, email, copyright, output, input, icon, targetKey, package;
     // The palette icon's files given with --icon, by size (24, 36, 48); any --icon replaces the
@@ -231,8 +244,8 @@ int main(int argc, char** argv) {
     }
 
     std::optional<std::time_t> instant;
-    if (!ReadSourceDateEpoch(instant)) {
-        std::fprintf(stderr, "wfoldc: SOURCE_DATE_EPOCH is not a whole number of seconds\n");
+    if (const auto refused = ReadSourceDateEpoch(instant)) {
+        std::fprintf(stderr, "wfoldc: %s\n", refused->c_str());
         return 2;
     }
     SystemClock clock = instant ? SystemClock(*instant) : SystemClock();

@@ -1,6 +1,11 @@
 #include "generator/generator.h"
 
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <initializer_list>
@@ -88,7 +93,7 @@ constexpr std::string_view kAccessorBanner =
 static_assert(kAboutBanner.size() == 78 && kEndAboutBanner.size() == 78 && kConstructorBanner.size() == 78 &&
               kEndConstructorBanner.size() == 78 && kAccessorBanner.size() == 78);
 
-// The target table. The Delphi 1-5 row gives the unit of the original template byte for byte.
+// The target table. The Delphi 1-5 row gives the classic Delphi 1-5 unit byte for byte.
 constexpr std::string_view kDelphi5Units[] = {"Windows",  "Messages", "SysUtils", "Classes", "Graphics",
                                               "Controls", "Forms",    "Dialogs",  "DsgnIntf"};
 constexpr std::string_view kDelphi6Units[] = {"Windows",    "Messages",     "SysUtils", "Classes",
@@ -225,6 +230,39 @@ std::size_t EstimateSize(const UnitHeader& h, const TDescription& d) {
 
 }  // namespace
 
+std::string LocaleTextToAnsi(std::string_view text, const char* charset) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    const iconv_t cd = ::iconv_open("UTF-32LE", charset);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        for (char c : text) out.push_back(static_cast<unsigned char>(c) < 0x80 ? c : '?');
+        return out;
+    }
+    // One character at a time, so that a byte that is no character costs one '?' and the rest goes on.
+    std::string in(text);
+    char* from = in.data();
+    std::size_t left = in.size();
+    while (left > 0) {
+        unsigned char utf32[4];
+        char* to = reinterpret_cast<char*>(utf32);
+        std::size_t room = sizeof utf32;
+        const std::size_t r = ::iconv(cd, &from, &left, &to, &room);
+        if (room == 0) {
+            out.push_back(AnsiOf(char32_t(utf32[0]) | char32_t(utf32[1]) << 8 | char32_t(utf32[2]) << 16 |
+                                 char32_t(utf32[3]) << 24));
+        } else if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            out.push_back('?');  // no character of the set, or one cut off at the end
+            ++from;
+            --left;
+            ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    ::iconv_close(cd);
+    return out;
+}
+
 std::string FormatClockText(const std::tm& local) {
     const bool midnight = local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0;
     std::string text;
@@ -235,6 +273,13 @@ std::string FormatClockText(const std::tm& local) {
         text = Strftime("%x", local);
         if (!midnight) text += ' ' + Strftime("%X", local);
     }
+    // strftime writes in the character set of the LC_TIME locale (UTF-8 in most locales today),
+    // which may differ from the one of LC_CTYPE.
+    const char* charset = nl_langinfo(CODESET);
+    const locale_t time = ::newlocale(LC_CTYPE_MASK, std::setlocale(LC_TIME, nullptr), locale_t(nullptr));
+    if (time != locale_t(nullptr)) charset = nl_langinfo_l(CODESET, time);
+    text = LocaleTextToAnsi(text, charset);
+    if (time != locale_t(nullptr)) ::freelocale(time);
     return text;
 }
 
@@ -350,7 +395,7 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
                 break;
             case TNewTypeKind::ntRecord: {
                 u.Line({"  ", t->Name, " = record"});
-                std::string rest = t->Definition;
+                std::string_view rest = t->Definition;
                 while (!rest.empty()) u.Line(SplitAt(rest, kLineToken));
                 u.Line("  end;");
                 break;

@@ -40,8 +40,15 @@ public:
 // Formats a broken-down local time as the clock text: strftime "%x", and " " + "%X" unless the
 // time is midnight. In the C/POSIX locale (C.UTF-8 and the like included), which carries no
 // regional preference, the short date is dd/mm/yyyy and the long time hh:mm:ss. The program is
-// expected to have called setlocale(LC_ALL, "") so that LC_TIME is the user's.
+// expected to have called setlocale(LC_ALL, "") so that LC_TIME is the user's. The text comes in
+// the character set of the LC_TIME locale and is given in Windows-1252, as every text of the unit.
 std::string FormatClockText(const std::tm& local);
+
+// Converts a text in the character set `charset` (as nl_langinfo(CODESET) names it, "UTF-8",
+// "ISO-8859-7", "EUC-JP", ...) to Windows-1252: a character the code page cannot hold, and every
+// byte that is no character of that set, becomes '?'. A charset the C library does not know
+// leaves the ASCII characters and makes every other byte '?'.
+std::string LocaleTextToAnsi(std::string_view text, const char* charset);
 
 // The real clock: local time of the machine, or the instant in SOURCE_DATE_EPOCH when the caller
 // passes one (reproducible output).

@@ -137,6 +137,13 @@ bool IsStringType(std::string_view name) {
     return IsOneOf(name, set);
 }
 
+std::string_view SplitAt(std::string_view& text, std::string_view separator) {
+    const auto pos = separator.empty() ? std::string_view::npos : text.find(separator);
+    const std::string_view head = text.substr(0, pos);
+    text.remove_prefix(pos == std::string_view::npos ? text.size() : pos + separator.size());
+    return head;
+}
+
 std::string SplitAt(std::string& text, std::string_view separator) {
     const auto pos = separator.empty() ? std::string::npos : text.find(separator);
     if (pos == std::string::npos) {
@@ -158,9 +165,9 @@ std::string PackRecordLines(const std::vector<std::string>& lines) {
     return packed;
 }
 
-std::vector<std::string> UnpackRecordLines(std::string definition) {
+std::vector<std::string> UnpackRecordLines(std::string_view definition) {
     std::vector<std::string> lines;
-    while (!definition.empty()) lines.push_back(SplitAt(definition, kLineToken));
+    while (!definition.empty()) lines.emplace_back(SplitAt(definition, kLineToken));
     return lines;
 }
 

@@ -140,6 +140,12 @@ bool IsStringType(std::string_view name);
 // Cuts the head off `text` at the first `separator`: returns the characters before it and leaves
 // the characters after it in `text`. Without a separator the whole text is the head and `text`
 // becomes empty.
+//
+// Over a view the head is a view into the same text and the rest only moves its start, so one cut
+// costs the length of its head and cutting a whole text into pieces is linear. Over a string the
+// rest is moved to the front each time: fine for a few fields, quadratic in a loop over a long
+// text, where a view is the one to use.
+std::string_view SplitAt(std::string_view& text, std::string_view separator);
 std::string SplitAt(std::string& text, std::string_view separator);
 
 // The record-definition line token.
@@ -147,6 +153,6 @@ inline constexpr std::string_view kLineToken = "CRLF";
 
 // Packs member lines into a record definition (each line followed by "CRLF") and back.
 std::string PackRecordLines(const std::vector<std::string>& lines);
-std::vector<std::string> UnpackRecordLines(std::string definition);
+std::vector<std::string> UnpackRecordLines(std::string_view definition);
 
 }  // namespace wfold

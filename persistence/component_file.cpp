@@ -59,17 +59,54 @@ struct MissingLine {
     std::size_t Index;
 };
 
+// The lines of the text, found as they are asked for. The readers walk forward, so the text is
+// scanned once, only as far as the last line asked for, and nothing is kept per line: a file of
+// millions of line ends that is refused at its first line costs no more than its bytes.
 class Lines {
 public:
-    explicit Lines(std::string_view bytes) : lines_(SplitLines(bytes)) {}
-    std::size_t Count() const { return lines_.size(); }
-    std::string_view operator[](std::size_t i) const {
-        if (i >= lines_.size()) throw MissingLine{i};
-        return lines_[i];
+    explicit Lines(std::string_view bytes) : text_(bytes.substr(0, bytes.find('\0'))) {}
+    std::string_view operator[](std::size_t i) {
+        if (i < index_) index_ = 0, start_ = 0;  // going back starts again (the readers never do)
+        while (index_ < i && start_ < text_.size()) start_ = Next(start_), ++index_;
+        if (start_ >= text_.size()) throw MissingLine{i};
+        return text_.substr(start_, End(start_) - start_);
+    }
+    // Whether the text has a line i (a line that is missing is no error here).
+    bool Has(std::size_t i) {
+        try {
+            (void)(*this)[i];
+            return true;
+        } catch (const MissingLine&) {
+            return false;
+        }
+    }
+    // How many lines from line i on are not empty, up to the first empty or missing one.
+    std::size_t NonEmptyRun(std::size_t i) {
+        try {
+            (void)(*this)[i];
+        } catch (const MissingLine&) {
+            return 0;
+        }
+        std::size_t count = 0;
+        for (std::size_t at = start_; at < text_.size() && End(at) > at; at = Next(at)) ++count;
+        return count;
     }
 
 private:
-    std::vector<std::string_view> lines_;
+    // Where the line starting at `at` ends, and where the line after it starts.
+    std::size_t End(std::size_t at) const {
+        const std::size_t end = text_.find_first_of("\r\n", at);
+        return end == std::string_view::npos ? text_.size() : end;
+    }
+    std::size_t Next(std::size_t at) const {
+        const std::size_t end = End(at);
+        if (end >= text_.size()) return end;
+        return end + ((text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ? 2 : 1);
+    }
+
+    std::string_view text_;
+    std::size_t index_ = 0;  // the line that starts at start_
+    std::size_t start_ = 0;
 };
 
 // The type line after its name: kind code, then the whole rest of the line as the definition.
@@ -103,11 +140,11 @@ std::string IconPathFromFile(std::string_view inFile, std::string_view folder) {
 // The [Icon] section, looked for after the empty line that closes the property section: "[Icon]",
 // then "24=", "36=", "48=" lines up to an empty line, another bracketed line or the end of the
 // file. Other lines of the section are ignored; of two lines for one size the later one counts.
-TIconPaths ReadIconSection(const Lines& lines, std::size_t from, std::string_view folder) {
+TIconPaths ReadIconSection(Lines& lines, std::size_t from, std::string_view folder) {
     TIconPaths icon;
     std::size_t i = from;
-    while (i < lines.Count() && lines[i] != kIconSection) ++i;
-    for (++i; i < lines.Count() && !lines[i].empty() && lines[i].front() != '['; ++i) {
+    while (lines.Has(i) && lines[i] != kIconSection) ++i;
+    for (++i; lines.Has(i) && !lines[i].empty() && lines[i].front() != '['; ++i) {
         const std::string_view line = lines[i];
         const auto equals = line.find('=');
         if (equals == std::string_view::npos) continue;
@@ -127,7 +164,7 @@ ReadResult ReadComponentText(std::string_view bytes, TDescription& description, 
                              std::string_view iconFolder) {
     ReadResult result;
     try {
-        const Lines lines(bytes);
+        Lines lines(bytes);
         if (lines[0] != kMagicLine) {
             result.Status = ReadStatus::NotMine;
             result.Message = std::string(kNotMyFileMessage);
@@ -156,9 +193,8 @@ ReadResult ReadComponentText(std::string_view bytes, TDescription& description, 
         }
 
         i += 2;  // the empty line and "[Properties]"
-        // At most every line left is a property: room for them all up front.
-        if (i < lines.Count())
-            description.PropertyList.Reserve(description.PropertyList.Count() + (lines.Count() - i));
+        // Room up front for the property lines, counted without keeping them.
+        description.PropertyList.Reserve(description.PropertyList.Count() + lines.NonEmptyRun(i));
         for (; !lines[i].empty(); ++i) {
             std::string_view rest = lines[i];
             std::string name = TakeField(rest);

@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +53,8 @@ private:
 // bytes the file has taken so far, for the test seam that fails a write part-way.
 int WriteAll(int fd, std::string_view bytes, std::size_t& written) {
     std::size_t limit = bytes.size();
-    if (g_failAfterBytes) limit = std::min(limit, *g_failAfterBytes > written ? *g_failAfterBytes - written : 0);
+    if (g_failAfterBytes)
+        limit = std::min(limit, *g_failAfterBytes > written ? *g_failAfterBytes - written : 0);
     std::size_t done = 0;
     while (done < limit) {
         const ssize_t n = ::write(fd, bytes.data() + done, limit - done);
@@ -86,7 +86,8 @@ std::string TemporaryName(const std::string& target) {
     const std::string folder = FolderOf(target);
     const std::string base = BaseNameOf(target).substr(0, 200);  // room for the suffix within NAME_MAX
     char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%012llx~", static_cast<unsigned long long>(random() & 0xffffffffffffULL));
+    std::snprintf(suffix, sizeof suffix, ".%012llx~",
+                  static_cast<unsigned long long>(random() & 0xffffffffffffULL));
     return (folder == "/" ? "/" : folder + "/") + "." + base + suffix;
 }
 
@@ -148,7 +149,8 @@ std::string FollowLinks(const std::string& path, const std::string& shownPath) {
 void IgnoreFileSizeSignal() {
     static const bool done = [] {
         struct sigaction old {};
-        if (::sigaction(SIGXFSZ, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL)
+        if (::sigaction(SIGXFSZ, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) &&
+            old.sa_handler == SIG_DFL)
             std::signal(SIGXFSZ, SIG_IGN);
         return true;
     }();
@@ -161,7 +163,9 @@ void SetWriteFailureForTesting(std::optional<std::size_t> failAfterBytes) {
     g_failAfterBytes = failAfterBytes;
 }
 
-void SetUnnamedTemporaryForTesting(bool allowed) { g_unnamedTemporary = allowed; }
+void SetUnnamedTemporaryForTesting(bool allowed) {
+    g_unnamedTemporary = allowed;
+}
 
 std::string ReadWholeFile(const std::string& path) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -268,7 +272,8 @@ void AtomicFileWriter::Commit() {
         if (inPlace) ::unlink(target_.c_str());
         FailAndRemove("Cannot write file", error);
     }
-    if (!inPlace && ::rename(temporary_.c_str(), target_.c_str()) != 0) FailAndRemove("Cannot create file", errno);
+    if (!inPlace && ::rename(temporary_.c_str(), target_.c_str()) != 0)
+        FailAndRemove("Cannot create file", errno);
     temporary_.clear();
 
     // Make the rename itself durable; a folder that cannot be synced does not undo the save.

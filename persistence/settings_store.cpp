@@ -43,7 +43,7 @@ void ReadSettings(const RegistryKeyFactory& makeKey, StoredSettings& settings, c
                                                                {"Path", &settings.Path},
                                                                {"Target", &settings.Target}};
         for (const auto& [name, field] : values) {
-            std::string text = key.ReadString(name);
+            std::string text = field == &settings.Path ? key.ReadFileName(name) : key.ReadString(name);
             if (!text.empty()) *field = std::move(text);
         }
     });
@@ -55,7 +55,7 @@ void WriteSettings(const RegistryKeyFactory& makeKey, const StoredSettings& sett
         key.WriteString("Author", settings.Author);
         key.WriteString("Email", settings.Email);
         key.WriteString("Copyright", settings.Copyright);
-        key.WriteString("Path", settings.Path);
+        key.WriteFileName("Path", settings.Path);
         key.WriteString("Target", settings.Target);
     });
 }

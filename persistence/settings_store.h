@@ -27,18 +27,25 @@ public:
     virtual std::string ReadString(const std::string& valueName) = 0;
     virtual void WriteString(const std::string& valueName, const std::string& text) = 0;
     virtual void CloseKey() = 0;
+    // A file name: UTF-8 bytes, stored and given back whole, with no code page in between. A key
+    // whose store holds bytes as they are may keep the default, the same as a text.
+    virtual std::string ReadFileName(const std::string& valueName) { return ReadString(valueName); }
+    virtual void WriteFileName(const std::string& valueName, const std::string& utf8) {
+        WriteString(valueName, utf8);
+    }
 };
 
 // Makes a fresh key object for each of the two steps. A factory that throws counts as a failure of
 // the step; one that gives no object counts as a key that cannot be opened.
 using RegistryKeyFactory = std::function<std::unique_ptr<RegistryKey>()>;
 
-// The five stored texts (Windows-1252 bytes).
+// The five stored texts: Windows-1252 texts, but the open dialog's file name, which is kept in
+// UTF-8, the file system's spelling, so that no character of a folder's name is lost.
 struct StoredSettings {
     std::string Author;
     std::string Email;
     std::string Copyright;
-    std::string Path;
+    std::string Path;  // UTF-8
     // The toolchain the generated unit is for; only the window reads it.
     std::string Target = {};
 };

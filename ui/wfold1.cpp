@@ -583,7 +583,7 @@ void TWfoldForm::FormDestroy() {
 
 void TWfoldForm::ReadSettings() {
     StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()), std::string(),
-                     ToAnsi(OpenDialog.FileName)};
+                     OpenDialog.FileName.toStdString()};
     const StoredSettings before = s;
     ::wfold::ReadSettings(platform_.registryKey, s,
                           [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
@@ -593,14 +593,14 @@ void TWfoldForm::ReadSettings() {
     if (s.Copyright.empty())
         s.Copyright = DefaultCopyright(platform_.clock->CurrentYear(), ToAnsi(AuthorEdit->text()));
     CopyrightEdit->setText(FromAnsi(s.Copyright));
-    if (s.Path != before.Path) OpenDialog.FileName = FromAnsi(s.Path);
+    if (s.Path != before.Path) OpenDialog.FileName = QString::fromStdString(s.Path);  // a file name: UTF-8
     const TargetRow* stored = TargetOfKey(s.Target);  // missing or unknown: Delphi 1-5
     SetTarget(stored ? stored->Id : Target::Delphi5);
 }
 
 void TWfoldForm::WriteSettings() {
     const StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()),
-                           ToAnsi(CopyrightEdit->text()), ToAnsi(OpenDialog.FileName),
+                           ToAnsi(CopyrightEdit->text()), OpenDialog.FileName.toStdString(),
                            std::string(RowOf(target_).Key)};
     ::wfold::WriteSettings(platform_.registryKey, s,
                            [this](const std::string& text) { ShowMessage(FromAnsi(text)); });

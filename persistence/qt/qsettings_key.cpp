@@ -1,15 +1,16 @@
 #include "persistence/qt/qsettings_key.h"
 
-#include "persistence/qt/ansi_text.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+
+#include "persistence/qt/ansi_text.h"
 
 namespace wfold {
 namespace {
@@ -108,6 +109,18 @@ std::optional<QString> RawIniValue(const QString& fileName, const QString& name)
     return std::nullopt;
 }
 
+// True when the INI file `fileName` holds the text `value` under `name`, as a reader of its own
+// finds it: a copy of the file is read, so that the file Qt keeps open for the key gives no
+// stale answer.
+bool IniFileHolds(const QString& fileName, const QString& name, const QString& value) {
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.conf"));
+    if (!dir.isValid() || !QFile::copy(fileName, copy)) return false;
+    QSettings fresh(copy, QSettings::IniFormat);
+    const QVariant stored = fresh.value(name);
+    return stored.typeId() == QMetaType::QString && stored.toString() == value;
+}
+
 class QSettingsKey : public RegistryKey {
 public:
     bool OpenKey(const std::string& path, bool createIfMissing) override {
@@ -115,6 +128,8 @@ public:
         const QStringList parts = FromAnsi(path).split(u'\\', Qt::SkipEmptyParts);
         if (parts.size() < 3 || parts[0].compare(u"Software", Qt::CaseInsensitive) != 0) return false;
         auto settings = std::make_unique<QSettings>(parts[1], parts.mid(2).join(u'/'));
+        // The key is the user's own: no organisation-wide file, no system-wide one.
+        settings->setFallbacksEnabled(false);
         const bool exists = kIniStore ? QFileInfo::exists(settings->fileName()) : !settings->allKeys().isEmpty();
         if (!createIfMissing && !exists) return false;
         // isWritable also creates the missing folders of the file.
@@ -123,34 +138,16 @@ public:
         return true;
     }
 
-    std::string ReadString(const std::string& valueName) override {
-        QSettings& s = Open();
-        const QString name = FromAnsi(valueName);
-        const QVariant value = s.value(name);
-        if (!value.isValid()) return {};
-        switch (value.typeId()) {
-        case QMetaType::QString:
-            return ToAnsi(value.toString());
-        case QMetaType::QStringList:
-            if (kIniStore) {
-                // An unquoted text with commas, written by hand or by another tool.
-                const auto raw = RawIniValue(s.fileName(), name);
-                return ToAnsi(raw ? UnescapeIniValueKeepingCommas(*raw)
-                                              : value.toStringList().join(u", "));
-            }
-            break;
-        default:
-            break;
-        }
-        throw std::runtime_error("the value \"" + valueName + "\" is not a string");
+    std::string ReadString(const std::string& valueName) override { return ToAnsi(ReadText(valueName)); }
+    std::string ReadFileName(const std::string& valueName) override {
+        return ReadText(valueName).toStdString();
     }
 
     void WriteString(const std::string& valueName, const std::string& text) override {
-        QSettings& s = Open();
-        s.setValue(FromAnsi(valueName), FromAnsi(text));
-        s.sync();
-        if (s.status() != QSettings::NoError)
-            throw std::runtime_error("could not store the value \"" + valueName + "\"");
+        WriteText(valueName, FromAnsi(text));
+    }
+    void WriteFileName(const std::string& valueName, const std::string& utf8) override {
+        WriteText(valueName, QString::fromStdString(utf8));
     }
 
     void CloseKey() override {
@@ -161,6 +158,47 @@ public:
     }
 
 private:
+    QString ReadText(const std::string& valueName) {
+        QSettings& s = Open();
+        const QString name = FromAnsi(valueName);
+        const QVariant value = s.value(name);
+        if (!value.isValid()) return {};
+        switch (value.typeId()) {
+        case QMetaType::QString:
+            return value.toString();
+        case QMetaType::QStringList:
+            if (kIniStore) {
+                // An unquoted text with commas, written by hand or by another tool.
+                const auto raw = RawIniValue(s.fileName(), name);
+                return raw ? UnescapeIniValueKeepingCommas(*raw) : value.toStringList().join(u", ");
+            }
+            break;
+        default:
+            break;
+        }
+        throw std::runtime_error("the value \"" + valueName + "\" is not a string");
+    }
+
+    void WriteText(const std::string& valueName, const QString& text) {
+        QSettings& s = Open();
+        const QString name = FromAnsi(valueName);
+        s.setValue(name, text);
+        s.sync();
+        switch (s.status()) {
+            case QSettings::NoError:
+                return;
+            case QSettings::FormatError:
+                // A file that could not be parsed when it was read is no failure of writing; it is
+                // written afresh. The status keeps that first error, though, and would hide a later
+                // access error: the file itself tells whether the value reached it.
+                if (kIniStore && IniFileHolds(s.fileName(), name, text)) return;
+                break;
+            case QSettings::AccessError:
+                break;
+        }
+        throw std::runtime_error("could not store the value \"" + valueName + "\"");
+    }
+
     QSettings& Open() {
         if (!settings_) throw std::logic_error("the settings key is not open");
         return *settings_;

@@ -6,6 +6,11 @@
 // file an unquoted value with a comma reads back as a list; such a value is still a text, and
 // ReadString gives it as written. A value that holds anything else than a text (a number or a
 // byte array stored by another tool, a multi-string on the registry) makes ReadString throw.
+// A file name (ReadFileName, WriteFileName) is stored as its Unicode text, every character kept.
+//
+// The key is the user's own: QSettings' fall-backs to the organisation-wide and system-wide
+// stores are off. A file that Qt cannot parse on reading is no failure of writing: it is written
+// afresh, and only a value that does not reach the store makes WriteString throw.
 #pragma once
 
 #include "persistence/settings_store.h"

@@ -248,6 +248,126 @@ has "$tmp/err" "Cannot find the icon file $tmp/rb3/icons/tratingbar24.png !"
 [ -e "$tmp/rb3/RatingBar.pas" ] && fail "a missing icon file still wrote the unit"
 [ -e "$tmp/rb3/ratingbar_icon.lrs" ] && fail "a missing icon file still wrote an icon file"
 
+# --- the output file: special files refused, links followed, owner kept, nothing left behind
+mkdir "$tmp/s"
+not_regular="Not a regular file"
+mkfifo "$tmp/s/fifo.pas"
+ln -s fifo.pas "$tmp/s/to-fifo.pas"
+specials="fifo.pas to-fifo.pas"
+if mknod "$tmp/s/null.pas" c 1 3 2>/dev/null; then specials="$specials null.pas"; fi  # root only
+for name in $specials; do
+    expect_status 1 "$wfoldc" -o "$tmp/s/$name" "$example"
+    has "$tmp/err" "Cannot create file \"$tmp/s/$name\". $not_regular"
+done
+[ -p "$tmp/s/fifo.pas" ] || fail "the FIFO was replaced"
+[ -L "$tmp/s/to-fifo.pas" ] || fail "the link to the FIFO was replaced"
+case $specials in *null.pas*) [ -c "$tmp/s/null.pas" ] || fail "the character device was replaced" ;; esac
+[ "$(ls -A "$tmp/s" | wc -l)" -eq "$(echo $specials | wc -w)" ] || fail "refusing left files: $(ls -A "$tmp/s")"
+# a link to a file that does not exist yet: the file is made where it points, the link stays
+ln -s new.pas "$tmp/s/dangling.pas"
+expect_status 0 worked -o "$tmp/s/dangling.pas" "$example"
+[ -L "$tmp/s/dangling.pas" ] || fail "the dangling link was replaced by a file"
+cmp -s "$tmp/s/new.pas" "$expected" || fail "the dangling link's file was not written"
+# root saving over another user's file leaves it theirs
+if [ "$(id -u)" -eq 0 ]; then
+    cp "$expected" "$tmp/s/theirs.pas"
+    chown 1234:5678 "$tmp/s/theirs.pas"
+    expect_status 0 worked -o "$tmp/s/theirs.pas" "$example"
+    [ "$(stat -c %u:%g "$tmp/s/theirs.pas")" = 1234:5678 ] || fail "the replaced file now belongs to $(stat -c %u:%g "$tmp/s/theirs.pas")"
+fi
+
+# a file-size limit is a write error: exit 1 with "File too large", the old file intact, no temporary
+mkdir "$tmp/f"
+printf 'old unit\r\n' >"$tmp/f/unit.pas"
+limited() { sh -c 'ulimit -f 4 && exec "$0" "$@"' "$wfoldc" "$@"; }  # 2048 bytes
+expect_status 1 limited -o "$tmp/f/unit.pas" "$src/examples/gauge.cpt"
+has "$tmp/err" "Cannot write file \"$tmp/f/unit.pas\". File too large"
+[ "$(cat "$tmp/f/unit.pas")" = "$(printf 'old unit\r')" ] || fail "the file-size limit changed the old file"
+[ "$(ls -A "$tmp/f")" = "unit.pas" ] || fail "the file-size limit left: $(ls -A "$tmp/f")"
+expect_status 1 limited "$src/examples/gauge.cpt"
+has "$tmp/err" "cannot write the unit to standard output. File too large"
+
+# killed while it writes a large unit (the temporary file is open), nothing is left beside the old
+# file. A job started in the background ignores SIGINT unless given its usual action back.
+{
+    printf '[Wrenfold 1.0]\r\nTBig\r\nTComponent\r\nPage\r\n\r\n[NewTypes]\r\n\r\n[Properties]\r\n'
+    seq 1 100000 | sed 's/.*/P&,Integer,1,,SetP&,,T,T,F\r/'
+    printf '\r\n[End]\r\n'
+} >"$tmp/big.cpt"
+mkdir "$tmp/k"
+for sig in KILL INT TERM HUP; do
+    printf 'old unit\r\n' >"$tmp/k/unit.pas"
+    env --default-signal=INT "$wfoldc" -o "$tmp/k/unit.pas" "$tmp/big.cpt" >/dev/null 2>&1 &
+    pid=$!
+    tries=0
+    until ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF "$tmp/k/" || [ $tries -ge 400 ]; do
+        sleep 0.01
+        tries=$((tries + 1))
+    done
+    kill -s "$sig" "$pid"
+    wait "$pid"
+    status=$?
+    [ "$status" -gt 128 ] || fail "SIG$sig: wfoldc was not caught writing (exit $status)"
+    [ "$(cat "$tmp/k/unit.pas")" = "$(printf 'old unit\r')" ] || fail "SIG$sig changed the old file"
+    [ "$(ls -A "$tmp/k")" = "unit.pas" ] || fail "SIG$sig left: $(ls -A "$tmp/k")"
+done
+rm -f "$tmp/big.cpt"
+
+# --- reading: a NUL ends the text, and reading stops there
+expect_status 1 sh -c 'ulimit -v 2000000 && exec timeout 20 "$0" "$@"' "$wfoldc" /dev/zero
+has "$tmp/err" "/dev/zero: $went_wrong (line 1 is missing)"
+printf '[Wrenfold 1.0]\r\nTNul\r\nTComponent\r\nPage\r\n\r\n[NewTypes]\r\n\r\n[Properties]\r\n\r\n\000garbage' >"$tmp/nul.cpt"
+expect_status 0 "$wfoldc" "$tmp/nul.cpt"
+has "$tmp/out" "unit Nul;"
+# 10 MB of bare line ends, refused at the first line or read as an empty description: the peak
+# memory stays within four times the input above what a tiny file takes
+head -c 10485760 /dev/zero | tr '\000' '\n' >"$tmp/ends.cpt"
+{ printf '[Wrenfold 1.0]\nTEnds\nTComponent\nPage\n\n[NewTypes]\n\n[Properties]\n'; cat "$tmp/ends.cpt"; } >"$tmp/ends2.cpt"
+peak() { /usr/bin/time -f %M -o "$tmp/mem" "$wfoldc" "$@" >/dev/null 2>&1; tail -n 1 "$tmp/mem"; }
+if [ -x /usr/bin/time ]; then
+    base=$(peak "$example")
+    for f in ends.cpt ends2.cpt; do
+        kb=$(peak "$tmp/$f")
+        [ "$kb" -le $((base + 4 * 10240)) ] || fail "$f: peak $kb KB, a tiny file takes $base KB"
+    done
+else
+    fail "/usr/bin/time is missing (scripts/install-deps installs it)"
+fi
+rm -f "$tmp/ends.cpt" "$tmp/ends2.cpt"
+
+# a record type of 8 MB splits in linear time (quadratic took over a minute)
+{
+    printf '[Wrenfold 1.0]\r\nTRec\r\nTComponent\r\nPage\r\n\r\n[NewTypes]\r\nTBig,2,'
+    yes '    Field: Integer;CRLF' | head -n 360000 | tr -d '\n'
+    printf '\r\n\r\n[Properties]\r\n\r\n[End]\r\n'
+} >"$tmp/record.cpt"
+expect_status 0 timeout 10 "$wfoldc" -o "$tmp/record.pas" "$tmp/record.cpt"
+[ "$(grep -c '^    Field: Integer;' "$tmp/record.pas")" -eq 360000 ] || fail "the long record lost lines"
+rm -f "$tmp/record.cpt" "$tmp/record.pas"
+
+# --- the clock text of a UTF-8 locale reaches the unit in Windows-1252. The locale is made in a
+# folder of the test's own where the machine can make it (localedef and the locale sources).
+mkdir "$tmp/loc"
+if localedef -i el_GR -f UTF-8 "$tmp/loc/el_GR.UTF-8" >/dev/null 2>&1; then
+    expect_status 0 env LOCPATH="$tmp/loc" LC_ALL=el_GR.UTF-8 SOURCE_DATE_EPOCH=983802600 "$wfoldc" "$example"
+    grep -a -e '^Date: ' -e 'Build date: ' "$tmp/out" | tr -d '\r' >"$tmp/dates"
+    [ "$(wc -l <"$tmp/dates")" -eq 2 ] || fail "the Greek unit lacks its date lines"
+    LC_ALL=C grep -q '[^ -~]' "$tmp/dates" && fail "the Greek date lines carry bytes beyond ASCII: $(cat "$tmp/dates")"
+    has "$tmp/dates" "?"
+else
+    echo "note: no el_GR.UTF-8 locale could be made here; the conversion is tested in core_tests" >&2
+fi
+
+# --- SOURCE_DATE_EPOCH up to the last second of the year 9999
+expect_status 0 env TZ=UTC SOURCE_DATE_EPOCH=253402300799 "$wfoldc" "$example"
+has "$tmp/out" "Date: 31/12/9999 23:59:59"
+for epoch in 253402300800 99999999999999 99999999999999999999999; do
+    expect_status 2 env TZ=UTC SOURCE_DATE_EPOCH=$epoch "$wfoldc" "$example"
+    has "$tmp/err" "wfoldc: SOURCE_DATE_EPOCH is beyond the year 9999"
+    [ -s "$tmp/out" ] && fail "SOURCE_DATE_EPOCH=$epoch wrote a unit"
+done
+expect_status 2 env TZ=Asia/Tokyo SOURCE_DATE_EPOCH=253402300799 "$wfoldc" "$example"  # 10000 there
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1

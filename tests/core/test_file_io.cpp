@@ -70,7 +70,10 @@ protected:
 };
 
 TEST_F(FileIo, ReadsEveryByte) {
-    std::string bytes("a\r\nb\x01" "c\rd\n\xA9\xFF", 11);
+    std::string bytes(
+        "a\r\nb\x01"
+        "c\rd\n\xA9\xFF",
+        11);
     for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i * 7 % 255 + 1);  // beyond one read buffer
     Put(Path("x.cpt"), bytes);
     EXPECT_TRUE(ReadWholeFile(Path("x.cpt")) == bytes);

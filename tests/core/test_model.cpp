@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/model.h"
@@ -31,7 +33,23 @@ TEST(SplitAt, CutsTheHeadOffAtTheFirstSeparator) {
         std::string text = c.text;
         EXPECT_EQ(SplitAt(text, c.separator), c.head);
         EXPECT_EQ(text, c.rest);
+        std::string_view view = c.text;  // the same cut over a view of the text
+        EXPECT_EQ(SplitAt(view, c.separator), c.head);
+        EXPECT_EQ(view, c.rest);
     }
+}
+
+// A record of 2 MB in 170,000 member lines: cutting the front off the whole rest for every line
+// took many seconds; a linear split takes a few milliseconds, far inside the bound.
+TEST(RecordLines, UnpackingALongRecordIsLinear) {
+    std::string packed;
+    for (int i = 0; i < 170000; ++i) packed += "  f" + std::to_string(i % 1000) + ": Byte;CRLF";
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<std::string> lines = UnpackRecordLines(packed);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(lines.size(), 170000u);
+    EXPECT_EQ(lines.back(), "  f999: Byte;");
+    EXPECT_LT(seconds, 3.0);
 }
 
 TEST(RecordLines, UnpackGivesThePackedLinesAndStops) {

@@ -539,6 +539,37 @@ private slots:
                                   QDir(config.path() + "/Tarnwick").entryList(QDir::Files);
         QVERIFY2(files.contains("Wfold 1.0.conf"), qPrintable(files.join(",")));
     }
+
+    // The stored path is a file name: a folder named in Cyrillic comes back whole in the next run.
+    // A settings file Qt cannot parse is written at exit without a message.
+    void theStoredPathKeepsEveryCharacterAndABrokenFileIsNoWriteFailure() {
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        const QString usual = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+        auto restore =
+            qScopeGuard([&] { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, usual); });
+        QDir().mkpath(config.path() + "/Tarnwick");
+        QFile broken(config.path() + "/Tarnwick/Wfold 1.0.conf");
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("[General]\nAuthor=Old\n[broken\nx=1\n");
+        broken.close();
+        const QString path = QString::fromUtf8("/home/q/\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0/Box.cpt");
+        FakePlatform fake;
+        Platform p = fake.Get();
+        p.registryKey = QSettingsKeyFactory();
+        {
+            TWfoldForm first(p);
+            first.AuthorEdit->setText("Ann");
+            first.OpenDialog.FileName = path;
+        }
+        QCOMPARE(fake.dialogs.Messages, QStringList{});
+        TWfoldForm second(p);
+        QCOMPARE(second.OpenDialog.FileName, path);
+        QCOMPARE(second.AuthorEdit->text(), QString("Ann"));
+        QCOMPARE(second.EmailEdit->text(), QString());  // the default e-mail is empty
+        QCOMPARE(fake.dialogs.Messages, QStringList{});
+    }
 };
 
 // Where Qt's defaults differ from the classic desktop's, through the real window: texts of any

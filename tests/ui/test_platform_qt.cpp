@@ -10,11 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,6 +27,8 @@
 #include <QWindow>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "persistence/qt/qsettings_key.h"
 #include "tests/ui/fake_platform.h"
@@ -557,6 +562,72 @@ private slots:
         QVERIFY(key->OpenKey(path, false));
         QCOMPARE(key->ReadString("Author"), std::string("Quenby"));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, key->ReadString("Email"));
+    }
+
+    // A file name is no text of the unit: a folder named in Cyrillic, Greek or CJK comes back whole.
+    void aFileNameKeepsEveryCharacter() {
+        const std::string name =
+            "/home/q/\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xCE\xB1 \xE4\xB8\xAD/Box, 1.cpt";
+        auto key = QSettingsKeyFactory()();
+        QVERIFY(key->OpenKey(path, true));
+        key->WriteFileName("Path", name);
+        key->CloseKey();
+        auto again = QSettingsKeyFactory()();
+        QVERIFY(again->OpenKey(path, false));
+        QCOMPARE(again->ReadFileName("Path"), name);
+        QSettings plain(ConfFile(), QSettings::IniFormat);
+        QCOMPARE(plain.value(QStringLiteral("Path")).toString(), QString::fromStdString(name));
+    }
+
+    // A file Qt cannot parse (here a section header without its bracket) is written afresh, all
+    // four values, with no failure; a real failure to write is still one.
+    void aFileThatCannotBeParsedIsWrittenWithoutAFailure() {
+        WriteConf("Author=Old\n[broken\nx=1");
+        std::vector<std::string> shown;
+        WriteSettings(QSettingsKeyFactory(), {"Ann", "ann@example.org", "(c) Ann", "/home/ann/box.cpt"},
+                      [&](const std::string& m) { shown.push_back(m); });
+        QCOMPARE(shown, std::vector<std::string>{});
+        QFile file(ConfFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        for (const char* line :
+             {"Author=Ann", "Email=ann@example.org", "Copyright=(c) Ann", "Path=/home/ann/box.cpt"})
+            QVERIFY2(written.contains(line), written.constData());
+
+        WriteConf("Author=Old\n[broken\nx=1");
+        auto key = QSettingsKeyFactory()();
+        QVERIFY(key->OpenKey(path, true));
+        key->WriteString("Author", "Quenby");
+        QVERIFY(QDir(dir->path() + QStringLiteral("/Tarnwick")).removeRecursively());
+        QFile blocker(dir->path() + QStringLiteral("/Tarnwick"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, key->WriteString("Email", "q@example.org"));
+    }
+
+    // The key is the user's own: the organisation's file beside it and the system-wide files are
+    // never read.
+    void noOrganisationOrSystemFileIsRead() {
+        QTemporaryDir system;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, system.path());
+        auto restore = qScopeGuard([] {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
+                               QLibraryInfo::path(QLibraryInfo::SettingsPath));
+        });
+        const auto put = [](const QString& file, const QByteArray& body) {
+            QDir().mkpath(QFileInfo(file).path());
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[General]\n" + body + "\n");
+        };
+        put(dir->path() + QStringLiteral("/Tarnwick.conf"), "Author=Organisation");
+        put(system.path() + QStringLiteral("/Tarnwick/Wfold 1.0.conf"), "Email=system@example.org");
+        put(system.path() + QStringLiteral("/Tarnwick.conf"), "Copyright=System");
+        auto key = QSettingsKeyFactory()();
+        QVERIFY(key->OpenKey(path, true));
+        QCOMPARE(key->ReadString("Author"), std::string());
+        QCOMPARE(key->ReadString("Email"), std::string());
+        QCOMPARE(key->ReadString("Copyright"), std::string());
     }
 };
 WFOLD_UI_TEST(TestSettingsKey)
