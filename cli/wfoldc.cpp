@@ -317,7 +317,8 @@ int main(int argc, char** argv) {
     if (iconGiven) {
         try {
             const PaletteIconImages images = ReadPaletteIcon(iconPaths);
-            iconFile = IconFileName(*row, UnitNameOf(header.ComponentName));
+            iconFile = IconFileName(*row, UnitNameOf(header.ComponentName),
+                                    output ? std::filesystem::path(*output).stem().string() : std::string());
             iconBytes = PaletteIconFile(row->IconFile, header.ComponentName, images);
             header.PaletteIcon = true;
         } catch (const std::exception& e) {

@@ -302,8 +302,9 @@ std::span<const TargetRow> Targets() {
     return kTargets;
 }
 
-std::string IconFileName(const TargetRow& row, std::string_view unitName) {
-    if (row.IconFile == IconFileKind::DelphiDcr) return std::string(unitName) + ".dcr";
+std::string IconFileName(const TargetRow& row, std::string_view unitName, std::string_view sourceFileStem) {
+    if (row.IconFile == IconFileKind::DelphiDcr)
+        return std::string(sourceFileStem.empty() ? unitName : sourceFileStem) + ".dcr";
     std::string name(unitName);
     for (char& c : name)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

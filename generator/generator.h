@@ -93,8 +93,11 @@ struct TargetRow {
     std::string_view IconRegisterLine;
 };
 
-// The palette icon's file of a unit of `row`: "<unit>.dcr" or "<unit in lower case>_icon.lrs".
-std::string IconFileName(const TargetRow& row, std::string_view unitName);
+// The palette icon's file of a unit of `row`. Delphi's "{$R *.dcr}" looks for the resource file named
+// as the unit's source file, so a .dcr takes `sourceFileStem` ("Gauge" of "Gauge.pas"); the .lrs
+// file is named in the unit's include line, after the unit: "<unit in lower case>_icon.lrs". An
+// empty `sourceFileStem` means the unit's own name.
+std::string IconFileName(const TargetRow& row, std::string_view unitName, std::string_view sourceFileStem = {});
 
 // Every target, Delphi 1-5 (the default) first.
 std::span<const TargetRow> Targets();

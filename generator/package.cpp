@@ -1,5 +1,6 @@
 #include "generator/package.h"
 
+#include <filesystem>
 #include <utility>
 
 namespace wfold {
@@ -95,7 +96,9 @@ PackageFiles PackageFilesFor(const TargetRow& row, const UnitHeader& header, std
                        .UnitFileName = std::move(unitFileName),
                        .UnitName = std::move(unitName),
                        .IconFileName = {}};
-    if (header.PaletteIcon) files.IconFileName = IconFileName(row, files.UnitName);
+    if (header.PaletteIcon)
+        files.IconFileName =
+            IconFileName(row, files.UnitName, std::filesystem::path(files.UnitFileName).stem().string());
     return files;
 }
 

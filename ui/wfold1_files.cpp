@@ -267,9 +267,9 @@ void TWfoldForm::SaveCodeAsMenuItemClick() {
         for (std::size_t i = 0; i < paths.size(); ++i)
             paths[i] = *Description.Icon.ForSize(TIconPaths::Sizes[i]);
         const TargetRow& row = RowOf(target_);
-        const std::string unitName = FileSystemPath(QFileInfo(SaveCodeAsDialog.FileName).completeBaseName());
+        const std::string fileStem = FileSystemPath(QFileInfo(SaveCodeAsDialog.FileName).completeBaseName());
         iconFile = FileSystemPath(QFileInfo(SaveCodeAsDialog.FileName).absolutePath()) + "/" +
-                   IconFileName(row, unitName);
+                   IconFileName(row, UnitNameOf(ToAnsi(ComponentNameEdit->text())), fileStem);
         iconBytes = PaletteIconFile(row.IconFile, ToAnsi(ComponentNameEdit->text()), ReadPaletteIcon(paths));
     }
     // The target's encoding: a Lazarus unit is UTF-8, as the Lazarus editor reads its sources.

@@ -196,6 +196,15 @@ if command -v x86_64-w64-mingw32-windres >/dev/null; then
 else
     fail "x86_64-w64-mingw32-windres not found: install binutils-mingw-w64-x86-64"
 fi
+# {$R *.dcr} finds the resource file named as the unit's source file, whatever the unit's name
+expect_status 0 worked --icon 24="$icons/tgaugepanel24.png" -o "$tmp/icon/Dial.pas" "$src/examples/gauge.cpt"
+[ -s "$tmp/icon/Dial.dcr" ] || fail "the .dcr is not named as the unit's file Dial.pas: $(ls "$tmp/icon")"
+# the .lrs is named in the unit's include line, after the unit, whatever the file's name
+mkdir "$tmp/icon/laz"
+expect_status 0 worked --target lazarus --icon 24="$icons/tgaugepanel24.png" -o "$tmp/icon/laz/Dial.pas" \
+    "$src/examples/gauge.cpt"
+lrs=$(sed -n 's/.*{\$I \(.*\)}.*/\1/p' "$tmp/icon/laz/Dial.pas" | tr -d '\r')
+[ -n "$lrs" ] && [ -s "$tmp/icon/laz/$lrs" ] || fail "the include line names \"$lrs\", which is not beside the unit"
 # without an icon, the same unit as ever and no icon file
 expect_status 0 worked -o "$tmp/icon/Plain.pas" "$src/examples/gauge.cpt"
 grep -qF '{$R' "$tmp/icon/Plain.pas" && fail "a unit without an icon links a resource"
