@@ -26,7 +26,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "generator/checks.h"
 #include "generator/generator.h"
 #include "generator/package.h"
 #include "model/ansi.h"
@@ -282,6 +284,15 @@ int main(int argc, char** argv) {
     header.CopyrightText = copyright ? Utf8ToAnsi(*copyright) : stored.Copyright;
     if (!copyright && stored.Copyright.empty())
         header.CopyrightText = DefaultCopyright(clock.CurrentYear(), header.AuthorText);
+
+    // The checks come before anything is read or written: an error writes nothing.
+    {
+        const std::vector<CheckFinding> findings = CheckUnit(header, *description, row->Id);
+        for (const CheckFinding& f : findings)
+            std::fprintf(stderr, "%s: %s%s\n", input->c_str(), f.Severity == CheckSeverity::Warning ? "warning: " : "",
+                         AnsiToUtf8(FindingText(f)).c_str());
+        if (HasErrors(findings)) return 1;
+    }
 
         // Without --icon the component file's [Icon] section gives the icon (its paths are absolute
         // once loaded). Its files are read only when the unit goes to a file: on standard output

@@ -5,7 +5,6 @@
 // DWORD. The first entry is empty and marks the file as 32-bit.
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <stdexcept>
 
 #include "icons/palette_icon.h"
+#include "icons/png_decode.h"
 
 namespace wfold {
 namespace {
@@ -21,13 +21,6 @@ constexpr std::uint16_t kRtBitmap = 2;
 constexpr std::uint16_t kRtRcdata = 10;
 // MOVEABLE | PURE | DISCARDABLE, what resource compilers give bitmaps and RCDATA by default.
 constexpr std::uint16_t kMemoryFlags = 0x1030;
-
-QImage Decode(std::string_view bytes) {
-    QImage image;
-    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<qsizetype>(bytes.size()),
-                       "PNG");
-    return image;
-}
 
 class ResWriter {
 public:
@@ -110,30 +103,6 @@ std::string EncodePng(const QImage& image) {
 
 }  // namespace
 
-std::string CheckPaletteIconPng(std::string_view bytes, int size) {
-    const QImage image = Decode(bytes);
-    if (!image.isNull() && image.width() == size && image.height() == size) return {};
-    const std::string n = std::to_string(size);
-    std::string reason = image.isNull() ? "It cannot be read as a PNG image."
-                                        : "It is " + std::to_string(image.width()) + " x " +
-                                              std::to_string(image.height()) + " pixels.";
-    return reason + " The palette icon of this size must be a PNG image of " + n + " x " + n + " pixels.";
-}
-
-PaletteIconImages ReadPaletteIcon(const std::array<std::string, 3>& paths) {
-    PaletteIconImages images;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (paths[i].empty()) continue;
-        QFile file(QString::fromStdString(paths[i]));
-        std::string bytes;
-        if (file.open(QIODevice::ReadOnly)) bytes = file.readAll().toStdString();
-        if (const std::string refusal = CheckPaletteIconPng(bytes, kPaletteIconSizes[i]); !refusal.empty())
-            throw std::runtime_error(paths[i] + ": " + refusal);
-        images.png[i] = std::move(bytes);
-    }
-    return images;
-}
-
 std::string PaletteIconFile(IconFileKind kind, std::string_view className, const PaletteIconImages& images) {
     return kind == IconFileKind::LazarusLrs ? LazarusIconResources(className, images)
                                             : DelphiComponentResource(className, images);
@@ -144,7 +113,7 @@ std::string DelphiComponentResource(std::string_view className, const PaletteIco
     bool any = false;
     for (std::size_t i = 0; i < given.size(); ++i) {
         if (images.png[i].empty()) continue;
-        given[i] = Decode(images.png[i]).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        given[i] = DecodePalettePng(images.png[i]).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         if (given[i].isNull())
             throw std::runtime_error("The palette icon of " + std::to_string(kPaletteIconSizes[i]) +
                                      " pixels cannot be read as a PNG image.");

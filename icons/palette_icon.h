@@ -7,6 +7,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,14 +29,28 @@ struct PaletteIconImages {
 // Index of `size` in kPaletteIconSizes, or -1.
 int PaletteIconSizeIndex(int size);
 
+// The largest icon file read: PNG files of 48 x 48 pixels are a few kilobytes.
+inline constexpr std::size_t kMaxPaletteIconFileBytes = std::size_t{2} << 20;
+
 // Reads and checks the PNG files of the sizes whose path is not empty (paths in the order of
-// kPaletteIconSizes). Throws std::runtime_error naming the file and the size it must have when one
+// kPaletteIconSizes). Throws std::runtime_error naming the file and what is wrong with it when one
 // cannot be read or is not a PNG of its size.
 PaletteIconImages ReadPaletteIcon(const std::array<std::string, 3>& paths);
 
-// Checks that `bytes` is a PNG image of size x size pixels. Returns an empty text when it is,
-// else the message that refuses it, naming the size the image must have.
+// Reads the icon file at `path` (the file system's bytes, whatever their encoding) for the size
+// `size`: a regular file, opened without blocking, of at most kMaxPaletteIconFileBytes, holding a
+// PNG image of size x size pixels. Returns an empty text and the file's bytes in `bytes`, or what
+// is wrong ("not a PNG file", "is larger than 2048 KB", "is 5600 x 5600 pixels, must be 24 x 24")
+// and no bytes.
+std::string ReadPaletteIconFile(const std::string& path, int size, std::string& bytes);
+
+// Checks that `bytes` is a PNG image of size x size pixels: the signature, the size its header
+// gives, then the PNG reader's decoding. Returns an empty text when it is, else what is wrong.
 std::string CheckPaletteIconPng(std::string_view bytes, int size);
+
+// The width and height a PNG file's header gives; false when `bytes` does not start with the PNG
+// signature and a header chunk.
+bool PngHeaderSize(std::string_view bytes, std::uint32_t& width, std::uint32_t& height);
 
 // One LazarusResources.Add entry, byte for byte as lazres writes it for a file of that content:
 // the data as Pascal string constants of at most 80 columns, LF line ends.

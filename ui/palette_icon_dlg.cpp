@@ -13,6 +13,7 @@
 #include <QShortcut>
 
 #include "icons/palette_icon.h"
+#include "icons/png_decode.h"
 #include "ui/platform/geometry.h"
 #include "ui/wfold1.h"
 
@@ -89,17 +90,19 @@ std::array<QString, 3> TPaletteIconDlg::Paths() const {
 void TPaletteIconDlg::ShowRow(int row) {
     PathEdit[row]->setText(QDir::toNativeSeparators(paths_[row]));
     ClearBtn[row]->setEnabled(!paths_[row].isEmpty());
+    // The file is read as every icon file is (a path from a component file may name anything).
     QImage image;
-    if (!paths_[row].isEmpty()) image.load(paths_[row], "PNG");
+    std::string bytes;
+    if (!paths_[row].isEmpty() &&
+        ReadPaletteIconFile(QFile::encodeName(paths_[row]).toStdString(), kPaletteIconSizes[row], bytes).empty())
+        image = DecodePalettePng(bytes);
     Preview[row]->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
 }
 
 bool TPaletteIconDlg::TakeFile(int row, const QString& path) {
     const int size = kPaletteIconSizes[row];
-    QFile file(path);
     std::string bytes;
-    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll().toStdString();
-    const std::string refusal = CheckPaletteIconPng(bytes, size);
+    const std::string refusal = ReadPaletteIconFile(QFile::encodeName(path).toStdString(), size, bytes);
     if (!refusal.empty()) {
         platform_.dialogs->Message(
             this, QDir::toNativeSeparators(path) + QStringLiteral(":\n") + QString::fromStdString(refusal));

@@ -657,6 +657,7 @@ void TWfoldForm::CopyMenuItemClick() {
 
 void TWfoldForm::GenerateCodeMenuItemClick() {
     StoreProperty(Description.CurrentProperty);
+    if (!ConfirmChecks()) return;
     GenerateUnit();
     EnableSaveAndCopy(true);
 }

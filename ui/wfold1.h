@@ -153,6 +153,10 @@ public:
     void AboutMenuItemClick();
     // Writes the unit of the current description and header fields into CodeMemo.
     void GenerateUnit();
+    // Shows what the checks find in the description (wfold1_checks.cpp), in one box with Help:
+    // true when there is nothing to show or the user still wants the unit.
+    bool ConfirmChecks();
+    static constexpr int kChecksHelpContext = 490;
 
     // --- the code memo's text as the unit's bytes hold it ---
     // The memo keeps one text line per line of the unit; CR LF between lines is the line break.

@@ -1,9 +1,13 @@
 // Palette icons: the .lrs text against the real lazres, the .dcr against the MinGW resource tools
 // (windres lists it, wrestool takes entries out of a DLL linked from it).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <QByteArray>
 #include <QImage>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +15,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "icons/palette_icon.h"
 #include "tests/pascal/fpc_check.h"
@@ -58,7 +64,8 @@ CommandRun RunCommand(const std::string& command) {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "wfold-icon-XXXXXX").string();
+        fs::create_directories(WFOLD_TEST_TMP);
+        std::string pattern = (fs::path(WFOLD_TEST_TMP) / "wfold-icon-XXXXXX").string();
         if (mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TempFolder() {
@@ -78,11 +85,46 @@ std::string SolidPng(int size, QRgb colour) {
     const int border = size / 6;
     for (int y = border; y < size - border; ++y)
         for (int x = border; x < size - border; ++x) image.setPixel(x, y, colour);
-    const std::string file = (fs::temp_directory_path() / "wfold-solid.png").string();
+    fs::create_directories(WFOLD_TEST_TMP);
+    const std::string file = (fs::path(WFOLD_TEST_TMP) / "wfold-solid.png").string();
     image.save(QString::fromStdString(file), "PNG");
     std::string bytes = ReadFile(file);
     fs::remove(file);
     return bytes;
+}
+
+// A GIF of one pixel.
+std::string Gif() {
+    return std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00"
+                       "\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02" "D\x01\x00;",
+                       43);
+}
+
+std::uint32_t Crc32(std::string_view bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+        crc ^= static_cast<unsigned char>(ch);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string BigEndian(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+std::string Chunk(std::string_view type, std::string_view data) {
+    std::string body = std::string(type) + std::string(data);
+    return BigEndian(static_cast<std::uint32_t>(data.size())) + body + BigEndian(Crc32(body));
+}
+
+// A valid grey PNG of size x size black pixels: a few kilobytes that decode to size * size bytes.
+std::string PngBomb(std::uint32_t size) {
+    const QByteArray raw((1 + static_cast<qsizetype>(size)) * size, '\0');
+    const QByteArray zlib = qCompress(raw, 9).mid(4);  // without Qt's length prefix
+    const std::string header = BigEndian(size) + BigEndian(size) + std::string("\x08\x00\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) +
+           Chunk("IDAT", std::string_view(zlib.constData(), static_cast<std::size_t>(zlib.size()))) + Chunk("IEND", "");
 }
 
 #define REQUIRE_TOOL(path, package)                            \
@@ -154,15 +196,56 @@ TEST(LazarusIconResource, IconFileHoldsEveryGivenSizeAsLazresWritesIt) {
 TEST(PaletteIconPng, RefusesWrongSizeAndUnreadableNamingTheSizeItMustHave) {
     EXPECT_EQ(CheckPaletteIconPng(ExampleIcon(24), 24), "");
     EXPECT_EQ(CheckPaletteIconPng(ExampleIcon(48), 48), "");
-    const std::string wrong = CheckPaletteIconPng(ExampleIcon(24), 36);
-    EXPECT_NE(wrong.find("24 x 24"), std::string::npos) << wrong;
-    EXPECT_NE(wrong.find("36 x 36"), std::string::npos) << wrong;
-    EXPECT_NE(CheckPaletteIconPng(SolidPng(48, 0xff000000), 36).find("36 x 36"), std::string::npos);
-    for (const std::string& bad :
-         {std::string(), std::string("not a picture"), ExampleIcon(48).substr(0, 60)}) {
-        const std::string m = CheckPaletteIconPng(bad, 48);
-        EXPECT_NE(m.find("cannot be read"), std::string::npos) << m;
-        EXPECT_NE(m.find("48 x 48"), std::string::npos) << m;
+    EXPECT_EQ(CheckPaletteIconPng(ExampleIcon(24), 36), "is 24 \u00d7 24 pixels, must be 36 \u00d7 36");
+    EXPECT_EQ(CheckPaletteIconPng(SolidPng(48, 0xff000000), 36), "is 48 \u00d7 48 pixels, must be 36 \u00d7 36");
+    const std::string must48 = ". The palette icon of this size must be a PNG image of 48 \u00d7 48 pixels.";
+    for (const auto& [bad, message] : std::initializer_list<std::pair<std::string, std::string>>{
+             {std::string(), "not a PNG file"},
+             {"not a picture", "not a PNG file"},
+             {Gif(), "not a PNG file"},
+             {ExampleIcon(48).substr(0, 60), "is a damaged PNG file"}})
+        EXPECT_EQ(CheckPaletteIconPng(bad, 48), message + must48);
+}
+
+// Hostile icon files: each is refused at once, by what it is, before anything large is read or
+// decoded; a name that is no UTF-8 is read by its bytes.
+TEST(PaletteIconPng, ReadingAFileRefusesWhatIsNoSmallPngOfItsSize) {
+    TempFolder dir;
+    const fs::path d = dir.path();
+    const std::string must24 = ". The palette icon of this size must be a PNG image of 24 \u00d7 24 pixels.";
+    ASSERT_EQ(mkfifo((d / "fifo.png").c_str(), 0600), 0);
+    {
+        std::ofstream sparse(d / "sparse.png", std::ios::binary);
+        sparse << ExampleIcon(24);
+    }
+    fs::resize_file(d / "sparse.png", std::uintmax_t{2} << 30);
+    WriteFile(d / "padded.png", ExampleIcon(24) + std::string(kMaxPaletteIconFileBytes, '\0'));
+    WriteFile(d / "at-limit.png", ExampleIcon(24) + std::string(kMaxPaletteIconFileBytes - ExampleIcon(24).size(), '\0'));
+    WriteFile(d / "gif.png", Gif());
+    WriteFile(d / "bomb.png", PngBomb(5600));
+    WriteFile(d / "\xE9t\xE9.png", ExampleIcon(24));
+    fs::create_symlink("/dev/zero", d / "zero-link.png");
+    fs::create_directory(d / "folder.png");
+    for (const auto& [name, message] : std::initializer_list<std::pair<std::string, std::string>>{
+             {(d / "\xE9t\xE9.png").string(), ""},
+             {(d / "at-limit.png").string(), ""},  // a PNG reader stops at IEND
+             {"/dev/zero", "is not a regular file" + must24},
+             {(d / "zero-link.png").string(), "is not a regular file" + must24},
+             {(d / "fifo.png").string(), "is not a regular file" + must24},
+             {(d / "folder.png").string(), "is not a regular file" + must24},
+             {(d / "sparse.png").string(), "is larger than 2048 KB" + must24},
+             {(d / "padded.png").string(), "is larger than 2048 KB" + must24},
+             {(d / "gif.png").string(), "not a PNG file" + must24},
+             {(d / "bomb.png").string(), "is 5600 \u00d7 5600 pixels, must be 24 \u00d7 24"},
+             {(d / "missing.png").string(), "cannot be read: No such file or directory" + must24}}) {
+        std::string bytes = "left over";
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ReadPaletteIconFile(name, 24, bytes), message) << name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << name;
+        if (message.empty())
+            EXPECT_EQ(bytes.substr(0, ExampleIcon(24).size()), ExampleIcon(24)) << name;
+        else
+            EXPECT_EQ(bytes, "") << name;
     }
 }
 
@@ -174,8 +257,8 @@ TEST(PaletteIconPng, ReadingTheFilesRefusesOneOfTheWrongSizeNamingFileAndSize) {
     EXPECT_EQ(read.png[1], "");
     EXPECT_EQ(read.png[2], ExampleIcon(48));
     for (const auto& [paths, must] :
-         {std::pair{std::array<std::string, 3>{"", dir + "tgaugepanel48.png", ""}, "36 x 36"},
-          {{dir + "missing.png", "", ""}, "24 x 24"}}) {
+         {std::pair{std::array<std::string, 3>{"", dir + "tgaugepanel48.png", ""}, "36 \u00d7 36"},
+          {{dir + "missing.png", "", ""}, "24 \u00d7 24"}}) {
         try {
             ReadPaletteIcon(paths);
             ADD_FAILURE() << "not refused: " << must;

@@ -20,8 +20,9 @@ QString FakeDialogs::Input(QWidget*, const QString& title, const QString& prompt
     return InputAnswers.dequeue().left(255);
 }
 
-ConfirmAnswer FakeDialogs::Confirm(QWidget*, const QString&, const QString& text, int) {
+ConfirmAnswer FakeDialogs::Confirm(QWidget*, const QString&, const QString& text, int helpContext) {
     ConfirmTexts.append(text);
+    ConfirmHelpContexts.append(helpContext);
     if (ConfirmAnswers.isEmpty()) {
         QTest::qFail("unexpected confirmation box", __FILE__, __LINE__);
         return ConfirmAnswer::No;

@@ -32,6 +32,7 @@ public:
     QStringList Messages;                 // every message box text, in order
     QStringList InputTitles, InputPrompts;
     QStringList ConfirmTexts;
+    QList<int> ConfirmHelpContexts;
     QList<FileDialogState> FileDialogsShown;  // state as each dialog opened
 
     QQueue<QString> InputAnswers;         // what each input box returns

@@ -90,6 +90,11 @@ public:
         QObject::connect(helpButton, &QAbstractButton::clicked, this, [help] {
             if (help) help();
         });
+        // F1 asks for the same topic as the Help button.
+        auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+        QObject::connect(f1, &QShortcut::activated, this, [help] {
+            if (help) help();
+        });
     }
 };
 }  // namespace

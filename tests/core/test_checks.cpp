@@ -1,0 +1,282 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "generator/checks.h"
+#include "generator/generator.h"
+#include "tests/pascal/fpc_check.h"
+
+// Designated initialisers leave the other fields at their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+using namespace wfold;
+
+namespace {
+
+constexpr auto E = CheckSeverity::Error;
+constexpr auto W = CheckSeverity::Warning;
+
+struct CheckCase {
+    const char* label;
+    std::string component;
+    std::vector<TNewType> types;
+    std::vector<TProperty> props;
+    std::vector<CheckFinding> expected;
+    // Whether the Delphi 1-5 unit compiles: every error that says so is a real compile fault, and a
+    // description without findings gives a unit that compiles. Not given: not compiled here.
+    std::optional<bool> compiles;
+};
+
+const char* const kNotIdentifier =
+    " is not a Pascal identifier: it must start with a letter or \"_\" and hold only letters, digits and \"_\"";
+const char* const kCase = " (Pascal does not tell upper from lower case)";
+const char* const kConstantElsewhere = " is a name: it must be a constant declared elsewhere, as MaxInt is";
+
+const std::vector<CheckCase>& Cases() {
+    static const std::vector<CheckCase> cases = {
+        {"clean description",
+         "TGauge",
+         {{.Name = "TColours", .Kind = TNewTypeKind::ntEnumerated, .Definition = "cRed, cGreen"},
+          {.Name = "TColourSet", .Kind = TNewTypeKind::ntSet, .Definition = "TColours"}},
+         {{.Name = "Count", .PropType = "Integer", .DefaultValue = "-5", .GetFunction = "GetCount", .SetFunction = "SetCount"},
+          {.Name = "Ratio", .PropType = "Double", .DefaultValue = "1.5e3"},
+          {.Name = "Caption2", .PropType = "String", .DefaultValue = "'it''s'#13#$0A"},
+          {.Name = "Sep", .PropType = "Char", .DefaultValue = "#9"},
+          {.Name = "Shown", .PropType = "Boolean", .DefaultValue = "TRUE"},
+          {.Name = "Colour", .PropType = "TColours", .DefaultValue = "CGREEN"},
+          {.Name = "Mask", .PropType = "WORD", .DefaultValue = "$FF"},
+          {.Name = "Levels", .PropType = "Integer", .GetFunction = "GetLevel", .SetFunction = "SetLevel",
+           .ArraySize = "9", .IsArray = true}},
+         {},
+         true},
+        {"property names that are no identifiers",
+         "TGauge",
+         {},
+         {{.Name = "2fast", .PropType = "Integer"}, {.Name = "my prop", .PropType = "Integer"}},
+         {{E, "property \"2fast\"", std::string("the name \"2fast\"") + kNotIdentifier},
+          {E, "property \"my prop\"", std::string("the name \"my prop\"") + kNotIdentifier}},
+         false},
+        {"reserved words, in any case, for property, Get and Set",
+         "TGauge",
+         {},
+         {{.Name = "begin", .PropType = "Integer"},
+          {.Name = "Size", .PropType = "Integer", .GetFunction = "Type", .SetFunction = "THREADVAR"}},
+         {{E, "property \"begin\"", "the name \"begin\" is a reserved word of Pascal"},
+          {E, "property \"Size\"", "its Get function \"Type\" is a reserved word of Pascal"},
+          {E, "property \"Size\"", "its Set procedure \"THREADVAR\" is a reserved word of Pascal"}},
+         false},
+        {"Get and Set names that are no identifiers",
+         "TGauge",
+         {},
+         {{.Name = "Size", .PropType = "Integer", .GetFunction = "Get Size", .SetFunction = "1Set"}},
+         {{E, "property \"Size\"", std::string("its Get function \"Get Size\"") + kNotIdentifier},
+          {E, "property \"Size\"", std::string("its Set procedure \"1Set\"") + kNotIdentifier}},
+         false},
+        {"names equal but for case",
+         "TGauge",
+         {},
+         {{.Name = "Count", .PropType = "Integer"}, {.Name = "COUNT", .PropType = "Integer"}},
+         {{E, "property \"COUNT\"", std::string("the name \"COUNT\" clashes with property \"Count\"") + kCase},
+          {E, "property \"COUNT\"",
+           std::string("its field \"FCOUNT\" clashes with the field of property \"Count\"") + kCase}},
+         false},
+        {"a property named as another one's field",
+         "TGauge",
+         {},
+         {{.Name = "FCount", .PropType = "Integer"}, {.Name = "Count", .PropType = "Integer"}},
+         {{E, "property \"Count\"",
+           std::string("its field \"FCount\" clashes with property \"FCount\"") + kCase}},
+         false},
+        {"two properties share a Get function",
+         "TGauge",
+         {},
+         {{.Name = "Low", .PropType = "Integer", .GetFunction = "GetValue"},
+          {.Name = "High", .PropType = "Integer", .GetFunction = "getvalue"}},
+         {{E, "property \"High\"",
+           std::string("its Get function \"getvalue\" clashes with the Get function of property \"Low\"") + kCase}},
+         false},
+        {"names the unit declares itself",
+         "TGauge",
+         {{.Name = "COPYRIGHT", .Kind = TNewTypeKind::ntSomethingElse, .Definition = "Integer"}},
+         {{.Name = "showabout", .PropType = "Integer"}},
+         {{E, "type \"COPYRIGHT\"",
+           std::string("the name \"COPYRIGHT\" clashes with \"Copyright\", which the unit declares itself") + kCase},
+          {E, "property \"showabout\"",
+           std::string("the name \"showabout\" clashes with \"ShowAbout\", which the unit declares itself") + kCase}},
+         false},
+        {"every generated name is taken",
+         "TGauge",
+         {},
+         {{.Name = "About", .PropType = "Integer"},
+          {.Name = "A", .PropType = "Integer", .GetFunction = "Create", .SetFunction = "Notification"},
+          {.Name = "B", .PropType = "Integer", .GetFunction = "TAboutProperty", .SetFunction = "Register"},
+          {.Name = "C", .PropType = "Integer", .GetFunction = "CompanyName", .SetFunction = "ProductName"},
+          {.Name = "D", .PropType = "Integer", .GetFunction = "Version", .SetFunction = "Destroy"},
+          {.Name = "E", .PropType = "Integer", .GetFunction = "tgauge"}},
+         {{E, "property \"About\"", std::string("the name \"About\" clashes with \"About\", which the unit declares itself") + kCase},
+          {E, "property \"About\"", std::string("its field \"FAbout\" clashes with \"FAbout\", which the unit declares itself") + kCase},
+          {E, "property \"A\"", std::string("its Get function \"Create\" clashes with \"Create\", which the unit declares itself") + kCase},
+          {E, "property \"A\"", std::string("its Set procedure \"Notification\" clashes with \"Notification\", which the unit declares itself") + kCase},
+          {E, "property \"B\"", std::string("its Get function \"TAboutProperty\" clashes with \"TAboutProperty\", which the unit declares itself") + kCase},
+          {E, "property \"B\"", std::string("its Set procedure \"Register\" clashes with \"Register\", which the unit declares itself") + kCase},
+          {E, "property \"C\"", std::string("its Get function \"CompanyName\" clashes with \"CompanyName\", which the unit declares itself") + kCase},
+          {E, "property \"C\"", std::string("its Set procedure \"ProductName\" clashes with \"ProductName\", which the unit declares itself") + kCase},
+          {E, "property \"D\"", std::string("its Get function \"Version\" clashes with \"Version\", which the unit declares itself") + kCase},
+          {E, "property \"D\"", std::string("its Set procedure \"Destroy\" clashes with \"Destroy\", which the unit declares itself") + kCase},
+          {E, "property \"E\"", std::string("its Get function \"tgauge\" clashes with the component's class") + kCase}},
+         std::nullopt},
+        {"component name without its T",
+         "MyLight",
+         {},
+         {},
+         {{E, "component \"MyLight\"", "the name must start with T: the unit is named after the rest of it (\"yLight\")"}},
+         std::nullopt},
+        {"component whose unit name is a reserved word",
+         "TBegin",
+         {},
+         {},
+         {{E, "component \"TBegin\"",
+           "the unit is named after the name without its T, and \"Begin\" is a reserved word of Pascal"}},
+         false},
+        {"component names that would leave the folder",
+         "T/../../elsewhere/target",
+         {},
+         {},
+         {{E, "component \"T/../../elsewhere/target\"",
+           std::string("the name \"T/../../elsewhere/target\"") + kNotIdentifier}},
+         std::nullopt},
+        {"component T alone", "T", {}, {},
+         {{E, "component \"T\"", "the unit is named after the name without its T, and \"\" is not a Pascal identifier"}},
+         std::nullopt},
+        {"defaults that cannot be constants of their type",
+         "TGauge",
+         {{.Name = "TColours", .Kind = TNewTypeKind::ntEnumerated, .Definition = "cRed, cGreen"}},
+         {{.Name = "Count", .PropType = "Integer", .DefaultValue = "'abc'"},
+          {.Name = "Ratio", .PropType = "Single", .DefaultValue = "1.5.2"},
+          {.Name = "Caption2", .PropType = "String", .DefaultValue = "hello world"},
+          {.Name = "Title", .PropType = "AnsiString", .DefaultValue = "5"},
+          {.Name = "Sep", .PropType = "Char", .DefaultValue = "'ab'"},
+          {.Name = "Shown", .PropType = "Boolean", .DefaultValue = "1"},
+          {.Name = "Colour", .PropType = "TColours", .DefaultValue = "cBlue"}},
+         {{E, "property \"Count\"",
+           "the default \"'abc'\" cannot be a constant of type Integer: it is a quoted text, not a whole number"},
+          {E, "property \"Ratio\"", "the default \"1.5.2\" cannot be a constant of type Single: it is not a number"},
+          {E, "property \"Caption2\"",
+           "the default \"hello world\" cannot be a constant of type String: it is not a quoted text ('like this')"},
+          {E, "property \"Title\"",
+           "the default \"5\" cannot be a constant of type AnsiString: it is not a quoted text ('like this')"},
+          {E, "property \"Sep\"",
+           "the default \"'ab'\" cannot be a constant of type Char: it is not one quoted character ('a') or a "
+           "character code (#65)"},
+          {E, "property \"Shown\"", "the default \"1\" cannot be a constant of type Boolean: it is not True or False"},
+          {E, "property \"Colour\"", "the default \"cBlue\" is not a value of TColours (cRed, cGreen)"}},
+         false},
+        {"array bounds",
+         "TGauge",
+         {},
+         {{.Name = "A", .PropType = "Integer", .ArraySize = "1..5", .IsArray = true},
+          {.Name = "B", .PropType = "Integer", .ArraySize = "-1", .IsArray = true},
+          {.Name = "C", .PropType = "Integer", .ArraySize = "", .IsArray = true}},
+         {{E, "property \"A\"",
+           "the array bound \"1..5\" is neither a whole number (0 or more) nor the name of a constant"},
+          {E, "property \"B\"", "the array bound \"-1\" is neither a whole number (0 or more) nor the name of a constant"},
+          {E, "property \"C\"", "the array bound \"\" is neither a whole number (0 or more) nor the name of a constant"}},
+         false},
+        {"empty enumeration and set",
+         "TGauge",
+         {{.Name = "TNone", .Kind = TNewTypeKind::ntEnumerated, .Definition = " "},
+          {.Name = "TNoSet", .Kind = TNewTypeKind::ntSet, .Definition = ""}},
+         {},
+         {{E, "type \"TNone\"", "the enumeration has no values"}, {E, "type \"TNoSet\"", "the set has no base type"}},
+         false},
+        {"identifiers as bound and default are warnings, after the errors",
+         "TGauge",
+         {},
+         {{.Name = "Labels", .PropType = "String", .ArraySize = "MaxLabels", .IsArray = true},
+          {.Name = "Limit", .PropType = "Integer", .DefaultValue = "MaxInt"},
+          {.Name = "Title", .PropType = "String", .DefaultValue = "DefaultTitle"},
+          {.Name = "2bad", .PropType = "Integer"}},
+         {{E, "property \"2bad\"", std::string("the name \"2bad\"") + kNotIdentifier},
+          {W, "property \"Labels\"", std::string("the array bound \"MaxLabels\"") + kConstantElsewhere},
+          {W, "property \"Limit\"", std::string("the default \"MaxInt\"") + kConstantElsewhere},
+          {W, "property \"Title\"", std::string("the default \"DefaultTitle\"") + kConstantElsewhere}},
+         std::nullopt},
+    };
+    return cases;
+}
+
+class FixedClock : public Clock {
+public:
+    int CurrentYear() override { return 2026; }
+    std::string ClockText() override { return "16/12/2026 12:00:00"; }
+};
+
+struct Built {
+    UnitHeader header;
+    TDescription description;
+};
+
+std::unique_ptr<Built> Build(const CheckCase& c) {
+    auto b = std::make_unique<Built>();
+    b->header = {c.component, "TComponent", "Samples", "A. Author", "a@example.org", "(c) A. Author"};
+    for (const auto& t : c.types) b->description.NewTypeList.Append(std::make_unique<TNewType>(t));
+    for (const auto& p : c.props) b->description.PropertyList.Append(std::make_unique<TProperty>(p));
+    return b;
+}
+
+class Checks : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(Checks, FindsEachFaultWithItsMessage) {
+    const CheckCase& c = Cases()[GetParam()];
+    const auto b = Build(c);
+    for (const TargetRow& row : Targets())
+        EXPECT_EQ(CheckUnit(b->header, b->description, row.Id), c.expected) << c.label << ", " << row.Title;
+}
+
+// The errors are real: the unit of such a description does not compile, and a description without
+// findings gives one that does.
+class ChecksCompile : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(ChecksCompile, ErrorsAreWhatTheCompilerRefuses) {
+    const CheckCase& c = Cases()[GetParam()];
+    const auto b = Build(c);
+    FixedClock clock;
+    const std::string unit = GenerateUnit(b->header, b->description, c.props.size(), clock, Target::Delphi5);
+    const auto r = test::CompileUnit(Target::Delphi5, UnitNameOf(c.component), unit);
+    EXPECT_EQ(r.ExitCode == 0, *c.compiles) << c.label << "\n" << r.Output;
+    if (r.ExitCode != 0 && !*c.compiles && !r.Folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(r.Folder, ignored);
+    }
+}
+
+std::string CaseName(const testing::TestParamInfo<std::size_t>& info) {
+    std::string name = Cases()[info.param].label;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+std::vector<std::size_t> CompileCases() {
+    std::vector<std::size_t> indices;
+    for (std::size_t i = 0; i < Cases().size(); ++i)
+        if (Cases()[i].compiles) indices.push_back(i);
+    return indices;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Checks, testing::Range<std::size_t>(0, Cases().size()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Table, ChecksCompile, testing::ValuesIn(CompileCases()), CaseName);
+
+TEST(PlainIdentifier, FileNamesMadeOfOneStayInTheirFolder) {
+    for (const char* name : {"Gauge", "_x1", "rating_bar"}) EXPECT_TRUE(IsPlainIdentifier(name)) << name;
+    for (const char* name : {"", "../x", "/abs", "a.b", "a b", "1a", "End", "\xE9t\xE9", "x/y"})
+        EXPECT_FALSE(IsPlainIdentifier(name)) << name;
+}
+
+}  // namespace
