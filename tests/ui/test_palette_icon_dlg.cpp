@@ -1,6 +1,9 @@
 // The Palette Icon dialog on its own: Browse takes a PNG of the row's size and shows it, refuses
 // any other file with a message naming the size, Clear empties a row, Help and F1 open its topic.
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,13 +45,13 @@ private slots:
         QTest::newRow("48 taken") << 2 << "right"
                                   << "";
         QTest::newRow("24 wrong size") << 0 << "wrong"
-                                       << "24 x 24";
+                                       << "24 \u00d7 24";
         QTest::newRow("36 wrong size") << 1 << "wrong"
-                                       << "36 x 36";
+                                       << "36 \u00d7 36";
         QTest::newRow("48 not a PNG") << 2 << "text"
-                                      << "48 x 48";
+                                      << "48 \u00d7 48";
         QTest::newRow("36 gone") << 1 << "missing"
-                                 << "36 x 36";
+                                 << "36 \u00d7 36";
     }
     void browseTakesOnlyAPngOfTheRowsSize() {
         QFETCH(int, row);
@@ -95,6 +98,28 @@ private slots:
         }
         for (int other = 0; other < 3; ++other)
             if (other != row) QCOMPARE(dlg.Paths()[other], QString());
+    }
+
+    // A pipe or a device is refused by what it is, without a read that would wait or never end.
+    void browseRefusesAFifoAndDevZeroAtOnce() {
+        QDir().mkpath(WFOLD_TEST_TMP);
+        QTemporaryDir dir(WFOLD_TEST_TMP "/icon-XXXXXX");
+        const QString fifo = dir.path() + "/pipe.png";
+        QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        for (const QString& path : {fifo, QString("/dev/zero")}) {
+            test::FakePlatform fake;
+            TPaletteIconDlg dlg(fake.Get());
+            fake.dialogs.FileAnswers.enqueue(path);
+            QElapsedTimer clock;
+            clock.start();
+            QTest::mouseClick(dlg.BrowseBtn[0], Qt::LeftButton);
+            QVERIFY2(clock.elapsed() < 2000, qPrintable(path));
+            QCOMPARE(fake.dialogs.Messages.size(), 1);
+            QCOMPARE(fake.dialogs.Messages[0],
+                     path + ":\nis not a regular file. The palette icon of this size must be a PNG image of 24 "
+                            "\u00d7 24 pixels.");
+            QCOMPARE(dlg.Paths()[0], QString());
+        }
     }
 
     void clearEmptiesOnlyItsRowAndCancelKeepsNothing() {
