@@ -97,13 +97,14 @@ has "$tmp/out" "  ImgList, "
 has "$tmp/out" "  TPercent = 0..100;"
 [ "$(tail -c 6 "$tmp/out" | od -An -c | tr -d ' \n')" = 'end.\r\n' ] || fail "the unit does not end with end. CR LF"
 
-# a load without properties still succeeds; duplicate names are loaded and counted
+# a load without properties still succeeds; duplicate names are loaded, and the checks refuse them
 printf '[Wrenfold 1.0]\nTBox\nTComponent\nPage\n\n[NewTypes]\nT1,0,Byte\n\n[Properties]\n\n[End]\n' >"$tmp/types_only.cpt"
 expect_status 0 "$wfoldc" "$tmp/types_only.cpt"
 has "$tmp/out" "No of Properties: 0"
 printf '[Wrenfold 1.0]\nTBox\nTComponent\nPage\n\n[NewTypes]\n\n[Properties]\nP,Integer,,,,,F,F,F\nP,Integer,,,,,F,F,F\n\n' >"$tmp/twice.cpt"
-expect_status 0 "$wfoldc" "$tmp/twice.cpt"
-has "$tmp/out" "No of Properties: 2"
+expect_status 1 "$wfoldc" "$tmp/twice.cpt"
+has "$tmp/err" "twice.cpt: property \"P\": the name \"P\" clashes with property \"P\""
+[ -s "$tmp/out" ] && fail "duplicate names still wrote a unit"
 
 # --- refused files: exit 1, the message and the file name on stderr, nothing written
 went_wrong="Sorry - something went badly wrong !"
@@ -211,7 +212,7 @@ grep -qF '{$R' "$tmp/icon/Plain.pas" && fail "a unit without an icon links a res
 [ -e "$tmp/icon/Plain.dcr" ] && fail "an icon file without an icon"
 # a refused icon writes nothing
 expect_status 1 worked --icon 36="$icons/tgaugepanel24.png" -o "$tmp/icon/Refused.pas" "$src/examples/gauge.cpt"
-has "$tmp/err" "tgaugepanel24.png: It is 24 x 24 pixels. The palette icon of this size must be a PNG image of 36 x 36 pixels."
+has "$tmp/err" "tgaugepanel24.png: is 24 $(printf '\303\227') 24 pixels, must be 36 $(printf '\303\227') 36"
 [ -e "$tmp/icon/Refused.pas" ] && fail "a refused icon still wrote the unit"
 for args in "--icon 30=$icons/tgaugepanel24.png -o $tmp/icon/U.pas" "--icon 24 -o $tmp/icon/U.pas" \
     "--icon 24= -o $tmp/icon/U.pas" "--icon 24=$icons/tgaugepanel24.png"; do
@@ -376,6 +377,130 @@ for epoch in 253402300800 99999999999999 99999999999999999999999; do
     [ -s "$tmp/out" ] && fail "SOURCE_DATE_EPOCH=$epoch wrote a unit"
 done
 expect_status 2 env TZ=Asia/Tokyo SOURCE_DATE_EPOCH=253402300799 "$wfoldc" "$example"  # 10000 there
+
+# ==== checks before anything is written, and icon files that are not what they claim ====
+# These files live in the build tree: the icon cases make a 2 GB and a 300 MB sparse file.
+hostile=$(mktemp -d "$PWD/wfoldc-hostile.XXXXXX") || exit 1
+trap 'rm -rf "$tmp" "$hostile"' EXIT
+h=$hostile
+# cpt FILE COMPONENT PROPERTY-LINE...: a component file without types
+cpt() {
+    f=$1 c=$2
+    shift 2
+    {
+        printf '[Wrenfold 1.0]\r\n%s\r\nTComponent\r\nPage\r\n\r\n[NewTypes]\r\n\r\n[Properties]\r\n' "$c"
+        for line in "$@"; do printf '%s\r\n' "$line"; done
+        printf '\r\n[End]\r\n'
+    } >"$f"
+}
+# --- an error names the property and what is wrong, exit 1, nothing written (not even to stdout)
+cpt "$h/space.cpt" TSpace 'my prop,Integer,,,,,F,F,F'
+cpt "$h/case.cpt" TCase 'Count,Integer,,,,,F,F,F' 'COUNT,Integer,,,,,F,F,F'
+cpt "$h/reserved.cpt" TWord 'begin,Integer,,,,,F,F,F'
+cpt "$h/default.cpt" TDef "Size,Integer,'abc',,,,F,F,F"
+cpt "$h/noT.cpt" MyLight 'Size,Integer,,,,,F,F,F'
+mkdir "$h/c"
+while IFS='|' read -r file message; do
+    for target in delphi5 lazarus; do
+        expect_status 1 "$wfoldc" --target $target -o "$h/c/Unit1.pas" \
+            --icon 24="$src/examples/icons/tgaugepanel24.png" "$h/$file"
+        has "$tmp/err" "$h/$file: $message"
+        [ -z "$(ls -A "$h/c")" ] || fail "$file: an error still wrote $(ls -A "$h/c")"
+    done
+    expect_status 1 "$wfoldc" "$h/$file"
+    [ -s "$tmp/out" ] && fail "$file: an error still wrote the unit to standard output"
+done <<CASES
+space.cpt|property "my prop": the name "my prop" is not a Pascal identifier
+case.cpt|property "COUNT": the name "COUNT" clashes with property "Count" (Pascal does not tell upper from lower case)
+reserved.cpt|property "begin": the name "begin" is a reserved word of Pascal
+default.cpt|property "Size": the default "'abc'" cannot be a constant of type Integer: it is a quoted text, not a whole number
+noT.cpt|component "MyLight": the name must start with T: the unit is named after the rest of it ("yLight")
+CASES
+# --- a warning is told and the unit is written
+expect_status 0 worked -o "$h/c/GaugePanel.pas" "$src/examples/gauge.cpt"
+has "$tmp/err" "gauge.cpt: warning: property \"Labels\": the array bound \"MaxLabels\" is a name: it must be a constant declared elsewhere, as MaxInt is"
+[ -s "$h/c/GaugePanel.pas" ] || fail "a warning kept the unit from being written"
+rm -f "$h/c/GaugePanel.pas"
+
+# --- a component name made to leave the chosen folder writes nothing anywhere
+mkdir -p "$h/t/out/deep" "$h/t/elsewhere"
+printf 'theirs\n' >"$h/t/elsewhere/target_icon.lrs"
+cpt "$h/t/c.cpt" 'T/../../elsewhere/target' 'Size,Integer,,,,,F,F,F'
+cpt "$h/t/abs.cpt" "T$h/t/elsewhere/target" 'Size,Integer,,,,,F,F,F'
+for file in c.cpt abs.cpt; do
+    (cd "$h/t" && "$wfoldc" --target lazarus --icon 24="$src/examples/icons/tgaugepanel24.png" \
+        -o out/deep/Unit1.pas "$file" >"$tmp/out" 2>"$tmp/err")
+    [ $? -eq 1 ] || fail "$file: the name that leaves the folder was not refused"
+    has "$tmp/err" "is not a Pascal identifier"
+    [ "$(cat "$h/t/elsewhere/target_icon.lrs")" = theirs ] || fail "$file: a file outside the folder was replaced"
+    [ "$(find "$h/t" -type f | wc -l)" -eq 3 ] || fail "$file: wrote $(find "$h/t" -type f)"
+done
+
+# --- icon files: a device, a pipe, a huge sparse file, a GIF named .png, a PNG that decodes to
+# 31 million pixels and a PNG padded to 300 MB are each refused at once, by what they are
+# be32 N: N as four bytes, most significant first
+be32() {
+    # shellcheck disable=SC2059
+    printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $(($1 >> 24 & 255)) $(($1 >> 16 & 255)) $(($1 >> 8 & 255)) $(($1 & 255)))"
+}
+# crc32 FILE: the CRC-32 of the file's bytes, as the trailer gzip writes gives it
+crc32() { gzip -n -c <"$1" | tail -c 8 | od -An -tu4 -N4 | tr -d ' '; }
+# png_chunk TYPE DATA-FILE OUT: appends a chunk to OUT
+png_chunk() {
+    printf '%s' "$1" >"$h/chunk"
+    cat "$2" >>"$h/chunk"
+    be32 "$(($(wc -c <"$2")))" >>"$3"
+    cat "$h/chunk" >>"$3"
+    be32 "$(crc32 "$h/chunk")" >>"$3"
+}
+# png_bomb SIZE OUT: a valid grey PNG of SIZE x SIZE black pixels, compressed to a few kilobytes
+png_bomb() {
+    raw=$((($1 + 1) * $1))
+    { be32 "$1" && be32 "$1" && printf '\010\000\000\000\000'; } >"$h/ihdr"
+    # zlib: a header, gzip's deflate data, the Adler-32 of zeros (1 + length * 65536, modulo)
+    { printf '\170\332' && head -c "$raw" /dev/zero | gzip -9 -n -c | tail -c +11 | head -c -8 &&
+        be32 $(((raw % 65521) * 65536 + 1)); } >"$h/idat"
+    : >"$h/empty"
+    printf '\211PNG\r\n\032\n' >"$2"
+    png_chunk IHDR "$h/ihdr" "$2"
+    png_chunk IDAT "$h/idat" "$2"
+    png_chunk IEND "$h/empty" "$2"
+}
+mkdir "$h/i" "$h/i/out"
+mkfifo "$h/i/fifo.png"
+truncate -s 2G "$h/i/sparse.png"
+cp "$src/examples/icons/tgaugepanel24.png" "$h/i/padded.png"
+truncate -s 300M "$h/i/padded.png"
+printf 'GIF89a\001\000\001\000\200\000\000\377\377\377\000\000\000,\000\000\000\000\001\000\001\000\000\002\002D\001\000;' >"$h/i/gif.png"
+png_bomb 5600 "$h/i/bomb.png"
+[ "$(wc -c <"$h/i/bomb.png")" -lt 200000 ] || fail "the PNG bomb is $(wc -c <"$h/i/bomb.png") bytes"
+times=$(printf '\303\227')
+guarded() { sh -c 'ulimit -v 1000000 && exec timeout 20 "$0" "$@"' "$wfoldc" "$@"; }
+while IFS='|' read -r path message; do
+    expect_status 1 guarded --icon 24="$path" -o "$h/i/out/GaugePanel.pas" "$src/examples/gauge.cpt"
+    has "$tmp/err" "$path: $message"
+    [ -z "$(ls -A "$h/i/out")" ] || fail "$path: a refused icon still wrote $(ls -A "$h/i/out")"
+done <<CASES
+/dev/zero|is not a regular file
+$h/i/fifo.png|is not a regular file
+$h/i/sparse.png|is larger than 2048 KB
+$h/i/padded.png|is larger than 2048 KB
+$h/i/gif.png|not a PNG file
+$h/i/bomb.png|is 5600 $times 5600 pixels, must be 24 $times 24
+CASES
+# the same files named in the component file's icon section
+for name in fifo.png sparse.png gif.png bomb.png; do
+    { sed '/^\[End\]/q' "$src/examples/gauge.cpt" && printf '[Icon]\r\n24=%s\r\n' "$name"; } >"$h/i/icon.cpt"
+    expect_status 1 guarded -o "$h/i/out/GaugePanel.pas" "$h/i/icon.cpt"
+    has "$tmp/err" "$name"
+    [ -z "$(ls -A "$h/i/out")" ] || fail "$name in [Icon]: still wrote $(ls -A "$h/i/out")"
+done
+# a file name that is no UTF-8 is read by its bytes
+odd="$h/i/$(printf '\351t\351').png"
+cp "$src/examples/icons/tgaugepanel24.png" "$odd"
+expect_status 0 guarded --icon 24="$odd" -o "$h/i/out/GaugePanel.pas" "$src/examples/gauge.cpt"
+[ -s "$h/i/out/GaugePanel.dcr" ] || fail "the icon of a name that is no UTF-8 was not read: $(cat "$tmp/err")"
+rm -rf "$h/i"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
