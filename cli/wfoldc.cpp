@@ -23,6 +23,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -328,8 +329,13 @@ int main(int argc, char** argv) {
     if (iconGiven) {
         try {
             const PaletteIconImages images = ReadPaletteIcon(iconPaths);
+            // Beside the unit's file once its links are followed: Delphi looks for the .dcr named as
+            // the source file it compiles. The unit's name is an identifier (checked above), so the
+            // name stays in that folder.
+            const std::string unitFile = output ? TargetPathOf(*output) : std::string();
             iconFile = IconFileName(*row, UnitNameOf(header.ComponentName),
-                                    output ? std::filesystem::path(*output).stem().string() : std::string());
+                                    output ? std::filesystem::path(unitFile).stem().string() : std::string());
+            if (output) iconFile = std::filesystem::path(unitFile).parent_path().string() + "/" + iconFile;
             iconBytes = PaletteIconFile(row->IconFile, header.ComponentName, images);
             header.PaletteIcon = true;
         } catch (const std::exception& e) {
@@ -343,21 +349,34 @@ int main(int argc, char** argv) {
     const std::size_t propertyCount = description->PropertyList.Count();
     const Target target = row->Id;
     if (output) {
+        // Every file of the command, in the order they are put in place.
+        struct Output {
+            const char* role;
+            std::string path;
+        };
+        std::vector<Output> outputs = {{"the unit (-o)", *output}};
+        if (!iconFile.empty()) outputs.push_back({"the icon file", iconFile});
+        if (package) outputs.push_back({"the package (--package)", *package});
+        for (std::size_t i = 0; i < outputs.size(); ++i)
+            for (std::size_t j = i + 1; j < outputs.size(); ++j)
+                if (SameTargetFile(outputs[i].path, outputs[j].path))
+                    return UsageError(outputs[j].path + " would be written twice: as " + outputs[i].role + " and as " +
+                                      outputs[j].role);
+        // All files are written to their temporary files, then put in place together: a failure
+        // leaves every file as it was.
         try {
-            AtomicFileWriter writer(*output);
+            std::vector<std::unique_ptr<AtomicFileWriter>> writers;
+            for (const Output& o : outputs) writers.push_back(std::make_unique<AtomicFileWriter>(o.path));
+            AtomicFileWriter& unit = *writers[0];
             GenerateUnitTo(
-                header, *description, propertyCount, clock,
-                [&writer](std::string_view piece) { writer.Write(piece); }, 1 << 16, target);
-            writer.Commit();
-            if (!iconFile.empty()) {
-                const std::string folder = output->find('/') == std::string::npos
-                                               ? std::string()
-                                               : output->substr(0, output->rfind('/') + 1);
-                AtomicFileWriter iconWriter(folder + iconFile);
-                iconWriter.Write(iconBytes);
-                iconWriter.Commit();
-            }
-            if (package) WriteFileAtomic(*package, GeneratePackage(header, packageFiles));
+                header, *description, propertyCount, clock, [&unit](std::string_view piece) { unit.Write(piece); },
+                1 << 16, target);
+            std::size_t next = 1;
+            if (!iconFile.empty()) writers[next++]->Write(iconBytes);
+            if (package) writers[next++]->Write(GeneratePackage(header, packageFiles));
+            std::vector<AtomicFileWriter*> all;
+            for (const auto& w : writers) all.push_back(w.get());
+            CommitTogether(all);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "wfoldc: %s\n", e.what());
             return 1;

@@ -11,7 +11,9 @@
 //     which must add nothing;
 //  The icon section is checked with the load (against the reference), kept by the round trip and
 //  left alone by the import.
-//  4. turned into a unit by the generator (it must not crash and must end with "end.").
+//  4. turned into a unit by the generator (it must not crash and must end with "end.");
+//  5. read as a palette icon's PNG file, and written into the .lrs, .dcr and .lpk files beside the
+//     unit (fuzz_outputs.h), which are read back.
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_outputs.h"
 #include "generator/generator.h"
 #include "persistence/component_file.h"
 
@@ -292,5 +295,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                            r.Header.PalettePage, "Author", "", "(c) 2001 Author"},
                                           loaded, loaded.PropertyList.Count(), clock);
     CHECK(unit.ends_with("\r\nend.\r\n"));
+
+    // 5. the files beside the unit: the input as an icon file, the icon files and the package of
+    // the loaded header
+    const UnitHeader header{r.Header.ComponentName, r.Header.AncestorName, r.Header.PalettePage,
+                            r.Header.ComponentName, r.Header.PalettePage, r.Header.AncestorName};
+    fuzz::CheckPngReading(input);
+    fuzz::CheckIconFiles(header, input);
+    fuzz::CheckPackage(header);
     return 0;
 }

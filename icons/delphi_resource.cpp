@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "icons/palette_icon.h"
+#include "model/ansi.h"
 #include "icons/png_decode.h"
 
 namespace wfold {
@@ -35,7 +36,7 @@ public:
     void Align() {
         while (out_.size() % 4) out_ += '\0';
     }
-    // The header of an entry of type `type` named `name` (upper case ASCII), then its data; type
+    // The header of an entry of type `type` named `name` (Windows-1252), then its data; type
     // and name 0 make the empty first entry.
     void Entry(std::uint16_t type, const std::string& name, std::string_view data, std::uint16_t flags) {
         std::string header;
@@ -44,7 +45,8 @@ public:
         if (name.empty()) {
             U16(0xFFFF), U16(0);  // the empty first entry: name 0
         } else {
-            for (const char c : name) U16(static_cast<unsigned char>(c));
+            // The name's Windows-1252 bytes as the UTF-16 characters they stand for (0x80 is the euro sign).
+            for (const char c : name) U16(static_cast<std::uint16_t>(UnicodeOfAnsi(static_cast<unsigned char>(c))));
             U16(0);
             Align();
         }
@@ -120,6 +122,9 @@ std::string DelphiComponentResource(std::string_view className, const PaletteIco
         any = true;
     }
     if (!any) throw std::runtime_error("No palette icon is given.");
+    // An entry without a name would be taken for the resource of ordinal 0.
+    if (className.empty())
+        throw std::runtime_error("The component has no name: the palette icon's resources are named after it.");
 
     // The image of `size` pixels: the given one, else scaled from the given size nearest to it.
     auto imageOf = [&](int size) {

@@ -19,6 +19,7 @@ namespace wfold {
 namespace {
 
 std::optional<std::size_t> g_failAfterBytes;
+std::optional<std::size_t> g_failingRename;
 bool g_unnamedTemporary = true;
 
 [[noreturn]] void Fail(const char* what, const std::string& path, const char* reason) {
@@ -239,7 +240,37 @@ void AtomicFileWriter::Write(std::string_view bytes) {
     }
 }
 
+void AtomicFileWriter::Prepare() {
+    if (prepared_) return;
+    if (fd_ < 0) Fail("Cannot write file", path_, EBADF);
+    if (exists_) {
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0 && (st.st_uid != owner_ || st.st_gid != group_) &&
+            ::fchown(fd_, owner_, group_) != 0 && errno != EPERM)
+            FailAndRemove("Cannot create file", errno);
+        if (::fchmod(fd_, mode_) != 0) FailAndRemove("Cannot create file", errno);
+    }
+    if (::fsync(fd_) != 0) FailAndRemove("Cannot write file", errno);
+    if (temporary_.empty()) {
+        int error = EEXIST;
+        for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
+            std::string name = TemporaryName(target_);
+            error = LinkUnnamed(fd_, name);
+            if (error == 0) temporary_ = std::move(name);
+        }
+        if (error != 0) FailAndRemove("Cannot create file", error);
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) FailAndRemove("Cannot write file", errno);
+    prepared_ = true;
+}
+
 void AtomicFileWriter::Commit() {
+    if (prepared_) {
+        CommitTogether({this});
+        return;
+    }
     if (fd_ < 0) Fail("Cannot write file", path_, EBADF);
     if (exists_) {
         // The owner first: changing it may clear the set-user-ID bits that fchmod then restores.
@@ -285,6 +316,84 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
     AtomicFileWriter writer(path);
     writer.Write(bytes);
     writer.Commit();
+}
+
+void SetRenameFailureForTesting(std::optional<std::size_t> failingRename) {
+    g_failingRename = failingRename;
+}
+
+void CommitTogether(const std::vector<AtomicFileWriter*>& writers) {
+    for (AtomicFileWriter* w : writers) w->Prepare();
+    // The files that are replaced, kept under a second name until every new file is in place.
+    std::vector<std::string> kept(writers.size());
+    auto dropKept = [&kept] {
+        for (const std::string& k : kept)
+            if (!k.empty()) ::unlink(k.c_str());
+    };
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        AtomicFileWriter& w = *writers[i];
+        struct stat st {};
+        if (::lstat(w.target_.c_str(), &st) != 0) continue;
+        int error = EEXIST;
+        for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
+            std::string name = TemporaryName(w.target_);
+            error = ::link(w.target_.c_str(), name.c_str()) == 0 ? 0 : errno;
+            if (error == 0) kept[i] = std::move(name);
+        }
+        if (error != 0) {
+            dropKept();
+            Fail("Cannot create file", w.path_, error);
+        }
+    }
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        AtomicFileWriter& w = *writers[i];
+        const int error = g_failingRename == i                                      ? EIO
+                          : ::rename(w.temporary_.c_str(), w.target_.c_str()) == 0 ? 0
+                                                                                    : errno;
+        if (error == 0) {
+            w.temporary_.clear();
+            continue;
+        }
+        // Put back what was there, the last file first.
+        for (std::size_t j = i; j-- > 0;) {
+            AtomicFileWriter& done = *writers[j];
+            if (kept[j].empty()) {
+                ::unlink(done.target_.c_str());
+            } else if (::rename(kept[j].c_str(), done.target_.c_str()) == 0) {
+                kept[j].clear();
+            }
+        }
+        dropKept();
+        Fail("Cannot create file", w.path_, error);
+    }
+    dropKept();
+    // Make the renames durable; a folder that cannot be synced does not undo the save.
+    for (AtomicFileWriter* w : writers) {
+        FileDescriptor folder(::open(FolderOf(w->target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.get() >= 0) ::fsync(folder.get());
+    }
+}
+
+std::string TargetPathOf(const std::string& path) {
+    const std::string target = FollowLinks(path, path);
+    const std::string folder = FolderOf(target);
+    char resolved[PATH_MAX];
+    const std::string real = ::realpath(folder.c_str(), resolved) ? std::string(resolved) : folder;
+    return (real == "/" ? "" : real) + "/" + BaseNameOf(target);
+}
+
+bool SameTargetFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    std::string ta, tb;
+    try {
+        ta = FollowLinks(a, a);
+        tb = FollowLinks(b, b);
+    } catch (const std::exception&) {
+        return a == b;
+    }
+    return TargetPathOf(ta) == TargetPathOf(tb);
 }
 
 }  // namespace wfold

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wfold {
 
@@ -46,8 +47,14 @@ public:
 
     void Write(std::string_view bytes);
     void Commit();
+    // The first half of Commit: the written file is synced and named, beside the target, which is
+    // not touched yet. Commit (or CommitTogether) then puts it in place.
+    void Prepare();
+    // The file that is replaced: the path once its symbolic links are followed.
+    const std::string& TargetPath() const { return target_; }
 
 private:
+    friend void CommitTogether(const std::vector<AtomicFileWriter*>& writers);
     [[noreturn]] void FailAndRemove(const char* what, int error);
 
     std::string path_;       // as the caller named it, for messages
@@ -60,7 +67,22 @@ private:
     unsigned group_ = 0;
     std::size_t written_ = 0;
     std::size_t synced_ = 0;  // bytes already handed to the disk ahead of the sync
+    bool prepared_ = false;
 };
+
+// Puts the files of several writers in place together: every one is prepared before the first is
+// renamed, and the files they replace are kept (as hard links beside them) until the last rename.
+// When any step fails, what was there is put back (a file that did not exist is removed again),
+// no temporary file is left, and the failure throws as Commit does.
+void CommitTogether(const std::vector<AtomicFileWriter*>& writers);
+
+// True when the two paths name the same file once symbolic links and the folders' own links are
+// followed (a file that does not exist yet included), or two names of one existing file.
+bool SameTargetFile(const std::string& a, const std::string& b);
+
+// The file a writer of `path` replaces: its symbolic links followed, in its folder's real path.
+// A file written beside it belongs in that folder.
+std::string TargetPathOf(const std::string& path);
 
 // Test seam. With a value, every later WriteFileAtomic writes only that many bytes into its
 // temporary file and then fails as a full disk would ("... No space left on device"), taking the
@@ -68,6 +90,10 @@ private:
 // it was. std::nullopt turns it off again. It exists because tests run as root, for whom read-only
 // files and folders are writable. Not thread-safe; production code never calls it.
 void SetWriteFailureForTesting(std::optional<std::size_t> failAfterBytes);
+
+// Test seam. With a value n, the rename of the n-th file (from 0) of every later CommitTogether
+// fails as an I/O error would; std::nullopt turns it off again. Not thread-safe.
+void SetRenameFailureForTesting(std::optional<std::size_t> failingRename);
 
 // Test seam. False makes every later writer use the named temporary file, as on a file system
 // without unnamed files; true (the default) tries the unnamed one first. Not thread-safe.

@@ -13,7 +13,10 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
+#include "generator/checks.h"
 #include "generator/generator.h"
 #include "icons/palette_icon.h"
 #include "persistence/component_file.h"
@@ -261,23 +264,43 @@ void TWfoldForm::SaveCodeAsMenuItemClick() {
         SaveCodeAsDialog.FileName = InFolderOf(SaveCodeAsDialog.FileName, unit + QStringLiteral(".pas"));
     if (!platform_.dialogs->RunFileDialog(this, SaveCodeAsDialog)) return;
     // The palette icon's file is made first: an icon that cannot be read writes nothing.
+    const std::string unitPath = FileSystemPath(SaveCodeAsDialog.FileName);
     std::string iconFile, iconBytes;
     if (HasPaletteIcon()) {
         std::array<std::string, 3> paths;
         for (std::size_t i = 0; i < paths.size(); ++i)
             paths[i] = *Description.Icon.ForSize(TIconPaths::Sizes[i]);
         const TargetRow& row = RowOf(target_);
-        const std::string fileStem = FileSystemPath(QFileInfo(SaveCodeAsDialog.FileName).completeBaseName());
-        iconFile = FileSystemPath(QFileInfo(SaveCodeAsDialog.FileName).absolutePath()) + "/" +
-                   IconFileName(row, UnitNameOf(ToAnsi(ComponentNameEdit->text())), fileStem);
+        const std::string unitName = UnitNameOf(ToAnsi(ComponentNameEdit->text()));
+        // A name made from the unit's name stays in the unit's folder only when it is an identifier.
+        if (row.IconFile == IconFileKind::LazarusLrs && !IsPlainIdentifier(unitName)) {
+            ShowMessage(QStringLiteral("The palette icon's file is named after the unit, and \"") + FromAnsi(unitName) +
+                        QStringLiteral("\" is not a Pascal identifier: nothing is saved."));
+            return;
+        }
+        // Beside the unit's file once its links are followed, named as that file for Delphi.
+        const std::filesystem::path unitFile(TargetPathOf(unitPath));
+        iconFile = unitFile.parent_path().string() + "/" + IconFileName(row, unitName, unitFile.stem().string());
+        if (SameTargetFile(unitPath, iconFile)) {
+            ShowMessage(QFile::decodeName(QByteArray::fromStdString(iconFile)) +
+                        QStringLiteral(" would be written twice: as the unit and as the palette icon's file. "
+                                       "Nothing is saved."));
+            return;
+        }
         iconBytes = PaletteIconFile(row.IconFile, ToAnsi(ComponentNameEdit->text()), ReadPaletteIcon(paths));
     }
     // The target's encoding: a Lazarus unit is UTF-8, as the Lazarus editor reads its sources.
+    // The unit and its icon file go in place together, or neither does.
     const QString text = CodeMemoText();
-    WriteFileAtomic(FileSystemPath(SaveCodeAsDialog.FileName),
-                    RowOf(target_).Utf8 ? text.toUtf8().toStdString() : ToAnsi(text));
+    AtomicFileWriter unit(unitPath);
+    unit.Write(RowOf(target_).Utf8 ? text.toUtf8().toStdString() : ToAnsi(text));
+    std::unique_ptr<AtomicFileWriter> icon;
+    if (!iconFile.empty()) {
+        icon = std::make_unique<AtomicFileWriter>(iconFile);
+        icon->Write(iconBytes);
+    }
+    CommitTogether(icon ? std::vector<AtomicFileWriter*>{&unit, icon.get()} : std::vector<AtomicFileWriter*>{&unit});
     savedUnitFile_ = SaveCodeAsDialog.FileName;
-    if (!iconFile.empty()) WriteFileAtomic(iconFile, iconBytes);
 }
 
 }  // namespace wfold

@@ -116,7 +116,12 @@ void TWfoldForm::SaveLazarusPackageAsMenuItemClick() {
     }
     const PackageFiles files =
         PackageFilesFor(RowOf(target_), header, packageName, ToAnsi(unitFile.fileName()), unitName);
-    WriteFileAtomic(QFile::encodeName(lpk.absoluteFilePath()).toStdString(), GeneratePackage(header, files));
+    const std::string lpkPath = QFile::encodeName(lpk.absoluteFilePath()).toStdString();
+    if (SameTargetFile(lpkPath, QFile::encodeName(unitFile.absoluteFilePath()).toStdString())) {
+        ShowMessage(lpk.absoluteFilePath() + QStringLiteral(" is the unit's file: nothing is saved."));
+        return;
+    }
+    WriteFileAtomic(lpkPath, GeneratePackage(header, files));
 }
 
 }  // namespace wfold

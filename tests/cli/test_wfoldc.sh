@@ -502,6 +502,57 @@ expect_status 0 guarded --icon 24="$odd" -o "$h/i/out/GaugePanel.pas" "$src/exam
 [ -s "$h/i/out/GaugePanel.dcr" ] || fail "the icon of a name that is no UTF-8 was not read: $(cat "$tmp/err")"
 rm -rf "$h/i"
 
+# --- outputs go together: a name given twice is refused before anything is written (exit 2); a
+# file that cannot be written leaves every old file as it was; through a link, the icon file goes
+# beside the file the link names
+mkdir "$h/o"
+icon24="$src/examples/icons/tgaugepanel24.png"
+while IFS='|' read -r target out extra; do
+    # shellcheck disable=SC2086
+    expect_status 2 worked --target "$target" --icon 24="$icon24" -o "$h/o/$out" $extra "$src/examples/ratingbar.cpt"
+    has "$tmp/err" "would be written twice"
+    [ -z "$(ls -A "$h/o")" ] || fail "-o $out $extra: wrote $(ls -A "$h/o")"
+done <<CASES
+delphi5|RatingBar.dcr|
+delphi5|ratingbar.dcr|
+lazarus|ratingbar_icon.lrs|
+lazarus|x.lpk|--package $h/o/x.lpk
+lazarus|Pkg.lpk|--package $h/o/./Pkg.lpk
+CASES
+printf 'old unit\r\n' >"$h/o/RatingBar.pas"
+cp "$h/o/RatingBar.pas" "$h/o/before.pas"
+mkfifo "$h/o/ratingbarpkg.lpk"
+expect_status 1 worked --target lazarus -o "$h/o/RatingBar.pas" --package "$h/o/ratingbarpkg.lpk" "$src/examples/ratingbar.cpt"
+has "$tmp/err" "ratingbarpkg.lpk\". Not a regular file"
+rm "$h/o/ratingbarpkg.lpk"
+printf 'old package\r\n' >"$h/o/ratingbarpkg.lpk"
+chmod 444 "$h/o/ratingbarpkg.lpk"
+if [ "$(id -u)" -ne 0 ]; then
+    expect_status 1 worked --target lazarus -o "$h/o/RatingBar.pas" --package "$h/o/ratingbarpkg.lpk" "$src/examples/ratingbar.cpt"
+    has "$tmp/err" "Permission denied"
+fi
+chmod 644 "$h/o/ratingbarpkg.lpk"
+# the package fails while it is written, after the unit's temporary file is complete: an author of
+# 1500 '"' makes a unit of about 6 KB and a package of about 10 KB (each '"' as &quot;), and the
+# file-size limit is 8 KB
+cpt "$h/o/small.cpt" TRatingBar 'Size,Integer,,,,,F,F,F'
+expect_status 1 sh -c 'ulimit -f 16 && exec "$0" "$@"' "$wfoldc" --target lazarus --email "" --copyright "(c)" --author "$(head -c 1500 /dev/zero | tr '\0' '"')" \
+    -o "$h/o/RatingBar.pas" --package "$h/o/ratingbarpkg.lpk" "$h/o/small.cpt"
+has "$tmp/err" "ratingbarpkg.lpk"
+has "$tmp/err" "File too large"
+cmp -s "$h/o/RatingBar.pas" "$h/o/before.pas" || fail "a failing package write changed the old unit"
+[ "$(cat "$h/o/ratingbarpkg.lpk")" = "$(printf 'old package\r')" ] || fail "a failing package write changed the old package"
+[ "$(ls -A "$h/o" | sort | tr '\n' ' ')" = "RatingBar.pas before.pas ratingbarpkg.lpk small.cpt " ] ||
+    fail "a failing write left $(ls -A "$h/o")"
+# -o through a link: the .dcr goes beside the unit the link names
+mkdir "$h/o/real"
+ln -s real/Gauge.pas "$h/o/link.pas"
+expect_status 0 worked --icon 24="$icon24" -o "$h/o/link.pas" "$src/examples/ratingbar.cpt"
+[ -s "$h/o/real/Gauge.dcr" ] && [ -s "$h/o/real/Gauge.pas" ] && [ -L "$h/o/link.pas" ] ||
+    fail "through a link: $(ls -A "$h/o" "$h/o/real")"
+[ -e "$h/o/link.dcr" ] && fail "the .dcr was written beside the link"
+rm -rf "$h/o"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1

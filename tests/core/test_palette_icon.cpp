@@ -64,8 +64,8 @@ CommandRun RunCommand(const std::string& command) {
 class TempFolder {
 public:
     TempFolder() {
-        fs::create_directories(WFOLD_TEST_TMP);
-        std::string pattern = (fs::path(WFOLD_TEST_TMP) / "wfold-icon-XXXXXX").string();
+        fs::create_directories(WFOLD_TEST_WORK);
+        std::string pattern = (fs::path(WFOLD_TEST_WORK) / "wfold-icon-XXXXXX").string();
         if (mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TempFolder() {
@@ -85,8 +85,8 @@ std::string SolidPng(int size, QRgb colour) {
     const int border = size / 6;
     for (int y = border; y < size - border; ++y)
         for (int x = border; x < size - border; ++x) image.setPixel(x, y, colour);
-    fs::create_directories(WFOLD_TEST_TMP);
-    const std::string file = (fs::path(WFOLD_TEST_TMP) / "wfold-solid.png").string();
+    fs::create_directories(WFOLD_TEST_WORK);
+    const std::string file = (fs::path(WFOLD_TEST_WORK) / "wfold-solid.png").string();
     image.save(QString::fromStdString(file), "PNG");
     std::string bytes = ReadFile(file);
     fs::remove(file);
@@ -356,6 +356,21 @@ protected:
     TempFolder dir_;
     fs::path dcr_;
 };
+
+// Entry names are UTF-16: a Windows-1252 byte becomes the character it stands for in that code page.
+TEST(DelphiResourceNames, Windows1252BecomesItsUtf16AndAnEmptyNameIsRefused) {
+    PaletteIconImages images;
+    images.png[0] = ExampleIcon(24);
+    for (const auto& [byte, utf16] : {std::pair<char, char16_t>{'\x80', 0x20AC}, {'\x8A', 0x0160},
+                                      {'\x9F', 0x0178}, {'\xA9', 0x00A9}, {'\xE9', 0x00E9}}) {
+        const std::string dcr = DelphiComponentResource(std::string("T") + byte + "x", images);
+        // The first BITMAP entry's type, then its name "T?X" and a NUL, little-endian.
+        const std::string header = std::string("\xFF\xFF\x02\x00T\x00", 6) + static_cast<char>(utf16 & 0xFF) +
+                                   static_cast<char>(utf16 >> 8) + std::string("X\x00\x00\x00", 4);
+        EXPECT_NE(dcr.find(header), std::string::npos) << static_cast<int>(static_cast<unsigned char>(byte));
+    }
+    EXPECT_THROW(DelphiComponentResource("", images), std::runtime_error);
+}
 
 TEST_F(DelphiResourceFile, ListsSevenEntriesAndKeepsTheGivenPngUnchanged) {
     PaletteIconImages images;

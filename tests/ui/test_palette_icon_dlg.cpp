@@ -102,8 +102,8 @@ private slots:
 
     // A pipe or a device is refused by what it is, without a read that would wait or never end.
     void browseRefusesAFifoAndDevZeroAtOnce() {
-        QDir().mkpath(WFOLD_TEST_TMP);
-        QTemporaryDir dir(WFOLD_TEST_TMP "/icon-XXXXXX");
+        QDir().mkpath(WFOLD_TEST_WORK);
+        QTemporaryDir dir(WFOLD_TEST_WORK "/icon-XXXXXX");
         const QString fifo = dir.path() + "/pipe.png";
         QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
         for (const QString& path : {fifo, QString("/dev/zero")}) {
