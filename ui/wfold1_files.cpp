@@ -292,14 +292,15 @@ void TWfoldForm::SaveCodeAsMenuItemClick() {
     // The target's encoding: a Lazarus unit is UTF-8, as the Lazarus editor reads its sources.
     // The unit and its icon file go in place together, or neither does.
     const QString text = CodeMemoText();
-    AtomicFileWriter unit(unitPath);
-    unit.Write(RowOf(target_).Utf8 ? text.toUtf8().toStdString() : ToAnsi(text));
+    AtomicFileWriter unitFile(unitPath);
+    unitFile.Write(RowOf(target_).Utf8 ? text.toUtf8().toStdString() : ToAnsi(text));
     std::unique_ptr<AtomicFileWriter> icon;
     if (!iconFile.empty()) {
         icon = std::make_unique<AtomicFileWriter>(iconFile);
         icon->Write(iconBytes);
     }
-    CommitTogether(icon ? std::vector<AtomicFileWriter*>{&unit, icon.get()} : std::vector<AtomicFileWriter*>{&unit});
+    CommitTogether(icon ? std::vector<AtomicFileWriter*>{&unitFile, icon.get()}
+                        : std::vector<AtomicFileWriter*>{&unitFile});
     savedUnitFile_ = SaveCodeAsDialog.FileName;
 }
 

@@ -24,7 +24,7 @@ ConfirmAnswer FakeDialogs::Confirm(QWidget*, const QString&, const QString& text
     ConfirmTexts.append(text);
     ConfirmHelpContexts.append(helpContext);
     if (ConfirmAnswers.isEmpty()) {
-        QTest::qFail("unexpected confirmation box", __FILE__, __LINE__);
+        QTest::qFail(qPrintable("unexpected confirmation box: " + text), __FILE__, __LINE__);
         return ConfirmAnswer::No;
     }
     return ConfirmAnswers.dequeue();

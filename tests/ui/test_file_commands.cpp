@@ -813,7 +813,7 @@ private slots:
         const QString box = Path("Box.cpt");
         WriteBytes(box, kBoxFile);
         Open(box);
-        NewProperty("Label");
+        NewProperty("Title");  // "Label" is a reserved word
         PickType("String");
         w().DefaultEdit->setText("'Hello world'");
         w().SetFunctionCheckBox->setChecked(true);
@@ -823,7 +823,7 @@ private slots:
         w().ArraySizeEdit->setText("9");
         Choose(w().GenerateCodeMenuItem);
         const QString before = w().CodeMemo->toPlainText();
-        QVERIFY(before.contains("Label"));
+        QVERIFY(before.contains("Title"));
 
         const QString copy = Path("Copy.cpt");
         dialogs().FileAnswers.enqueue(copy);

@@ -283,6 +283,7 @@ private slots:
         w.D().NewTypeList.Append(std::make_unique<TNewType>(TNewType{"TKind", TNewTypeKind::ntEnumerated, "a, b"}));
         w->TypeComboBox->addItem("TKind");
         w->TypeComboBox->setCurrentIndex(23);
+        w.fake.dialogs.ConfirmAnswers.enqueue(ConfirmAnswer::Yes);  // the checks refuse the default ''
         w->GenerateCodeMenuItemClick();
         w->setWindowTitle("Wfold - /tmp/x.cpt");
 

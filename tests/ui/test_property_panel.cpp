@@ -527,7 +527,8 @@ private slots:
         QCOMPARE(w.Current()->DefaultValue, std::string());
 
         // A menu command does not move the focus: the field is not left, Generate Code stores
-        // the panel as it stands (unquoted).
+        // the panel as it stands (unquoted), which the checks show as a name.
+        w.fake.dialogs.ConfirmAnswers.enqueue(ConfirmAnswer::Yes);
         ChooseMenu(w->MainMenu1, w->EditMenu, w->GenerateCodeMenuItem);
         QTRY_VERIFY(!w->EditMenu->isVisible());
         QCOMPARE(w.Current()->DefaultValue, std::string("abc"));
@@ -536,6 +537,7 @@ private slots:
 
         // The same from the keyboard: Alt+E opens the Edit menu, G chooses Generate Code.
         TypeInto(w->DefaultEdit, "def");
+        w.fake.dialogs.ConfirmAnswers.enqueue(ConfirmAnswer::Yes);
         QTest::keyClick(w->DefaultEdit, Qt::Key_E, Qt::AltModifier);
         QTRY_VERIFY(w->EditMenu->isVisible());
         QTest::keyClick(w->EditMenu, Qt::Key_G);
