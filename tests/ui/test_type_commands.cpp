@@ -485,7 +485,8 @@ private slots:
     void f1InTheDialog() {
         fp_->help.Calls.clear();
         NewType([](TNewTypeDlg& d) {
-            QCOMPARE(QApplication::focusWidget(), d.OKBtn);
+            // The driver answers once the dialog shows; the focus may arrive a moment later.
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.OKBtn));
             QTest::keyClick(d.OKBtn, Qt::Key_F1);
             d.TypeComboBox->setFocus();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
