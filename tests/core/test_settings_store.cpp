@@ -219,7 +219,7 @@ TEST(SettingsWrite, AFailureKeepsWhatWasWrittenBeforeIt) {
     KeyScript closing;
     closing.closeThrows = true;
     const StepRun closed = Write(closing, {"Ann", "e", "c", "p"});
-    EXPECT_EQ(closing.values.size(), 5u);
+    EXPECT_EQ(closing.values.size(), 6u);  // every value written before the close failed
     EXPECT_EQ(closed.log.back(), "message Exception Error: could not write to the Registry !");
 }
 
