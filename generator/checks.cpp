@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "model/holding.h"
+
 namespace wfold {
 
 namespace {
@@ -153,8 +155,10 @@ std::vector<std::string> EnumerationValues(std::string_view definition) {
 
 class Checker {
 public:
-    Checker(const UnitHeader& header, const TDescription& description)
-        : header_(header), description_(description) {}
+    Checker(const UnitHeader& header, const TDescription& description, Target target)
+        : header_(header),
+          description_(description),
+          library_(target == Target::Lazarus ? ClassLibrary::Lazarus : ClassLibrary::Delphi) {}
 
     std::vector<CheckFinding> Run() {
         CheckComponent();
@@ -252,6 +256,10 @@ private:
             Declare(subject, "its Set procedure", p.SetFunction, "the Set procedure of " + subject);
         if (p.IsArray) CheckArrayBound(subject, p.ArraySize);
         if (!Trim(p.DefaultValue).empty()) CheckDefault(subject, p);
+        if (AncestorDeclares(Trim(header_.AncestorName), p.Name, library_))
+            Add(CheckSeverity::Warning, subject,
+                "the ancestor " + std::string(Trim(header_.AncestorName)) + " already declares " + Quoted(p.Name) +
+                    ": the property re-publishes the ancestor's member");
     }
 
     void CheckArrayBound(const std::string& subject, std::string_view bound) {
@@ -329,6 +337,7 @@ private:
 
     const UnitHeader& header_;
     const TDescription& description_;
+    ClassLibrary library_;
     std::vector<CheckFinding> findings_;
     // Every name declared so far, in lower case, and how a message names its owner.
     std::unordered_map<std::string, std::string> declared_;
@@ -345,8 +354,8 @@ bool IsPlainIdentifier(std::string_view name) {
     return IsPascalIdentifier(name) && !IsReservedWord(name);
 }
 
-std::vector<CheckFinding> CheckUnit(const UnitHeader& header, const TDescription& description, Target) {
-    return Checker(header, description).Run();
+std::vector<CheckFinding> CheckUnit(const UnitHeader& header, const TDescription& description, Target target) {
+    return Checker(header, description, target).Run();
 }
 
 bool HasErrors(const std::vector<CheckFinding>& findings) {

@@ -132,6 +132,7 @@ void TWfoldForm::SaveComponentFile(const QString& fileName) {
     const std::string path = FileSystemPath(fileName);
     const std::string folder = std::filesystem::absolute(path).parent_path().string();
     WriteFileAtomic(path, WriteComponentText(header, Description, folder));
+    MarkDescriptionSaved();
 }
 
 namespace {
@@ -164,6 +165,7 @@ bool TWfoldForm::ImportComponentFile(const QString& fileName) {
 // --- the five commands ---
 
 void TWfoldForm::OpenMenuItemClick() {
+    if (!MayDropWork()) return;
     const QString nameBefore = OpenDialog.FileName;
     ConfigureOpenDialog(OpenDialog);
     OpenDialog.FileName = kAnyComponentFile;
@@ -223,6 +225,7 @@ void TWfoldForm::OpenComponentFile(const QString& f) {
         for (const std::string& missing : MissingIconFiles(Description.Icon))
             ShowMessage(QFile::decodeName(QByteArray::fromStdString(MissingIconMessage(missing))));
     }
+    MarkDescriptionSaved();
 }
 
 void TWfoldForm::ImportMenuItemClick() {
@@ -256,6 +259,7 @@ void TWfoldForm::SaveAsMenuItemClick() {
 
 void TWfoldForm::SaveCodeAsMenuItemClick() {
     if (CodeMemo->document()->isEmpty()) return;
+    if (!CodeReadyToSave()) return;
     ConfigureSaveCodeAsDialog(SaveCodeAsDialog);
     // The compilers want the file named after the unit: the dialog offers that name, in the
     // folder of the name it held.
@@ -302,6 +306,7 @@ void TWfoldForm::SaveCodeAsMenuItemClick() {
     CommitTogether(icon ? std::vector<AtomicFileWriter*>{&unitFile, icon.get()}
                         : std::vector<AtomicFileWriter*>{&unitFile});
     savedUnitFile_ = SaveCodeAsDialog.FileName;
+    MarkCodeSaved();
 }
 
 }  // namespace wfold
