@@ -7,7 +7,8 @@
 // the file) and the unit is the one Generate Code writes for that description. Author, e-mail and
 // copyright not given as options are the editor's: the texts of its settings store when they are
 // not empty, else its first-run texts. The target decides the uses clause and the encoding; for
-// Lazarus a package (.lpk) can be written beside the unit. Exit status: 0 written, 1 the file was
+// Delphi 6 and later and Lazarus, -o also writes the registration unit <Unit>Reg.pas beside the
+// unit, and for Lazarus the two packages (.lpk) can be written beside them. Exit status: 0 written, 1 the file was
 // refused or the unit could not be written, 2 wrong usage.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "generator/generator.h"
 #include "generator/package.h"
@@ -150,7 +152,9 @@ int main(int argc, char** argv) {
             if (arg == "--help" || arg == "-h") {
                 std::printf(
                     "%s\n\nWrites the Object Pascal unit of a component file, as the editor's Generate Code\n"
-                    "would write it, to standard output or to OUT.pas.\n\n"
+                    "would write it, to standard output or to OUT.pas. For the delphi and lazarus targets,\n"
+                    "-o also writes the registration unit UNITReg.pas (Register and the About property\n"
+                    "editor) beside OUT.pas; an application uses only the component unit.\n\n"
                     "  --author TEXT     the author's name (default: the account's full name)\n"
                     "  --email TEXT      the author's e-mail address (default: none)\n"
                     "  --copyright TEXT  the copyright text (default \"Copyright \xC2\xA9 YEAR AUTHOR\")\n"
@@ -163,7 +167,8 @@ int main(int argc, char** argv) {
                     "                    the package). Without --icon, the component file's icon is\n"
                     "                    used (with -o); any --icon replaces all of it\n"
                     "  -o OUT.pas        write the unit to this file instead of standard output\n"
-                    "  --package FILE.lpk  also write a Lazarus design-time package for the unit\n"
+                    "  --package FILE.lpk  also write the unit's two Lazarus packages: the runtime\n"
+                    "                    package FILE.lpk and the design-time package FILE_dsgn.lpk\n"
                     "                    (--target lazarus and -o only; FILE.lpk in the unit's folder;\n"
                     "                    the package's name is FILE, a Pascal identifier)\n"
                     "  --help, --version\n\n"
@@ -332,21 +337,33 @@ int main(int argc, char** argv) {
     const std::size_t propertyCount = description->PropertyList.Count();
     const Target target = row->Id;
     if (output) {
+        const std::filesystem::path outPath(*output);
+        const std::string folder = output->find('/') == std::string::npos
+                                       ? std::string()
+                                       : output->substr(0, output->rfind('/') + 1);
+        const std::string unitName = UnitNameOf(header.ComponentName);
+        if (const std::string warning = UnitFileNameWarning(outPath.stem().string(), unitName); !warning.empty())
+            std::fprintf(stderr, "wfoldc: warning: %s\n", warning.c_str());
+        // The files written beside the unit, in order.
+        struct OutputFile {
+            std::string Path, Bytes;
+        };
+        std::vector<OutputFile> besides;
+        if (!iconFile.empty()) besides.push_back({folder + iconFile, std::move(iconBytes)});
+        if (!row->RegistrationUnits.empty())
+            besides.push_back({folder + RegistrationUnitName(unitName) + ".pas",
+                               EncodeForTarget(target, GenerateRegistrationUnit(header, target, outPath.stem().string()))});
+        if (package) {
+            besides.push_back({*package, GeneratePackage(header, packageFiles)});
+            besides.push_back({folder + packageFiles.DesignPackageName + ".lpk", GenerateDesignPackage(header, packageFiles)});
+        }
         try {
             AtomicFileWriter writer(*output);
             GenerateUnitTo(
                 header, *description, propertyCount, clock,
                 [&writer](std::string_view piece) { writer.Write(piece); }, 1 << 16, target);
             writer.Commit();
-            if (!iconFile.empty()) {
-                const std::string folder = output->find('/') == std::string::npos
-                                               ? std::string()
-                                               : output->substr(0, output->rfind('/') + 1);
-                AtomicFileWriter iconWriter(folder + iconFile);
-                iconWriter.Write(iconBytes);
-                iconWriter.Commit();
-            }
-            if (package) WriteFileAtomic(*package, GeneratePackage(header, packageFiles));
+            for (const OutputFile& file : besides) WriteFileAtomic(file.Path, file.Bytes);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "wfoldc: %s\n", e.what());
             return 1;

@@ -994,6 +994,12 @@ std::string WhyNotPublished(const TProperty& property, const TNewTypeList& types
     return TypeProblem(property.PropType, types, RowOf(target), 0);
 }
 
+std::string UnitFileNameWarning(std::string_view fileStem, std::string_view unitName) {
+    if (Lower(fileStem) == Lower(unitName)) return {};
+    return "The file name \"" + std::string(fileStem) + "\" differs from the unit name \"" + std::string(unitName) +
+           "\": the compilers look for the unit " + std::string(unitName) + " in " + std::string(unitName) + ".pas.";
+}
+
 std::string RegistrationUnitName(std::string_view unitName) {
     return std::string(unitName) + "Reg";
 }

@@ -143,6 +143,10 @@ std::string WhyNotPublished(const TProperty& property, const TNewTypeList& types
 std::string RegistrationUnitName(std::string_view unitName);
 std::string GenerateRegistrationUnit(const UnitHeader& header, Target target, std::string_view sourceFileStem = {});
 
+// A warning when a unit's file is not named after the unit ("" when its base name, `fileStem`, is
+// the unit's name but for case): the compilers look for unit Foo in Foo.pas.
+std::string UnitFileNameWarning(std::string_view fileStem, std::string_view unitName);
+
 // The bytes of a unit file of `target`: the text as it is, or converted to UTF-8.
 std::string EncodeForTarget(Target target, std::string_view ansiText);
 // Windows-1252 bytes as UTF-8.
