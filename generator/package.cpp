@@ -191,12 +191,14 @@ std::string GeneratePackage(const UnitHeader& header, const PackageFiles& files)
                        {{files.UnitFileName, files.UnitName, false}}, {"LCL"});
 }
 
-// The two packages share the folder, not their output folders.
+// The two packages share the folder and the output folder: the design-time package's compile finds
+// the component unit's source beside its own and compiles it again, into the same .ppu rather than
+// into a second copy.
 std::string GenerateDesignPackage(const UnitHeader& header, const PackageFiles& files) {
     std::vector<PackageItem> items = {{files.RegistrationFileName, files.RegistrationUnitName, true}};
     // Register includes it: the IDE lists it as a resource file.
     if (!files.IconFileName.empty()) items.push_back({files.IconFileName, "", false});
-    return PackageText(header, files.DesignPackageName, "DesignTime", "lib/dsgn/$(TargetCPU)-$(TargetOS)", items,
+    return PackageText(header, files.DesignPackageName, "DesignTime", "lib/$(TargetCPU)-$(TargetOS)", items,
                        {files.PackageName, "IDEIntf"});
 }
 

@@ -1145,10 +1145,11 @@ TEST(SystemClock, FixedInstantInLocalTime) {
 
 }  // namespace
 
-// The whole .lpk of a Lazarus unit with a palette icon: the unit and its .lrs (named from the
-// target table) are the package's two files. Without an icon the .lrs entry is left out and
-// nothing else changes.
-TEST(LazarusPackageText, ListsThePaletteIconsLrsBesideTheUnit) {
+// The two whole .lpk texts of a Lazarus unit with a palette icon: the runtime package holds the
+// component unit and requires the LCL; the design-time package holds the registration unit (which
+// registers) and the icon's .lrs (named from the target table), and requires the runtime package
+// and IDEIntf. Without an icon the .lrs entry is left out and nothing else changes.
+TEST(LazarusPackageText, RuntimePackageAndDesignTimePackageWithTheIcon) {
     UnitHeader header{.ComponentName = "TRatingBar",
                       .AncestorName = "TGraphicControl",
                       .PalettePage = "Samples",
@@ -1161,60 +1162,100 @@ TEST(LazarusPackageText, ListsThePaletteIconsLrsBesideTheUnit) {
     const PackageFiles files =
         PackageFilesFor(RowOf(Target::Lazarus), header, "ratingbarpkg", "RatingBar.pas", "RatingBar");
     EXPECT_EQ(files.IconFileName, "ratingbar_icon.lrs");
-    const std::string withIcon = GeneratePackage(header, files);
-    EXPECT_EQ(withIcon,
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-              "<CONFIG>\r\n"
-              "  <Package Version=\"5\">\r\n"
-              "    <Name Value=\"ratingbarpkg\"/>\r\n"
-              "    <Type Value=\"DesignTime\"/>\r\n"
-              "    <Author Value=\"Ren\xC3\xA9"
-              "e &lt;renee@example.org&gt;\"/>\r\n"
-              "    <CompilerOptions>\r\n"
-              "      <Version Value=\"11\"/>\r\n"
-              "      <SearchPaths>\r\n"
-              "        <UnitOutputDirectory Value=\"lib/$(TargetCPU)-$(TargetOS)\"/>\r\n"
-              "      </SearchPaths>\r\n"
-              "    </CompilerOptions>\r\n"
-              "    <Description Value=\"TRatingBar on the component palette page &quot;Samples&quot;\"/>\r\n"
-              "    <License Value=\"(c) 2001\"/>\r\n"
-              "    <Version Major=\"0\" Minor=\"99\"/>\r\n"
-              "    <Files Count=\"2\">\r\n"
-              "      <Item1>\r\n"
-              "        <Filename Value=\"RatingBar.pas\"/>\r\n"
-              "        <HasRegisterProc Value=\"True\"/>\r\n"
-              "        <UnitName Value=\"RatingBar\"/>\r\n"
-              "      </Item1>\r\n"
-              "      <Item2>\r\n"
-              "        <Filename Value=\"ratingbar_icon.lrs\"/>\r\n"
-              "        <Type Value=\"LRS\"/>\r\n"
-              "      </Item2>\r\n"
-              "    </Files>\r\n"
-              "    <RequiredPkgs Count=\"1\">\r\n"
-              "      <Item1>\r\n"
-              "        <PackageName Value=\"IDEIntf\"/>\r\n"
-              "      </Item1>\r\n"
-              "    </RequiredPkgs>\r\n"
-              "    <UsageOptions>\r\n"
-              "      <UnitPath Value=\"$(PkgOutDir)\"/>\r\n"
-              "    </UsageOptions>\r\n"
-              "    <PublishOptions>\r\n"
-              "      <Version Value=\"2\"/>\r\n"
-              "    </PublishOptions>\r\n"
-              "  </Package>\r\n"
-              "</CONFIG>\r\n");
-
-    header.PaletteIcon = false;
-    const PackageFiles plainFiles =
-        PackageFilesFor(RowOf(Target::Lazarus), header, "ratingbarpkg", "RatingBar.pas", "RatingBar");
-    EXPECT_EQ(plainFiles.IconFileName, "");
-    std::string expected = withIcon;
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<CONFIG>\r\n"
+        "  <Package Version=\"5\">\r\n";
+    const std::string common =
+        "    <Author Value=\"Ren\xC3\xA9"
+        "e &lt;renee@example.org&gt;\"/>\r\n"
+        "    <CompilerOptions>\r\n"
+        "      <Version Value=\"11\"/>\r\n"
+        "      <SearchPaths>\r\n"
+        "        <UnitOutputDirectory Value=\"lib/$(TargetCPU)-$(TargetOS)\"/>\r\n"
+        "      </SearchPaths>\r\n"
+        "    </CompilerOptions>\r\n"
+        "    <Description Value=\"TRatingBar on the component palette page &quot;Samples&quot;\"/>\r\n"
+        "    <License Value=\"(c) 2001\"/>\r\n"
+        "    <Version Major=\"0\" Minor=\"99\"/>\r\n";
+    const std::string tail =
+        "    <UsageOptions>\r\n"
+        "      <UnitPath Value=\"$(PkgOutDir)\"/>\r\n"
+        "    </UsageOptions>\r\n"
+        "    <PublishOptions>\r\n"
+        "      <Version Value=\"2\"/>\r\n"
+        "    </PublishOptions>\r\n"
+        "  </Package>\r\n"
+        "</CONFIG>\r\n";
+    const std::string runtime = head +
+                                "    <Name Value=\"ratingbarpkg\"/>\r\n"
+                                "    <Type Value=\"RunTime\"/>\r\n" +
+                                common +
+                                "    <Files Count=\"1\">\r\n"
+                                "      <Item1>\r\n"
+                                "        <Filename Value=\"RatingBar.pas\"/>\r\n"
+                                "        <UnitName Value=\"RatingBar\"/>\r\n"
+                                "      </Item1>\r\n"
+                                "    </Files>\r\n"
+                                "    <RequiredPkgs Count=\"1\">\r\n"
+                                "      <Item1>\r\n"
+                                "        <PackageName Value=\"LCL\"/>\r\n"
+                                "      </Item1>\r\n"
+                                "    </RequiredPkgs>\r\n" +
+                                tail;
     const std::string item2 =
         "      <Item2>\r\n"
         "        <Filename Value=\"ratingbar_icon.lrs\"/>\r\n"
         "        <Type Value=\"LRS\"/>\r\n"
         "      </Item2>\r\n";
+    const std::string design = head +
+                               "    <Name Value=\"ratingbarpkg_dsgn\"/>\r\n"
+                               "    <Type Value=\"DesignTime\"/>\r\n" +
+                               common +
+                               "    <Files Count=\"2\">\r\n"
+                               "      <Item1>\r\n"
+                               "        <Filename Value=\"RatingBarReg.pas\"/>\r\n"
+                               "        <HasRegisterProc Value=\"True\"/>\r\n"
+                               "        <UnitName Value=\"RatingBarReg\"/>\r\n"
+                               "      </Item1>\r\n" +
+                               item2 +
+                               "    </Files>\r\n"
+                               "    <RequiredPkgs Count=\"2\">\r\n"
+                               "      <Item1>\r\n"
+                               "        <PackageName Value=\"ratingbarpkg\"/>\r\n"
+                               "      </Item1>\r\n"
+                               "      <Item2>\r\n"
+                               "        <PackageName Value=\"IDEIntf\"/>\r\n"
+                               "      </Item2>\r\n"
+                               "    </RequiredPkgs>\r\n" +
+                               tail;
+    EXPECT_EQ(GeneratePackage(header, files), runtime);
+    EXPECT_EQ(GenerateDesignPackage(header, files), design);
+
+    header.PaletteIcon = false;
+    const PackageFiles plainFiles =
+        PackageFilesFor(RowOf(Target::Lazarus), header, "ratingbarpkg", "RatingBar.pas", "RatingBar");
+    EXPECT_EQ(plainFiles.IconFileName, "");
+    std::string expected = design;
     expected.erase(expected.find(item2), item2.size());
     expected.replace(expected.find("<Files Count=\"2\">"), 17, "<Files Count=\"1\">");
-    EXPECT_EQ(GeneratePackage(header, plainFiles), expected);
+    EXPECT_EQ(GeneratePackage(header, plainFiles), runtime);
+    EXPECT_EQ(GenerateDesignPackage(header, plainFiles), expected);
+}
+
+// No package may take the name of the component unit or of the registration unit: each package's
+// main unit is named after it.
+TEST(LazarusPackageName, DiffersFromBothUnits) {
+    const struct {
+        std::string package;
+        bool refused;
+    } cases[] = {{"ratingbarpkg", false}, {"RatingBar", true},    {"ratingbarreg", true},
+                 {"RatingBarReg_dsgn", false}, {"1pkg", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.package);
+        EXPECT_EQ(!PackageNameProblem(c.package, "RatingBar").empty(), c.refused);
+    }
+    // The design-time package's name is the runtime one's with _dsgn after it: a unit of that name
+    // is refused too.
+    EXPECT_FALSE(PackageNameProblem("foo", "foo_dsgn").empty());
 }

@@ -484,13 +484,13 @@ TEST(LazarusPackage, ExampleBuildsWithLazbuild) {
         1000.0;
     ASSERT_EQ(r.ExitCode, 0) << r.Output;
     RecordProperty("lazbuild_seconds", std::to_string(seconds));
-    // lazbuild compiled each unit in its package's output folder and wrote the packages' main
+    // lazbuild compiled the units into the packages' output folder and wrote the packages' main
     // units; only the design-time one registers.
     EXPECT_TRUE(std::filesystem::exists(folder + "/lib/x86_64-linux/ratingbar.ppu") ||
                 std::filesystem::exists(folder + "/lib/x86_64-linux/" + unitName + ".ppu"))
         << r.Output;
-    EXPECT_TRUE(std::filesystem::exists(folder + "/lib/dsgn/x86_64-linux/ratingbarreg.ppu") ||
-                std::filesystem::exists(folder + "/lib/dsgn/x86_64-linux/RatingBarReg.ppu"))
+    EXPECT_TRUE(std::filesystem::exists(folder + "/lib/x86_64-linux/ratingbarreg.ppu") ||
+                std::filesystem::exists(folder + "/lib/x86_64-linux/RatingBarReg.ppu"))
         << r.Output;
     auto read = [](const std::string& path) {
         std::ifstream in(path);
