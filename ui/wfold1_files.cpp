@@ -12,7 +12,9 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStringList>
+#include <array>
 #include <filesystem>
+#include <vector>
 
 #include "generator/generator.h"
 #include "icons/palette_icon.h"
@@ -260,24 +262,40 @@ void TWfoldForm::SaveCodeAsMenuItemClick() {
     if (!unit.isEmpty())
         SaveCodeAsDialog.FileName = InFolderOf(SaveCodeAsDialog.FileName, unit + QStringLiteral(".pas"));
     if (!platform_.dialogs->RunFileDialog(this, SaveCodeAsDialog)) return;
-    // The palette icon's file is made first: an icon that cannot be read writes nothing.
-    std::string iconFile, iconBytes;
+
+    // The files written, in order: the unit as the memo holds it, then beside it the palette icon's
+    // file and the registration unit, both from the description at this moment. Everything is made
+    // before anything is written: an icon that cannot be read writes nothing.
+    const TargetRow& row = RowOf(target_);
+    const QFileInfo chosen(SaveCodeAsDialog.FileName);
+    const std::string folder = FileSystemPath(chosen.absolutePath()) + "/";
+    const std::string fileStem = FileSystemPath(chosen.completeBaseName());
+    const UnitHeader header = HeaderFields();
+    const std::string unitName = ::wfold::UnitNameOf(header.ComponentName);
+    struct OutputFile {
+        std::string Path, Bytes;
+    };
+    std::vector<OutputFile> outputs;
+    // The target's encoding: a Lazarus unit is UTF-8, as the Lazarus editor reads its sources.
+    const QString text = CodeMemoText();
+    outputs.push_back({FileSystemPath(SaveCodeAsDialog.FileName), row.Utf8 ? text.toUtf8().toStdString() : ToAnsi(text)});
     if (HasPaletteIcon()) {
         std::array<std::string, 3> paths;
         for (std::size_t i = 0; i < paths.size(); ++i)
             paths[i] = *Description.Icon.ForSize(TIconPaths::Sizes[i]);
-        const TargetRow& row = RowOf(target_);
-        const std::string fileStem = FileSystemPath(QFileInfo(SaveCodeAsDialog.FileName).completeBaseName());
-        iconFile = FileSystemPath(QFileInfo(SaveCodeAsDialog.FileName).absolutePath()) + "/" +
-                   IconFileName(row, UnitNameOf(ToAnsi(ComponentNameEdit->text())), fileStem);
-        iconBytes = PaletteIconFile(row.IconFile, ToAnsi(ComponentNameEdit->text()), ReadPaletteIcon(paths));
+        outputs.push_back({folder + IconFileName(row, unitName, fileStem),
+                           PaletteIconFile(row.IconFile, header.ComponentName, ReadPaletteIcon(paths))});
     }
-    // The target's encoding: a Lazarus unit is UTF-8, as the Lazarus editor reads its sources.
-    const QString text = CodeMemoText();
-    WriteFileAtomic(FileSystemPath(SaveCodeAsDialog.FileName),
-                    RowOf(target_).Utf8 ? text.toUtf8().toStdString() : ToAnsi(text));
+    if (!row.RegistrationUnits.empty())
+        outputs.push_back({folder + RegistrationUnitName(unitName) + ".pas",
+                           EncodeForTarget(target_, GenerateRegistrationUnit(header, target_, fileStem))});
+    for (const OutputFile& file : outputs) WriteFileAtomic(file.Path, file.Bytes);
     savedUnitFile_ = SaveCodeAsDialog.FileName;
-    if (!iconFile.empty()) WriteFileAtomic(iconFile, iconBytes);
+    // Written as asked, but the compilers look for the unit in a file of its name.
+    const QString unitInFile = unit.isEmpty() ? FromAnsi(unitName) : unit;
+    if (const std::string warning = UnitFileNameWarning(ToAnsi(chosen.completeBaseName()), ToAnsi(unitInFile));
+        !warning.empty())
+        ShowMessage(FromAnsi(warning));
 }
 
 }  // namespace wfold

@@ -88,8 +88,9 @@ void TWfoldForm::SetTarget(Target target) {
     SaveLazarusPackageAsMenuItem->setEnabled(RowOf(target).WritesPackage);
 }
 
-// Writes the package beside the unit that Save Code As last wrote: the dialog proposes the unit's
-// folder and a package name made from the unit's name.
+// Writes the two packages beside the unit that Save Code As last wrote (and its registration unit):
+// the dialog proposes the unit's folder and a runtime package name made from the unit's name; the
+// design-time package takes that name with "_dsgn" after it.
 void TWfoldForm::SaveLazarusPackageAsMenuItemClick() {
     if (!RowOf(target_).WritesPackage) return;
     if (savedUnitFile_.isEmpty() || !QFileInfo::exists(savedUnitFile_)) {
@@ -116,7 +117,12 @@ void TWfoldForm::SaveLazarusPackageAsMenuItemClick() {
     }
     const PackageFiles files =
         PackageFilesFor(RowOf(target_), header, packageName, ToAnsi(unitFile.fileName()), unitName);
+    // The runtime package the user named, and the design-time package beside it.
     WriteFileAtomic(QFile::encodeName(lpk.absoluteFilePath()).toStdString(), GeneratePackage(header, files));
+    WriteFileAtomic(
+        QFile::encodeName(lpk.absoluteDir().filePath(FromAnsi(files.DesignPackageName) + QStringLiteral(".lpk")))
+            .toStdString(),
+        GenerateDesignPackage(header, files));
 }
 
 }  // namespace wfold
