@@ -122,7 +122,8 @@ constexpr TargetRow kTargets[] = {
      .IconRegisterLine = "",
      .KeepEmpty = EmptyValueKeeping::DefineProperties,
      .InitialSizeLines = kDelphiSizeLines,
-     .PublishesValuedEnumerations = false},
+     .PublishesValuedEnumerations = false,
+     .PublishesCompThroughMethods = true},
     // The registration unit names the resource file: "*.dcr" there would look for <Unit>Reg.dcr.
     {.Id = Target::Delphi6,
      .Key = "delphi",
@@ -137,7 +138,8 @@ constexpr TargetRow kTargets[] = {
      .IconRegisterLine = "",
      .KeepEmpty = EmptyValueKeeping::DefineProperties,
      .InitialSizeLines = kDelphiSizeLines,
-     .PublishesValuedEnumerations = false},
+     .PublishesValuedEnumerations = false,
+     .PublishesCompThroughMethods = true},
     {.Id = Target::Lazarus,
      .Key = "lazarus",
      .Title = "Lazarus",
@@ -151,7 +153,8 @@ constexpr TargetRow kTargets[] = {
      .IconRegisterLine = "  {$I %}",
      .KeepEmpty = EmptyValueKeeping::StoredFunction,
      .InitialSizeLines = kLazarusSizeLines,
-     .PublishesValuedEnumerations = true},
+     .PublishesValuedEnumerations = true,
+     .PublishesCompThroughMethods = false},
 };
 
 // The fixed uses line of a row: its units, comma-separated, and a semicolon.
@@ -991,7 +994,11 @@ std::string WriteRegistrationUnit(const UnitHeader& header, const TargetRow& row
 
 std::string WhyNotPublished(const TProperty& property, const TNewTypeList& types, Target target) {
     if (property.IsArray) return "array properties cannot be published";
-    return TypeProblem(property.PropType, types, RowOf(target), 0);
+    const TargetRow& row = RowOf(target);
+    if (!row.PublishesCompThroughMethods && Lower(Trim(property.PropType)) == "comp" &&
+        !(property.GetFunction.empty() && property.SetFunction.empty()))
+        return "Comp properties are published only when read and written through the field";
+    return TypeProblem(property.PropType, types, row, 0);
 }
 
 std::string UnitFileNameWarning(std::string_view fileStem, std::string_view unitName) {

@@ -112,6 +112,9 @@ struct TargetRow {
     std::span<const std::string_view> InitialSizeLines;
     // An enumeration with explicit values ("a = 1") has type information, so it can be published.
     bool PublishesValuedEnumerations;
+    // The run-time type information reads and writes a Comp property through Get and Set methods
+    // (Free Pascal's reads 0 and drops what is written: only a field works there).
+    bool PublishesCompThroughMethods;
 };
 
 // The palette icon's file of a unit of `row`. Delphi's "{$R *.dcr}" looks for the resource file named

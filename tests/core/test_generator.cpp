@@ -690,6 +690,17 @@ TEST(WhyNotPublished, NamesTheTypesThatCannotBePublished) {
         EXPECT_EQ(WhyNotPublished(p, types, Target::Delphi6), c.delphi);
         EXPECT_EQ(WhyNotPublished(p, types, Target::Lazarus), c.lazarus);
     }
+    // Free Pascal's type information reads a Comp only from a field.
+    const std::string comp = "Comp properties are published only when read and written through the field";
+    const struct {
+        std::string get, set, lazarus;
+    } comps[] = {{"", "", ""}, {"GetC", "", comp}, {"", "SetC", comp}, {"GetC", "SetC", comp}};
+    for (const auto& c : comps) {
+        SCOPED_TRACE(c.get + "/" + c.set);
+        const TProperty p{.Name = "C", .PropType = "Comp", .GetFunction = c.get, .SetFunction = c.set};
+        EXPECT_EQ(WhyNotPublished(p, types, Target::Delphi5), "");
+        EXPECT_EQ(WhyNotPublished(p, types, Target::Lazarus), c.lazarus);
+    }
 }
 
 // The directives that keep every value through streaming, by target: the default directive for

@@ -1,14 +1,9 @@
-// Every description here is one a careful user could enter; the unit generated from it for each
-// target must be valid Object Pascal. Free Pascal in Delphi mode compiles it against the real LCL
-// and IdeIntf (Lazarus) or against the LCL and our stand-ins for Delphi's own units (the Delphi
-// targets): see tests/pascal/fpc_check.h. For Delphi 6 and later and Lazarus the registration unit
-// compiles too, beside the component unit, and the component unit compiles without any design-time
-// unit on the search path.
-//
-// Constructs that compile only with the right inputs (the user's business, not the generator's):
-// - the IF and CASE samples are comments, so their conditions ("???") and a CASE over a string
-//   never reach the compiler;
-// - a type the description does not declare (other than one of ThingUnit's) does not compile.
+// Every description of tests/pascal/compile_cases.h, and the example of examples/: the unit
+// generated for each target must be valid Object Pascal. Free Pascal in Delphi mode compiles it
+// against the real LCL and IdeIntf (Lazarus) or against the LCL and our stand-ins for Delphi's own
+// units (the Delphi targets): see tests/pascal/fpc_check.h. For Delphi 6 and later and Lazarus the
+// registration unit compiles too, beside the component unit, and the component unit compiles
+// without any design-time unit on the search path.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,172 +20,20 @@
 #include "icons/palette_icon.h"
 #endif
 #include "persistence/component_file.h"
+#include "tests/pascal/compile_cases.h"
 #include "tests/pascal/fpc_check.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 using namespace wfold;
+using test::CompileCase;
+using test::FixedClock;
+using test::GenerateFor;
+using test::kAllTargets;
+using test::kCases;
+using test::TargetName;
 
 namespace {
-
-class FixedClock : public Clock {
-public:
-    int CurrentYear() override { return 2001; }
-    std::string ClockText() override { return "05/03/2001 14:30:00"; }
-};
-
-using K = TNewTypeKind;
-
-const std::vector<TNewType> kTypes = {
-    {"TPets", K::ntEnumerated, "Dogs, Cats, Horses"},
-    {"TPetSet", K::ntSet, "TPets"},
-    {"TChars", K::ntSet, "'1'..'z'"},
-    {"TRec", K::ntRecord, "    i: Integer;CRLF    s: String;CRLF    d: Double;CRLF    {etc;}CRLF"},
-    {"TEmptyRec", K::ntRecord, ""},
-    {"TThing", K::ntComponent, "ThingUnit"},
-    {"TAlias", K::ntSomethingElse, "Integer"},
-};
-
-TProperty Accessors(std::string name, std::string type, std::string defaultValue = "") {
-    return {.Name = name,
-            .PropType = type,
-            .DefaultValue = defaultValue,
-            .GetFunction = "Get" + name,
-            .SetFunction = "Set" + name,
-            .IncludeIF = true,
-            .IncludeCASE = true};
-}
-
-TProperty ArrayOf(std::string name, std::string type, std::string size) {
-    TProperty p = Accessors(std::move(name), std::move(type));
-    p.ArraySize = std::move(size);
-    p.IsArray = true;
-    return p;
-}
-
-struct CompileCase {
-    std::string name;  // also the unit name
-    std::vector<TNewType> types;
-    std::vector<TProperty> props;
-    // Header texts other than the usual ones: author, e-mail, copyright, palette page.
-    std::vector<std::string> texts = {};
-};
-
-const CompileCase kCases[] = {
-    {"EmptyDescription", {}, {}},
-    {"EveryTypeKind",
-     kTypes,
-     {{.Name = "Pet", .PropType = "TPets"},
-      {.Name = "Pets", .PropType = "TPetSet"},
-      {.Name = "Thing", .PropType = "TThing"},
-      {.Name = "Alias", .PropType = "TAlias"}}},
-    {"DefaultDirective",
-     {},
-     {{.Name = "B", .PropType = "Boolean", .DefaultValue = "True"},
-      {.Name = "I", .PropType = "Integer", .DefaultValue = "-5"},
-      {.Name = "C", .PropType = "Cardinal", .DefaultValue = "7"},
-      {.Name = "SI", .PropType = "Shortint", .DefaultValue = "-1"},
-      {.Name = "SM", .PropType = "Smallint", .DefaultValue = "300"},
-      {.Name = "L", .PropType = "Longint", .DefaultValue = "100000"},
-      {.Name = "BY", .PropType = "BYTE", .DefaultValue = "255"},
-      {.Name = "W", .PropType = "WORD", .DefaultValue = "1000"},
-      {.Name = "DW", .PropType = "DWORD", .DefaultValue = "70000"},
-      {.Name = "Ch", .PropType = "Char", .DefaultValue = "'a'"},
-      {.Name = "ACh", .PropType = "AnsiChar", .DefaultValue = "'b'"},
-      {.Name = "WCh", .PropType = "WideChar", .DefaultValue = "'c'"}}},
-    {"DefaultInConstructor",
-     kTypes,
-     {{.Name = "S", .PropType = "String", .DefaultValue = "'abc'"},
-      {.Name = "SS", .PropType = "ShortString", .DefaultValue = "'def'"},
-      {.Name = "AnS", .PropType = "AnsiString", .DefaultValue = "'ghi'"},
-      {.Name = "WS", .PropType = "WideString", .DefaultValue = "'jkl'"},
-      {.Name = "Sg", .PropType = "Single", .DefaultValue = "1.5"},
-      {.Name = "R", .PropType = "Real", .DefaultValue = "2.5"},
-      {.Name = "D", .PropType = "Double", .DefaultValue = "3.25"},
-      {.Name = "E", .PropType = "Extended", .DefaultValue = "4.5"},
-      {.Name = "Co", .PropType = "Comp", .DefaultValue = "12345"},
-      {.Name = "Cu", .PropType = "Currency", .DefaultValue = "9.99"},
-      {.Name = "Pet", .PropType = "TPets", .DefaultValue = "Cats"},
-      {.Name = "Pets", .PropType = "TPetSet", .DefaultValue = "[Dogs, Horses]"},
-      {.Name = "Thing", .PropType = "TThing", .DefaultValue = "nil"},
-      {.Name = "Alias", .PropType = "TAlias", .DefaultValue = "42"}}},
-    {"CharAccessors",
-     {},
-     {Accessors("Ch", "Char", "'a'"), Accessors("ACh", "AnsiChar"), Accessors("WCh", "WideChar", "'w'")}},
-    {"StringAccessors",
-     {},
-     {Accessors("S", "String", "'abc'"), Accessors("SS", "ShortString"), Accessors("AnS", "AnsiString"),
-      Accessors("WS", "WideString", "'w'")}},
-    {"NumericAccessors",
-     {},
-     {Accessors("I", "Integer", "10"), Accessors("C", "Cardinal"), Accessors("SI", "Shortint"),
-      Accessors("SM", "Smallint"), Accessors("L", "Longint"), Accessors("Sg", "Single", "1.5"),
-      Accessors("R", "Real"), Accessors("D", "Double"), Accessors("E", "Extended"), Accessors("Co", "Comp"),
-      Accessors("Cu", "Currency")}},
-    {"OtherAccessors",
-     kTypes,
-     {Accessors("B", "Boolean", "False"), Accessors("BY", "BYTE"), Accessors("W", "WORD"),
-      Accessors("DW", "DWORD"), Accessors("Pet", "TPets", "Horses"), Accessors("Pets", "TPetSet"),
-      Accessors("Thing", "TThing"), Accessors("Alias", "TAlias")}},
-    {"OneAccessorEach",
-     {},
-     {{.Name = "ReadThrough", .PropType = "Integer", .GetFunction = "GetReadThrough"},
-      {.Name = "WriteThrough", .PropType = "String", .SetFunction = "SetWriteThrough", .IncludeIF = true},
-      {.Name = "Plain", .PropType = "Double", .IncludeIF = true, .IncludeCASE = true}}},
-    {"ArrayProperties",
-     kTypes,
-     {ArrayOf("Ints", "Integer", "10"), ArrayOf("Strs", "String", "MaxThings"), ArrayOf("Chs", "Char", "3"),
-      ArrayOf("Dbls", "Double", "2"), ArrayOf("PetList", "TPets", "4"), ArrayOf("Flags", "Boolean", "1"),
-      ArrayOf("Things", "TThing", "MaxThings")}},
-    {"WorkedExampleWithArrayWriter",
-     {kTypes[3], kTypes[5]},
-     {{.Name = "Items",
-       .PropType = "String",
-       .GetFunction = "GetItems",
-       .SetFunction = "SetItems",
-       .ArraySize = "10",
-       .IsArray = true},
-      {.Name = "Size",
-       .PropType = "Integer",
-       .DefaultValue = "10",
-       .SetFunction = "SetSize",
-       .IncludeIF = true,
-       .IncludeCASE = true},
-      {.Name = "Caption", .PropType = "String", .DefaultValue = "'abc'"}}},
-    {"QuotesAndRepeatedUnits",
-     {{"TThing", K::ntComponent, "ThingUnit"},
-      {"TOtherThing", K::ntComponent, "thingunit"},
-      {"TNoUnit", K::ntComponent, ""},
-      {"TGraphic", K::ntComponent, "Graphics"},
-      {"TPersistent", K::ntComponent, "classes"}},
-     {{.Name = "Thing", .PropType = "TThing"},
-      {.Name = "Title", .PropType = "String", .DefaultValue = "'Ann''s gauge'"}},
-     {"Ann O'Hara", "o'hara@example.org", "(c) 2001 'Ann' O'Hara \xE9\x80", "O'Hara's"}},
-};
-
-UnitHeader HeaderFor(const CompileCase& c) {
-    UnitHeader header{.ComponentName = "T" + c.name,
-                      .AncestorName = "TComponent",
-                      .PalettePage = "Samples",
-                      .AuthorText = c.texts.empty() ? "Author" : c.texts[0],
-                      .EmailText = c.texts.empty() ? "author@example.org" : c.texts[1],
-                      .CopyrightText = c.texts.empty() ? "(c) 2001 Author" : c.texts[2]};
-    if (!c.texts.empty()) header.PalettePage = c.texts[3];
-    return header;
-}
-
-TDescription DescriptionFor(const CompileCase& c) {
-    TDescription d;
-    for (const auto& t : c.types) d.NewTypeList.Append(std::make_unique<TNewType>(t));
-    for (const auto& p : c.props) d.PropertyList.Append(std::make_unique<TProperty>(p));
-    return d;
-}
-
-// The unit's text (Windows-1252) for a target.
-std::string GenerateFor(const CompileCase& c, Target target = Target::Delphi5) {
-    FixedClock clock;
-    return GenerateUnit(HeaderFor(c), DescriptionFor(c), c.props.size(), clock, target);
-}
 
 // The realistic example of examples/: its unit for a target, as wfoldc writes it.
 struct Example {
@@ -214,20 +57,6 @@ Example LoadExample() {
                     "e O'Neil"};
     return e;
 }
-
-std::string TargetName(Target t) {
-    switch (t) {
-        case Target::Delphi5:
-            return "Delphi5";
-        case Target::Delphi6:
-            return "Delphi6";
-        case Target::Lazarus:
-            return "Lazarus";
-    }
-    return "?";
-}
-
-const Target kAllTargets[] = {Target::Delphi5, Target::Delphi6, Target::Lazarus};
 
 // Compiles a component unit with no design-time unit on the search path, as an application that
 // uses the component does: the LCL alone (IdeIntf's folder left out) and, for the Delphi targets,
@@ -468,16 +297,9 @@ TEST(LazarusPackage, ExampleBuildsWithLazbuild) {
     }
 #endif
     const auto started = std::chrono::steady_clock::now();
-    // BuildPackage's command with the second package after the first: lazbuild has the runtime
-    // package open when the design-time package asks for it.
-    const auto r = [&] {
-        if (std::string(WFOLD_LAZBUILD).empty()) return test::BuildPackage(runtimeLpk);  // says what is missing
-        if (test::FpcResult setup = test::EnsureLazarusUnits(); setup.ExitCode != 0) return setup;
-        return test::RunCommand(test::ShellQuote(WFOLD_LAZBUILD) + " --primary-config-path=" +
-                                test::ShellQuote(std::string(WFOLD_LAZARUS_UNITS) + "/lazbuild-config") +
-                                " --lazarusdir=" + test::ShellQuote(WFOLD_LAZARUS_DIR) + " " +
-                                test::ShellQuote(runtimeLpk) + " " + test::ShellQuote(designLpk));
-    }();
+    // Both packages in one run: lazbuild has the runtime package open when the design-time package
+    // asks for it.
+    const auto r = test::RunLazbuild(test::ShellQuote(runtimeLpk) + " " + test::ShellQuote(designLpk));
     const auto seconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
             .count() /

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Compiles Lazarus's IdeIntf and BuildIntf units from their sources into a folder of the build tree,
-# once: the generated Lazarus units are then compiled against them and the shipped LCL.
+# once: the generated Lazarus units are then compiled against them and the shipped LCL. The LCL's
+# no-GUI widget set (the Interfaces unit a program of the designer's view starts with) is compiled
+# into OUT_DIR/nogui: the shipped one no longer fits once an LCL unit was compiled again.
 #   sh build_lazarus_units.sh FPC LAZARUS_DIR OUT_DIR
 # Debian ships IdeIntf compiled, but BuildIntf only as sources, and the shipped IdeIntf units do not
 # fit a freshly compiled BuildIntf: both are compiled here. Fails, naming the Debian packages to
@@ -19,6 +21,7 @@ need "$laz/components/lazutils/lib/$arch/lazutf8.ppu" lcl-units-2.2
 need "$laz/components/lazcontrols/lib/$arch/nogui" lcl-nogui-2.2
 need "$laz/components/ideintf/propedits.pp" lazarus-src-2.2
 need "$laz/components/buildintf/projectintf.pas" lazarus-src-2.2
+need "$laz/lcl/interfaces/nogui/interfaces.pp" lazarus-src-2.2
 if [ -n "$missing" ]; then
     # each package once
     missing=$(printf '%s\n' $missing | sort -u | tr '\n' ' ')
@@ -34,11 +37,12 @@ exec 9>"$out/.lock"
 flock 9
 # Up to date unless Lazarus's compiled units changed since (lazbuild, run as root, recompiles them
 # into Lazarus's own folders, and the units here must then be compiled again).
-if [ -f "$stamp" ] && [ -z "$(find "$laz/lcl/units/$arch" "$laz/components/lazutils/lib/$arch" \
+if [ -f "$stamp" ] && [ -f "$out/nogui/interfaces.ppu" ] && [ -z "$(find "$laz/lcl/units/$arch" "$laz/components/lazutils/lib/$arch" \
     "$laz/components/lazcontrols/lib/$arch" -name '*.ppu' -newer "$stamp" 2>/dev/null | head -n 1)" ]; then
     exit 0
 fi
 rm -f "$stamp" "$out"/*.ppu "$out"/*.o
+rm -rf "$out/nogui"
 
 probe="$out/wfoldlazarusprobe.pas"
 cat >"$probe" <<'PAS'
@@ -64,5 +68,11 @@ if ! "$fpc" -Mdelphi -ve -Fu"$laz/lcl/units/$arch" -Fu"$laz/lcl/units/$arch/nogu
     echo "Compiling IdeIntf and BuildIntf from $laz/components failed." >&2
     exit 1
 fi
-echo "IdeIntf and BuildIntf compiled into $out in $(($(date +%s) - start)) s"
+mkdir -p "$out/nogui" || exit 1
+if ! "$fpc" -ve -Fu"$laz/lcl/units/$arch" -Fu"$laz/components/lazutils/lib/$arch" -FU"$out/nogui" \
+    "$laz/lcl/interfaces/nogui/interfaces.pp"; then
+    echo "Compiling the LCL's no-GUI widget set from $laz/lcl/interfaces/nogui failed." >&2
+    exit 1
+fi
+echo "IdeIntf, BuildIntf and the no-GUI widget set compiled into $out in $(($(date +%s) - start)) s"
 touch "$stamp"

@@ -11,13 +11,13 @@
 // Usage from a test:
 //     const auto r = wfold::test::CompileUnit(Target::Lazarus, unitName, unitBytes);
 //     EXPECT_EQ(r.ExitCode, 0) << r.Output;
-// The unit is written as <unitName>.pas into a fresh folder under the system's temporary folder, and
+// The unit is written as <unitName>.pas into a fresh folder of the build tree (WFOLD_TEST_WORK), and
 // the compiler writes its .ppu and .o files there. The folder is removed when the compile succeeds
 // and kept for a look when it fails. When a part of Lazarus is missing the compile fails with the
 // Debian packages to install; it is never skipped.
 //
-// The test executables define WFOLD_FPC, WFOLD_PASCAL_DIR, WFOLD_LAZARUS_DIR, WFOLD_LAZARUS_UNITS and
-// WFOLD_LAZBUILD.
+// The test executables define WFOLD_FPC, WFOLD_PASCAL_DIR, WFOLD_LAZARUS_DIR, WFOLD_LAZARUS_UNITS,
+// WFOLD_LAZBUILD, WFOLD_TEST_WORK and WFOLD_LAZARUS_COPY.
 #pragma once
 
 #include <sys/wait.h>
@@ -68,9 +68,11 @@ inline FpcResult RunCommand(const std::string& command) {
     return r;
 }
 
+// A fresh folder in the build tree's WFOLD_TEST_WORK: the tests write nothing outside the build tree.
 inline std::string MakeTempFolder(const char* prefix) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    std::error_code ignored;
+    std::filesystem::create_directories(WFOLD_TEST_WORK, ignored);
+    std::string pattern = (std::filesystem::path(WFOLD_TEST_WORK) / (std::string(prefix) + "XXXXXX")).string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (mkdtemp(buf.data()) == nullptr) return {};
@@ -143,10 +145,18 @@ inline FpcResult CompileUnit(Target target, const std::string& unitName, const s
     return r;
 }
 
-// Builds a package with lazbuild. Its configuration lives in the build tree, never in the user's
-// ~/.lazarus. Run as root, lazbuild compiles the Lazarus packages the package needs into Lazarus's
-// own folders the first time, as the IDE would; run as another user, into that configuration.
-inline FpcResult BuildPackage(const std::string& lpkPath) {
+// Makes sure the build tree holds its copy of the Lazarus tree (WFOLD_LAZARUS_COPY), the only one
+// lazbuild is given.
+inline FpcResult EnsureLazarusCopy() {
+    return RunCommand("sh " + ShellQuote(std::string(WFOLD_PASCAL_DIR) + "/copy_lazarus.sh") + " " +
+                      ShellQuote(WFOLD_LAZARUS_DIR) + " " + ShellQuote(WFOLD_LAZARUS_COPY));
+}
+
+// Runs lazbuild with `arguments` (already quoted) against the build tree's copy of the Lazarus tree
+// and a configuration in the build tree, never the system's Lazarus or the user's ~/.lazarus:
+// lazbuild compiles the Lazarus packages a package needs, and LCL units it finds out of date, into
+// the tree it is given.
+inline FpcResult RunLazbuild(const std::string& arguments) {
     const std::string lazbuild = WFOLD_LAZBUILD;
     if (lazbuild.empty()) {
         FpcResult r;
@@ -155,10 +165,13 @@ inline FpcResult BuildPackage(const std::string& lpkPath) {
             "lcl-utils-2.2 (./scripts/install-deps) and configure the build again";
         return r;
     }
-    if (FpcResult setup = EnsureLazarusUnits(); setup.ExitCode != 0) return setup;
+    if (FpcResult copy = EnsureLazarusCopy(); copy.ExitCode != 0) return copy;
     return RunCommand(ShellQuote(lazbuild) + " --primary-config-path=" +
-                      ShellQuote(std::string(WFOLD_LAZARUS_UNITS) + "/lazbuild-config") +
-                      " --lazarusdir=" + ShellQuote(WFOLD_LAZARUS_DIR) + " " + ShellQuote(lpkPath));
+                      ShellQuote(std::string(WFOLD_LAZARUS_COPY) + "-config") +
+                      " --lazarusdir=" + ShellQuote(WFOLD_LAZARUS_COPY) + " " + arguments);
 }
+
+// Builds a package with lazbuild (RunLazbuild).
+inline FpcResult BuildPackage(const std::string& lpkPath) { return RunLazbuild(ShellQuote(lpkPath)); }
 
 }  // namespace wfold::test
