@@ -10,7 +10,9 @@
 //     imported into that description (checked against the reference import), then imported again,
 //     which must add nothing;
 //  The icon section is checked with the load (against the reference), kept by the round trip and
-//  left alone by the import.
+//  left alone by the import. The holding section is checked against the reference on the load and
+//  the import (which applies only the lines of the types it brought and keeps no other line), and
+//  survives the round trip with its kept lines.
 //  4. turned into a unit by the generator (it must not crash and must end with "end.").
 #include <charconv>
 #include <cstddef>
@@ -115,6 +117,7 @@ struct RefResult {
     std::vector<TNewType> Types;
     std::vector<TProperty> Properties;
     TIconPaths Icon;
+    std::vector<std::string> KeptHolding;
 };
 
 // The icon section after a complete load: the first line "[Icon]" after the properties' closing
@@ -131,6 +134,50 @@ TIconPaths RefIcon(const std::vector<std::string>& lines, std::size_t from) {
         if (line.rfind("48=", 0) == 0) icon.Path48 = line.substr(3);
     }
     return icon;
+}
+
+// The holding section after a complete read: the first line "[Holding]" after the properties'
+// closing empty line, then lines until an empty line, a line beginning with "[" or the end. A line
+// "NAME=owned", "NAME=owned CLASS" (CLASS without blanks), "NAME=reference" or "NAME=event" (NAME
+// up to the last "=") applies to the first type of its name among those read, when that type is a
+// Component or Class type no earlier line applied to; the load keeps every other line.
+void RefHolding(const std::vector<std::string>& lines, std::size_t from, RefResult& r, bool import) {
+    std::size_t i = from;
+    while (i < lines.size() && lines[i] != "[Holding]") ++i;
+    std::set<std::string> applied;
+    while (++i < lines.size()) {
+        const std::string& line = lines[i];
+        if (line.empty() || line[0] == '[') break;
+        bool understood = false;
+        const std::size_t equals = line.rfind('=');
+        if (equals != std::string::npos) {
+            const std::string name = line.substr(0, equals);
+            const std::string value = line.substr(equals + 1);
+            const std::size_t blank = value.find(' ');
+            const std::string word = value.substr(0, blank);
+            const std::string createClass = blank == std::string::npos ? "" : value.substr(blank + 1);
+            THolding holding = THolding::Value;
+            if (word == "owned") holding = THolding::Owned;
+            if (word == "reference") holding = THolding::Reference;
+            if (word == "event") holding = THolding::Event;
+            const bool classOk = blank == std::string::npos ||
+                                 (holding == THolding::Owned && !createClass.empty() &&
+                                  createClass.find(' ') == std::string::npos);
+            TNewType* first = nullptr;
+            for (TNewType& t : r.Types)
+                if (t.Name == name) {
+                    first = &t;
+                    break;
+                }
+            if (holding != THolding::Value && classOk && first && first->Kind == TNewTypeKind::ntComponent &&
+                applied.insert(name).second) {
+                first->Holding = holding;
+                first->CreateClass = createClass;
+                understood = true;
+            }
+        }
+        if (!understood && !import) r.KeptHolding.push_back(line);
+    }
 }
 
 RefResult RefRead(std::string_view text, bool import, std::set<std::string> typeNames,
@@ -181,6 +228,7 @@ RefResult RefRead(std::string_view text, bool import, std::set<std::string> type
     }
     r.Status = ReadStatus::Complete;
     if (!import) r.Icon = RefIcon(lines, i + 1);
+    RefHolding(lines, i + 1, r, import);
     return r;
 }
 
@@ -221,11 +269,22 @@ public:
     std::string ClockText() override { return "05/03/2001 14:30:00"; }
 };
 
+// The lines of the holding section a description of a load is written with: one for each type held
+// otherwise than as a value (a load gives a holding only to the first Component or Class type of a
+// name), then every kept line, and the section's heading when there is any.
+std::size_t RefHoldingLines(const TDescription& d) {
+    std::size_t n = d.KeptHoldingLines.size();
+    for (const auto& t : d.NewTypeList)
+        if (t->Kind == TNewTypeKind::ntComponent && t->Holding != THolding::Value) ++n;
+    return n == 0 ? 0 : n + 1;
+}
+
 void CheckRoundTrip(const ComponentFileHeader& header, const TDescription& d) {
     const std::string text = WriteComponentText(header, d);
     const std::size_t iconLines =
         d.Icon.Empty() ? 0 : 1 + !d.Icon.Path24.empty() + !d.Icon.Path36.empty() + !d.Icon.Path48.empty();
-    CHECK(SplitLines(text).size() == d.NewTypeList.Count() + d.PropertyList.Count() + 10 + iconLines);
+    CHECK(SplitLines(text).size() ==
+          d.NewTypeList.Count() + d.PropertyList.Count() + 10 + iconLines + RefHoldingLines(d));
     TDescription again;
     const ReadResult r = LoadComponentText(text, again);
     CHECK(r.Ok());
@@ -237,6 +296,7 @@ void CheckRoundTrip(const ComponentFileHeader& header, const TDescription& d) {
     for (std::size_t k = 0; k < d.PropertyList.Count(); ++k)
         CHECK(*again.PropertyList.At(k) == *d.PropertyList.At(k));
     CHECK(again.Icon == d.Icon);
+    CHECK(again.KeptHoldingLines == d.KeptHoldingLines);
     CHECK(WriteComponentText(header, again) == text);
 }
 
@@ -251,6 +311,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RefResult ref = RefRead(input, false, {}, {});
     CheckAgainstReference(r, ref, loaded, 0, 0);
     CHECK(loaded.Icon == ref.Icon);
+    CHECK(loaded.KeptHoldingLines == ref.KeptHolding);
     CHECK(loaded.CurrentNewType == loaded.NewTypeList.Last());
     CHECK(loaded.CurrentProperty == loaded.PropertyList.Last());
 
@@ -270,12 +331,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t properties = d.PropertyList.Count();
 
         const TIconPaths iconBefore = d.Icon;
+        const std::vector<std::string> keptBefore = d.KeptHoldingLines;
         const std::string_view second = input.substr(cut);
         const ReadResult ri = ImportComponentText(second, d);
         CheckAgainstReference(ri, RefRead(second, true, typeNames, propertyNames), d, types, properties);
         CHECK(d.CurrentProperty == (ri.PropertiesAppended ? d.PropertyList.Last() : shownBefore));
         CHECK(d.CurrentNewType == (ri.TypesAppended ? d.NewTypeList.Last() : typeBefore));
         CHECK(d.Icon == iconBefore);  // the import never takes the other file's icon
+        CHECK(d.KeptHoldingLines == keptBefore);  // nor the lines of types it did not bring
         CHECK(TypeNames(d).size() == typeNames.size() + ri.TypesAppended);
         CHECK(PropertyNames(d).size() == propertyNames.size() + ri.PropertiesAppended);
 

@@ -74,6 +74,7 @@ void TDescription::ClearLists() {
     CurrentProperty = nullptr;
     CurrentNewType = nullptr;
     Icon = {};
+    KeptHoldingLines.clear();
 }
 
 std::string* TIconPaths::ForSize(int size) {

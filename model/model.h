@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/holding.h"
+
 namespace wfold {
 
 struct TProperty {
@@ -42,6 +44,11 @@ struct TNewType {
     std::string Name;
     TNewTypeKind Kind = TNewTypeKind::ntSet;
     std::string Definition;  // a record's member lines, each followed by the token "CRLF"
+    // How the component holds a property of a Component or Class type (model/holding.h); for an
+    // owned object, the class the constructor creates (empty: the type's own name). Other kinds
+    // are always plain values.
+    THolding Holding = THolding::Value;
+    std::string CreateClass{};
 
     bool operator==(const TNewType&) const = default;
 };
@@ -118,11 +125,15 @@ struct TDescription {
     TProperty* CurrentProperty = nullptr;
     TNewType* CurrentNewType = nullptr;
     TIconPaths Icon;
+    // Lines of the component file's [Holding] section that apply to no type of the description
+    // (another type's name, a word the program does not know): kept as they were, to be written
+    // back.
+    std::vector<std::string> KeptHoldingLines;
 
     bool PropertyExists(const std::string& name) const { return PropertyList.Contains(name); }
     bool NewTypeExists(const std::string& name) const { return NewTypeList.Contains(name); }
-    // Disposes every property, then every type, and leaves both current references none and no
-    // icon (New and Open start from no icon).
+    // Disposes every property, then every type, and leaves both current references none, no icon
+    // and no kept holding lines (New and Open start from none).
     void ClearLists();
 };
 

@@ -1,8 +1,11 @@
 #include "persistence/component_file.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "persistence/file_io.h"
@@ -156,6 +159,64 @@ TIconPaths ReadIconSection(Lines& lines, std::size_t from, std::string_view fold
     return icon;
 }
 
+// One line of the [Holding] section as the program understands it: "TYPE=owned", "TYPE=owned CLASS",
+// "TYPE=reference" or "TYPE=event" (the type's name is everything before the last "=").
+struct HoldingLine {
+    std::string_view TypeName;
+    THolding Holding;
+    std::string_view CreateClass;
+};
+
+std::optional<HoldingLine> ParseHoldingLine(std::string_view line) {
+    const auto equals = line.rfind('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    const std::string_view value = line.substr(equals + 1);
+    const std::string_view word = value.substr(0, value.find(' '));
+    const std::optional<THolding> holding = HoldingOfWord(word);
+    if (!holding || *holding == THolding::Value) return std::nullopt;
+    std::string_view createClass;
+    if (word.size() < value.size()) {
+        createClass = value.substr(word.size() + 1);
+        // Only an owned object names a class, one word long.
+        if (*holding != THolding::Owned || createClass.empty() ||
+            createClass.find(' ') != std::string_view::npos)
+            return std::nullopt;
+    }
+    return HoldingLine{line.substr(0, equals), *holding, createClass};
+}
+
+// The [Holding] section, looked for after the empty line that closes the property section, up to an
+// empty line, another bracketed line or the end of the file. A line applies to the first type of its
+// name when that type is a Component or Class type appended by this read (`firstAppended` on) and no
+// earlier line applied to it. The load keeps every other line in the description as it stands; the
+// import, which brings only what belongs to the types it brought, drops them.
+void ReadHoldingSection(Lines& lines, std::size_t from, TDescription& description, std::size_t firstAppended,
+                        bool keepOthers) {
+    std::size_t i = from;
+    while (lines.Has(i) && lines[i] != kHoldingSection) ++i;
+    if (!lines.Has(i)) return;
+    // The first appended type of each name, while no line has applied to it yet. The load appends
+    // to an empty list and the import only names not taken before, so the first appended type of a
+    // name is the first type of that name in the list.
+    std::unordered_map<std::string_view, TNewType*> open;
+    for (std::size_t k = firstAppended; k < description.NewTypeList.Count(); ++k) {
+        TNewType* type = description.NewTypeList.At(k);
+        open.emplace(type->Name, type);
+    }
+    for (++i; lines.Has(i) && !lines[i].empty() && lines[i].front() != '['; ++i) {
+        const std::string_view text = lines[i];
+        const std::optional<HoldingLine> line = ParseHoldingLine(text);
+        const auto it = line ? open.find(line->TypeName) : open.end();
+        if (it != open.end() && it->second->Kind == TNewTypeKind::ntComponent) {
+            it->second->Holding = line->Holding;
+            it->second->CreateClass = std::string(line->CreateClass);
+            open.erase(it);
+        } else if (keepOthers) {
+            description.KeptHoldingLines.emplace_back(text);
+        }
+    }
+}
+
 enum class Mode { Load, Import };
 
 // Both readers: the load takes the header and every record; the import skips the header and every
@@ -180,6 +241,7 @@ ReadResult ReadComponentText(std::string_view bytes, TDescription& description, 
             result.HeaderRead = true;
         }
 
+        const std::size_t typesBefore = description.NewTypeList.Count();
         std::size_t i = kFirstTypeLine;
         for (; !lines[i].empty(); ++i) {
             std::string_view rest = lines[i];
@@ -207,6 +269,7 @@ ReadResult ReadComponentText(std::string_view bytes, TDescription& description, 
         }
         result.Status = ReadStatus::Complete;
         if (mode == Mode::Load) description.Icon = ReadIconSection(lines, i + 1, iconFolder);
+        ReadHoldingSection(lines, i + 1, description, typesBefore, mode == Mode::Load);
     } catch (const MissingLine& missing) {
         result.Status = ReadStatus::Failed;
         result.Message = std::string(kWentWrongMessage);
@@ -248,6 +311,41 @@ void AppendField(std::string& text, std::string_view field) {
         text += c;
     }
     text += '"';
+}
+
+// The [Holding] section: a line for the first type of each name that is a Component or Class type
+// not held as a plain value, then the lines kept from the file read, as they were. Nothing at all
+// when there is no such line. A type whose name begins with "[" gets no line (it would end the
+// section), and a kept line that would now apply to a type held as a plain value is left out (the
+// description no longer means it).
+template <class LineWriter>
+void WriteHoldingSection(const TDescription& description, const LineWriter& line) {
+    const auto held = [](const TNewType* type) {
+        return type->Kind == TNewTypeKind::ntComponent && type->Holding != THolding::Value;
+    };
+    if (description.KeptHoldingLines.empty() &&
+        std::none_of(description.NewTypeList.begin(), description.NewTypeList.end(),
+                     [&held](const auto& type) { return held(type.get()); }))
+        return;
+    std::unordered_map<std::string_view, const TNewType*> first;  // a line applies to these only
+    for (const auto& type : description.NewTypeList) first.emplace(type->Name, type.get());
+    std::vector<std::string> lines;
+    for (const auto& type : description.NewTypeList) {
+        if (first[type->Name] != type.get() || !held(type.get()) || type->Name.starts_with('[')) continue;
+        std::string text = type->Name + "=" + std::string(HoldingWord(type->Holding));
+        if (type->Holding == THolding::Owned && !type->CreateClass.empty()) text += " " + type->CreateClass;
+        lines.push_back(std::move(text));
+    }
+    for (const std::string& text : description.KeptHoldingLines) {
+        if (const std::optional<HoldingLine> parsed = ParseHoldingLine(text)) {
+            const auto it = first.find(parsed->TypeName);
+            if (it != first.end() && it->second->Kind == TNewTypeKind::ntComponent && !held(it->second)) continue;
+        }
+        lines.push_back(text);
+    }
+    if (lines.empty()) return;
+    line(kHoldingSection);
+    for (const std::string& text : lines) line(text);
 }
 
 }  // namespace
@@ -395,6 +493,7 @@ std::string WriteComponentText(const ComponentFileHeader& header, const TDescrip
             line(IconPathInFile(path, iconFolder));
         }
     }
+    WriteHoldingSection(description, line);
     return text;
 }
 

@@ -9,7 +9,10 @@
 //   8+n+m empty   9+n+m "[End]"
 //   then, only when the description has an icon: "[Icon]" and a "24=path", "36=path", "48=path"
 //   line for each size given, each path relative to the component file's folder with "/" between
-//   its parts (absolute when the icon lies on no path from that folder).
+//   its parts (absolute when the icon lies on no path from that folder);
+//   then, only when a Component or Class type is not held as a plain value (or the file read had
+//   lines there the program kept): "[Holding]" and a line "TYPE=owned", "TYPE=owned CLASS",
+//   "TYPE=reference" or "TYPE=event" for each such type. The two sections may come in either order.
 // The readers find the sections by position: types start at line 6, properties two lines after the
 // first empty line at or after line 6. Fields are taken off the front of a line at each "," in
 // turn. A type name or a property text that holds a "," or begins with '"' is written between
@@ -32,6 +35,7 @@ inline constexpr std::string_view kMagicLine = "[Wrenfold 1.0]";
 inline constexpr std::string_view kNotMyFileMessage = "This is not one of my files !";
 inline constexpr std::string_view kWentWrongMessage = "Sorry - something went badly wrong !";
 inline constexpr std::string_view kIconSection = "[Icon]";
+inline constexpr std::string_view kHoldingSection = "[Holding]";
 
 struct ComponentFileHeader {
     std::string ComponentName;
@@ -91,11 +95,14 @@ struct ReadResult {
 // Reads a file into the (just emptied) description: every type and property of the file, no name
 // check. CurrentNewType / CurrentProperty become the last record appended (unchanged when none).
 // After a complete load the description's Icon is the file's [Icon] section, its paths as they
-// stand there (no icon without one); a failed load leaves it.
+// stand there (no icon without one); a failed load leaves it. A complete load applies each line of
+// the [Holding] section to the first type of its name (a Component or Class type, and only the
+// first line for a type) and keeps every other line of the section in KeptHoldingLines.
 ReadResult LoadComponentText(std::string_view bytes, TDescription& description);
 // Merges a file into the description: only records whose names are not yet taken, including
 // names taken earlier in the same import. The header and the icon are never read, and the
-// description's Icon is left alone. CurrentNewType / CurrentProperty become the last record
+// description's Icon is left alone. A complete import applies the [Holding] lines of the types it
+// appended, as the load does, and takes no other line of that section. CurrentNewType / CurrentProperty become the last record
 // appended (unchanged when none).
 ReadResult ImportComponentText(std::string_view bytes, TDescription& description);
 

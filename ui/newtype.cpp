@@ -106,6 +106,23 @@ void TNewTypeDlg::CreateControls() {
     ComponentEdit = new OneLineEdit(QStringLiteral("AUnit"), this);
     EnumeratedTypeEdit = new OneLineEdit(QStringLiteral("Dogs, Cats, Horses"), this);
 
+    HoldingLabel = new QLabel(QStringLiteral("The component holds it as:"), this);
+    CreateClassLabel = new QLabel(QStringLiteral("Class to create:"), this);
+    for (QLabel* label : {HoldingLabel, CreateClassLabel}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->hide();
+    }
+    Place120(HoldingLabel, 16, 124, 170, 16);
+    Place120(CreateClassLabel, 16, 156, 170, 16);
+    HoldingComboBox = new QComboBox(this);
+    SetUpComboBox(HoldingComboBox, false, 4);
+    HoldingComboBox->addItems({QStringLiteral("a value it does not own"), QStringLiteral("an object it owns"),
+                               QStringLiteral("a reference to another component"), QStringLiteral("an event")});
+    HoldingComboBox->setCurrentIndex(0);
+    CreateClassEdit = new OneLineEdit(this);
+    CreateClassEdit->setPlaceholderText(QStringLiteral("the type's own name"));
+
     // In tab order; the first holds the focus when the dialog opens.
     const ControlRow controls[] = {
         {OKBtn, 86, 198, 93, 30, "", 0, true},
@@ -118,6 +135,8 @@ void TNewTypeDlg::CreateControls() {
         {NameEdit, 216, 16, 177, 24, "This name must start with \"T\" and be unique.", 3070, true},
         {ComponentEdit, 280, 344, 113, 24, "I hope you've written this unit !", 3080, false},
         {EnumeratedTypeEdit, 216, 280, 177, 24, "Enter the your enums, like the example.", 3030, false},
+        {HoldingComboBox, 216, 120, 177, 24, "How the component keeps the object.", kHoldingHelpContext, false},
+        {CreateClassEdit, 216, 152, 177, 24, "The class the constructor creates.", kHoldingHelpContext, false},
     };
     QWidget* previous = nullptr;
     for (const ControlRow& c : controls) {
@@ -148,6 +167,8 @@ void TNewTypeDlg::ConnectHandlers() {
     connect(TypeComboBox, &QComboBox::currentTextChanged, this, &TNewTypeDlg::TypeComboBoxChange);
     connect(TypeComboBox, &QComboBox::currentIndexChanged, this, &TNewTypeDlg::TypeComboBoxChange);
     connect(TypeComboBox->lineEdit(), &QLineEdit::textEdited, this, &TNewTypeDlg::TypeComboBoxEdited);
+    connect(NameEdit, &QLineEdit::textEdited, this, &TNewTypeDlg::NameEditEdited);
+    connect(HoldingComboBox, &QComboBox::currentIndexChanged, this, &TNewTypeDlg::HoldingComboBoxChange);
 
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     f1->setContext(Qt::WindowShortcut);
@@ -156,12 +177,12 @@ void TNewTypeDlg::ConnectHandlers() {
             platform_.help->WinHelp(kHelpFile, HELP_CONTEXT,
                                     static_cast<unsigned long>(ContextHelpFor(focusWidget())));
     });
-    // The kind list holds the keyboard while it is dropped down.
-    OnF1InDropDown(TypeComboBox, [this] {
-        if (platform_.help)
-            platform_.help->WinHelp(kHelpFile, HELP_CONTEXT,
-                                    static_cast<unsigned long>(ContextHelpFor(TypeComboBox)));
-    });
+    // A list holds the keyboard while it is dropped down.
+    for (QComboBox* box : {TypeComboBox, HoldingComboBox})
+        OnF1InDropDown(box, [this, box] {
+            if (platform_.help)
+                platform_.help->WinHelp(kHelpFile, HELP_CONTEXT, static_cast<unsigned long>(ContextHelpFor(box)));
+        });
 }
 
 bool TNewTypeDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -224,6 +245,25 @@ void TNewTypeDlg::TypeComboBoxChange() {
         KindLabel(i)->show();
         KindField(i)->show();
     }
+    const bool component = SelectedKind() == TNewTypeKind::ntComponent;
+    HoldingLabel->setVisible(component);
+    HoldingComboBox->setVisible(component);
+    HoldingComboBoxChange();
+}
+
+void TNewTypeDlg::HoldingComboBoxChange() {
+    const bool owned = SelectedHolding() == THolding::Owned;
+    CreateClassLabel->setVisible(owned);
+    CreateClassEdit->setVisible(owned);
+}
+
+void TNewTypeDlg::NameEditEdited(const QString& text) {
+    const TWellKnownType* known = FindWellKnownType(ToAnsi(text));
+    if (!known) return;
+    if (SelectedPosition() < 0) TypeComboBox->setCurrentIndex(ListPositionOf(TNewTypeKind::ntComponent));
+    ComponentEdit->setText(FromAnsi(std::string(known->Unit)));
+    CreateClassEdit->setText(FromAnsi(std::string(known->CreateClass)));
+    HoldingComboBox->setCurrentIndex(static_cast<int>(known->Holding));
 }
 
 void TNewTypeDlg::TypeComboBoxEdited(const QString& text) {
@@ -265,6 +305,17 @@ std::string TNewTypeDlg::Definition() const {
     return ToAnsi(SetEdit->text());
 }
 
+THolding TNewTypeDlg::SelectedHolding() const {
+    if (SelectedKind() != TNewTypeKind::ntComponent) return THolding::Value;
+    return static_cast<THolding>(std::max(0, HoldingComboBox->currentIndex()));
+}
+
+std::string TNewTypeDlg::CreateClass() const {
+    if (SelectedHolding() != THolding::Owned) return {};
+    const std::string created = ToAnsi(CreateClassEdit->text().trimmed());
+    return created == ToAnsi(NameEdit->text()) ? std::string() : created;
+}
+
 void TNewTypeDlg::ShowType(const TNewType& type) {
     const int position = ListPositionOf(type.Kind);
     if (position < 0) return;
@@ -273,7 +324,11 @@ void TNewTypeDlg::ShowType(const TNewType& type) {
     switch (type.Kind) {
     case TNewTypeKind::ntSet: SetEdit->setText(definition); break;
     case TNewTypeKind::ntEnumerated: EnumeratedTypeEdit->setText(definition); break;
-    case TNewTypeKind::ntComponent: ComponentEdit->setText(definition); break;
+    case TNewTypeKind::ntComponent:
+        ComponentEdit->setText(definition);
+        HoldingComboBox->setCurrentIndex(static_cast<int>(type.Holding));
+        CreateClassEdit->setText(FromAnsi(type.CreateClass));
+        break;
     case TNewTypeKind::ntSomethingElse: SomethingElseEdit->setText(definition); break;
     case TNewTypeKind::ntRecord: {
         QStringList lines;

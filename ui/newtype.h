@@ -3,7 +3,9 @@
 // when it closes (wfold1_types.cpp).
 //
 // Only one kind's label and field are visible at a time: FormShow stacks all five pairs level with
-// the record label and TypeComboBoxChange shows the pair of the selected kind.
+// the record label and TypeComboBoxChange shows the pair of the selected kind. A Component or Class
+// type also shows how the component holds it (HoldingComboBox) and, for an object it owns, the class
+// to create; typing a well-known class name proposes both and the unit.
 #pragma once
 
 #include <QDialog>
@@ -45,12 +47,24 @@ public:
     QLineEdit* NameEdit = nullptr;
     QLineEdit* ComponentEdit = nullptr;
     QLineEdit* EnumeratedTypeEdit = nullptr;
+    QLabel* HoldingLabel = nullptr;          // "The component holds it as:"
+    QComboBox* HoldingComboBox = nullptr;    // pick-only: the four holdings, in THolding's order
+    QLabel* CreateClassLabel = nullptr;      // "Class to create:"
+    QLineEdit* CreateClassEdit = nullptr;    // empty: the type's own name
+
+    // The help context of the holding controls.
+    static constexpr int kHoldingHelpContext = 3090;
 
     // Handlers.
     void FormShow();
     void TypeComboBoxChange();
     void OKBtnClick();
     void CancelBtnClick();
+    // The user typed in the name field: a well-known class name proposes its kind (when none is
+    // selected yet), its holding, its class to create and its unit.
+    void NameEditEdited(const QString& text);
+    // Shows the class to create only for an object the component owns.
+    void HoldingComboBoxChange();
 
     // The kind list's positions: set, enumerated, record, component, something else.
     static TNewTypeKind KindAt(int listPosition);
@@ -60,8 +74,13 @@ public:
     // lines packed with "CRLF"); with no kind selected, a set with the set field's text.
     TNewTypeKind SelectedKind() const;
     std::string Definition() const;
-    // Selects the kind of `type` and fills that kind's field with its definition (a record's
+    // How the component holds the type: the holding picked for a Component or Class type, a plain
+    // value for every other kind. The class to create, for an owned object whose class is not the
+    // type's own name (blanks around it dropped); empty otherwise.
+    THolding SelectedHolding() const;
+    std::string CreateClass() const;    // Selects the kind of `type` and fills that kind's field with its definition (a record's
     // definition is unpacked into the memo, one line per head). The other fields keep their texts.
+    // A Component or Class type also shows its holding and class to create.
     void ShowType(const TNewType& type);
 
     // The memo's lines. A line break at the very end of the text ends the last line and starts no

@@ -25,6 +25,8 @@ void TWfoldForm::NewTypeButtonClick() {
     record->Name = name;
     record->Kind = dialog.SelectedKind();
     record->Definition = dialog.Definition();
+    record->Holding = dialog.SelectedHolding();
+    record->CreateClass = dialog.CreateClass();
     Description.CurrentNewType = Description.NewTypeList.Append(std::move(record));
 
     // Selecting the new entry from here is no user pick: the type box's handlers answer only
@@ -51,6 +53,8 @@ void TWfoldForm::EditTypeButtonClick() {
     // The name and the type's place in the list and in the type box stay as they are.
     type->Kind = dialog.SelectedKind();
     type->Definition = dialog.Definition();
+    type->Holding = dialog.SelectedHolding();
+    type->CreateClass = dialog.CreateClass();
 }
 
 void TWfoldForm::DeleteThisTypeButtonClick() {

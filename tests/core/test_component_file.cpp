@@ -31,8 +31,9 @@ TProperty Prop(std::string name, std::string type, std::string def = "", std::st
     return p;
 }
 
-TNewType Type(std::string name, TNewTypeKind kind, std::string definition) {
-    return TNewType{std::move(name), kind, std::move(definition)};
+TNewType Type(std::string name, TNewTypeKind kind, std::string definition,
+              THolding holding = THolding::Value, std::string createClass = {}) {
+    return TNewType{std::move(name), kind, std::move(definition), holding, std::move(createClass)};
 }
 
 void Add(TDescription& d, const TProperty& p) {
@@ -867,6 +868,151 @@ TEST_F(ComponentFileOnDisk, IconPathsAreRelativeToTheComponentFilesFolder) {
     // a folder given with a relative part or a trailing slash gives the same lines
     EXPECT_EQ(WriteComponentText({}, loaded, dir_ + "/other/../work/"),
               WriteComponentText({}, loaded, dir_ + "/work"));
+}
+
+// A description with Component or Class types of every holding, a set type and a property.
+const std::string kHeldTypesFile =
+    "[Wrenfold 1.0]\r\n"
+    "TMemoBox\r\n"
+    "TCustomControl\r\n"
+    "Samples\r\n"
+    "\r\n"
+    "[NewTypes]\r\n"
+    "TFont,3,Graphics\r\n"
+    "TStrings,3,Classes\r\n"
+    "TImageList,3,Controls\r\n"
+    "TNotifyEvent,3,Classes\r\n"
+    "TPen,3,Graphics\r\n"
+    "TStyle,0,'a'..'z'\r\n"
+    "\r\n"
+    "[Properties]\r\n"
+    "Lines,TStrings,,,,,F,F,F\r\n"
+    "\r\n"
+    "[End]\r\n";
+const std::string kHoldingSectionText =
+    "[Holding]\r\nTFont=owned\r\nTStrings=owned TStringList\r\nTImageList=reference\r\nTNotifyEvent=event\r\n";
+
+// Holding and class to create of each type of the description, "name=word class" as a short form.
+std::vector<std::string> Holdings(const TDescription& d) {
+    std::vector<std::string> v;
+    for (const auto& t : d.NewTypeList)
+        v.push_back(t->Name + "=" + std::string(HoldingWord(t->Holding)) +
+                    (t->CreateClass.empty() ? "" : " " + t->CreateClass));
+    return v;
+}
+
+TEST(ComponentFileHolding, TheLoadAppliesEachLineToTheFirstComponentTypeOfItsNameAndKeepsTheRest) {
+    struct Case {
+        std::string tail;  // what follows "[End]"
+        std::vector<std::string> holdings;
+        std::vector<std::string> kept;
+    };
+    const std::vector<std::string> plain = {"TFont=value", "TStrings=value", "TImageList=value",
+                                            "TNotifyEvent=value", "TPen=value", "TStyle=value"};
+    const std::vector<std::string> all = {"TFont=owned",      "TStrings=owned TStringList", "TImageList=reference",
+                                          "TNotifyEvent=event", "TPen=value",               "TStyle=value"};
+    const std::vector<Case> cases = {
+        {"", plain, {}},
+        {kHoldingSectionText, all, {}},
+        {kHoldingSectionText + kIconSectionText, all, {}},
+        {kIconSectionText + "\r\n" + kHoldingSectionText, all, {}},
+        {"[Holding]\nTPen=owned\n", {"TFont=value", "TStrings=value", "TImageList=value", "TNotifyEvent=value",
+                                       "TPen=owned", "TStyle=value"}, {}},
+        // lines for no type, for a type of another kind, a word not known, a second line for a type
+        {"[Holding]\r\nTGhost=event\r\nTStyle=owned\r\nTFont=borrowed\r\nTPen=owned TPen\r\n"
+         "TPen=event\r\nnote\r\nTFont=reference TList\r\nTFont=owned \r\nTFont=value\r\n",
+         {"TFont=value", "TStrings=value", "TImageList=value", "TNotifyEvent=value", "TPen=owned TPen",
+          "TStyle=value"},
+         {"TGhost=event", "TStyle=owned", "TFont=borrowed", "TPen=event", "note", "TFont=reference TList",
+          "TFont=owned ", "TFont=value"}},
+        // the section ends at an empty line or another section; its heading is matched exactly
+        {"[Holding]\r\nTFont=owned\r\n\r\nTPen=owned\r\n", {"TFont=owned", "TStrings=value", "TImageList=value",
+                                                            "TNotifyEvent=value", "TPen=value", "TStyle=value"}, {}},
+        {"[Holding]\r\nTFont=owned\r\n[Other]\r\nTPen=owned\r\n",
+         {"TFont=owned", "TStrings=value", "TImageList=value", "TNotifyEvent=value", "TPen=value", "TStyle=value"},
+         {}},
+        {"[holding]\r\nTFont=owned\r\n", plain, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        TDescription d;
+        ASSERT_TRUE(LoadComponentText(kHeldTypesFile + c.tail, d).Ok());
+        EXPECT_EQ(Holdings(d), c.holdings);
+        EXPECT_EQ(d.KeptHoldingLines, c.kept);
+        EXPECT_EQ(PropertyNames(d), std::vector<std::string>{"Lines"});
+    }
+}
+
+TEST(ComponentFileHolding, TwoTypesOfOneName) {
+    const std::string file = "[Wrenfold 1.0]\r\nTX\r\nTComponent\r\nP\r\n\r\n[NewTypes]\r\n"
+                             "TA,3,Graphics\r\nTA,3,Graphics\r\nTB,0,1..2\r\nTB,3,Classes\r\n"
+                             "\r\n[Properties]\r\n\r\n[End]\r\n"
+                             "[Holding]\r\nTA=owned\r\nTA=event\r\nTB=reference\r\n";
+    TDescription d;
+    ASSERT_TRUE(LoadComponentText(file, d).Ok());
+    // the first TA takes the first line; the second TA and the component TB behind a set TB take none
+    EXPECT_EQ(Holdings(d), (std::vector<std::string>{"TA=owned", "TA=value", "TB=value", "TB=value"}));
+    EXPECT_EQ(d.KeptHoldingLines, (std::vector<std::string>{"TA=event", "TB=reference"}));
+    EXPECT_EQ(WriteComponentText({"TX", "TComponent", "P"}, d), file);
+}
+
+TEST(ComponentFileHolding, WrittenAfterTheOtherSectionsOnlyWhenATypeIsHeldOrALineWasKept) {
+    const ComponentFileHeader header{"TMemoBox", "TCustomControl", "Samples"};
+    TDescription d;
+    ASSERT_TRUE(LoadComponentText(kHeldTypesFile, d).Ok());
+    EXPECT_EQ(WriteComponentText(header, d), kHeldTypesFile);
+    // a holding on a type of another kind means nothing and is not written
+    d.NewTypeList.At(5)->Holding = THolding::Owned;
+    EXPECT_EQ(WriteComponentText(header, d), kHeldTypesFile);
+
+    TDescription held;
+    ASSERT_TRUE(LoadComponentText(kHeldTypesFile + kIconSectionText + kHoldingSectionText, held).Ok());
+    EXPECT_EQ(WriteComponentText(header, held), kHeldTypesFile + kIconSectionText + kHoldingSectionText);
+    // read in the other order, written in the writer's
+    TDescription swapped;
+    ASSERT_TRUE(LoadComponentText(kHeldTypesFile + kHoldingSectionText + kIconSectionText, swapped).Ok());
+    EXPECT_EQ(WriteComponentText(header, swapped), kHeldTypesFile + kIconSectionText + kHoldingSectionText);
+
+    // kept lines follow the types' lines as they were; one that would now apply to a type held as
+    // a plain value is left out, and a type whose name would end the section gets no line
+    TDescription kept;
+    ASSERT_TRUE(LoadComponentText(kHeldTypesFile + "[Holding]\r\nTGhost=event\r\nTFont=owned\r\nTPen=x\r\n", kept).Ok());
+    kept.NewTypeList.Append(std::make_unique<TNewType>(Type("TGhost", TNewTypeKind::ntComponent, "U")));
+    kept.NewTypeList.Append(std::make_unique<TNewType>(Type("[T", TNewTypeKind::ntComponent, "U", THolding::Event)));
+    std::string file = kHeldTypesFile;
+    file.insert(file.find("\r\n[Properties]"), "TGhost,3,U\r\n[T,3,U\r\n");
+    EXPECT_EQ(WriteComponentText(header, kept), file + "[Holding]\r\nTFont=owned\r\nTPen=x\r\n");
+    kept.NewTypeList.At(0)->Holding = THolding::Value;
+    EXPECT_EQ(WriteComponentText(header, kept), file + "[Holding]\r\nTPen=x\r\n");
+    kept.KeptHoldingLines.clear();
+    EXPECT_EQ(WriteComponentText(header, kept), file);
+}
+
+TEST(ComponentFileHolding, ImportBringsTheLinesOfTheTypesItAddsAndAFailedReadAppliesNone) {
+    TDescription d;
+    Add(d, Type("TFont", TNewTypeKind::ntComponent, "Graphics"));
+    const ReadResult r = ImportComponentText(
+        kHeldTypesFile + "[Holding]\r\nTFont=owned\r\nTPen=owned\r\nTGhost=event\r\nTNotifyEvent=event\r\n", d);
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(Holdings(d), (std::vector<std::string>{"TFont=value", "TStrings=value", "TImageList=value",
+                                                     "TNotifyEvent=event", "TPen=owned", "TStyle=value"}));
+    EXPECT_TRUE(d.KeptHoldingLines.empty());
+
+    // the section after a file cut in its properties is never reached
+    std::string cut = kHeldTypesFile + kHoldingSectionText;
+    cut.erase(cut.find("\r\n\r\n[End]"), 4);
+    TDescription loaded;
+    EXPECT_EQ(LoadComponentText(cut, loaded).Status, ReadStatus::Failed);
+    EXPECT_EQ(loaded.NewTypeList.Count(), 6u);
+    for (const auto& t : loaded.NewTypeList) EXPECT_EQ(t->Holding, THolding::Value) << t->Name;
+}
+
+TEST(ComponentFileHolding, ClearListsForgetsTheKeptLines) {
+    TDescription d;
+    ASSERT_TRUE(LoadComponentText(kHeldTypesFile + "[Holding]\r\nnote\r\n", d).Ok());
+    ASSERT_EQ(d.KeptHoldingLines.size(), 1u);
+    d.ClearLists();
+    EXPECT_TRUE(d.KeptHoldingLines.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/holding.h"
 #include "model/model.h"
 
 using namespace wfold;
@@ -222,6 +223,76 @@ TEST(IconPaths, OnePathPerPaletteSizeAndClearedWithTheLists) {
     EXPECT_FALSE(d.Icon.Empty());  // 48 is still given
     d.ClearLists();
     EXPECT_TRUE(d.Icon.Empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Holding, WordsReadBackAndNoOtherWordIsAHolding) {
+    for (const THolding h : {THolding::Value, THolding::Owned, THolding::Reference, THolding::Event})
+        EXPECT_EQ(HoldingOfWord(HoldingWord(h)), h);
+    for (const std::string_view word : {"Owned", "owned ", "", "ref", "events"})
+        EXPECT_FALSE(HoldingOfWord(word).has_value()) << word;
+}
+
+TEST(Holding, WellKnownNamesCompareExactly) {
+    const TWellKnownType* strings = FindWellKnownType("TStrings");
+    ASSERT_NE(strings, nullptr);
+    EXPECT_EQ(strings->Holding, THolding::Owned);
+    EXPECT_EQ(strings->CreateClass, "TStringList");
+    EXPECT_EQ(FindWellKnownType("tstrings"), nullptr);
+    EXPECT_EQ(FindWellKnownType("TStringList"), nullptr);
+    // an event's arguments are the names of its parameters, in order
+    for (const TWellKnownType& t : WellKnownTypes()) {
+        if (t.Holding != THolding::Event) continue;
+        std::string names;
+        std::string_view rest = t.Parameters;
+        while (!rest.empty()) {
+            std::string_view group = SplitAt(rest, "; ");
+            if (group.starts_with("var ")) group.remove_prefix(4);
+            names += (names.empty() ? "" : ", ") + std::string(group.substr(0, group.find(':')));
+        }
+        EXPECT_EQ(names, t.Arguments) << t.Name;
+    }
+}
+
+TEST(Holding, AncestorMembersByLevelLibraryAndCase) {
+    const struct {
+        std::string_view ancestor, member;
+        ClassLibrary library;
+        bool declared;
+    } cases[] = {
+        {"TGraphicControl", "Font", ClassLibrary::Lazarus, true},
+        {"TGraphicControl", "OnClick", ClassLibrary::Delphi, true},
+        {"TComponent", "Font", ClassLibrary::Lazarus, false},
+        {"TComponent", "Tag", ClassLibrary::Delphi, true},
+        {"tcustomcontrol", "onkeydown", ClassLibrary::Delphi, true},
+        {"TGraphicControl", "OnKeyDown", ClassLibrary::Lazarus, false},
+        {"TPanel", "TabOrder", ClassLibrary::Lazarus, true},
+        {"TWinControl", "OnUTF8KeyPress", ClassLibrary::Lazarus, true},
+        {"TWinControl", "OnUTF8KeyPress", ClassLibrary::Delphi, false},
+        {"TWinControl", "Ctl3D", ClassLibrary::Lazarus, false},
+        {"TMyOwnBase", "Tag", ClassLibrary::Lazarus, true},  // an unknown class counts as a component
+        {"TMyOwnBase", "Caption", ClassLibrary::Lazarus, false},
+        {"TLabel", "Fonts", ClassLibrary::Lazarus, false},
+        {"TLabel", "", ClassLibrary::Lazarus, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AncestorDeclares(c.ancestor, c.member, c.library), c.declared) << c.ancestor << "." << c.member;
+}
+
+TEST(Holding, FireMethodDropsOnOnlyBeforeACapital) {
+    const struct {
+        std::string_view event, method;
+    } cases[] = {
+        {"OnChange", "DoChange"}, {"Online", "DoOnline"}, {"On", "DoOn"},
+        {"Changed", "DoChanged"}, {"On_Tick", "DoOn_Tick"}, {"ONE", "DoONE"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FireMethodName(c.event), c.method) << c.event;
+    EXPECT_TRUE(ControlHasMethod("DoEnter"));
+    EXPECT_TRUE(ControlHasMethod("doexit"));
+    EXPECT_FALSE(ControlHasMethod("DoChange"));
 }
 
 }  // namespace

@@ -118,6 +118,15 @@ private slots:
                                             << "Enter the Something Else" << "" << 0 << false;
         QTest::newRow("ComponentLabel") << "ComponentLabel" << Rect120(16, 344, 247, 16)
                                         << "This component is defined in another unit: " << "" << 0 << false;
+        QTest::newRow("HoldingComboBox") << "HoldingComboBox" << Rect120(216, 120, 177, 24)
+                                         << "a value it does not own" << "How the component keeps the object."
+                                         << 3090 << false;
+        QTest::newRow("CreateClassEdit") << "CreateClassEdit" << Rect120(216, 152, 177, 24) << ""
+                                         << "The class the constructor creates." << 3090 << false;
+        QTest::newRow("HoldingLabel") << "HoldingLabel" << Rect120(16, 124, 170, 16) << "The component holds it as:"
+                                      << "" << 0 << false;
+        QTest::newRow("CreateClassLabel") << "CreateClassLabel" << Rect120(16, 156, 170, 16) << "Class to create:"
+                                          << "" << 0 << false;
     }
     void controlsAtCreation() {
         QFETCH(QString, name);
@@ -133,7 +142,9 @@ private slots:
             {"RecordMemo", d.RecordMemo}, {"NameEdit", d.NameEdit}, {"ComponentEdit", d.ComponentEdit},
             {"EnumeratedTypeEdit", d.EnumeratedTypeEdit}, {"Label2", d.Label2}, {"Label1", d.Label1},
             {"RecordLabel", d.RecordLabel}, {"SetLabel", d.SetLabel}, {"EnumeratedTypeLabel", d.EnumeratedTypeLabel},
-            {"SomethingElseLabel", d.SomethingElseLabel}, {"ComponentLabel", d.ComponentLabel}};
+            {"SomethingElseLabel", d.SomethingElseLabel}, {"ComponentLabel", d.ComponentLabel},
+            {"HoldingComboBox", d.HoldingComboBox}, {"CreateClassEdit", d.CreateClassEdit},
+            {"HoldingLabel", d.HoldingLabel}, {"CreateClassLabel", d.CreateClassLabel}};
         QWidget* w = byName.at(name);
         QVERIFY(w);
         if (auto* label = qobject_cast<QLabel*>(w)) {
@@ -396,7 +407,9 @@ private slots:
         const std::pair<QWidget*, unsigned long> cases[] = {
             {d.SetEdit, 3020},   {d.TypeComboBox, 3010}, {d.RecordMemo, 3040}, {d.NameEdit, 3070},
             {d.ComponentEdit, 3080}, {d.EnumeratedTypeEdit, 3030}, {d.SomethingElseEdit, 3060},
-            {d.OKBtn, 3000},     {d.HelpBtn, 3000}};
+            {d.OKBtn, 3000},     {d.HelpBtn, 3000}, {d.HoldingComboBox, 3090}, {d.CreateClassEdit, 3090}};
+        d.HoldingComboBox->show();
+        d.CreateClassEdit->show();
         for (const auto& [widget, topic] : cases) {
             widget->setFocus();
             fake_.help.Calls.clear();
@@ -414,8 +427,9 @@ private slots:
     void aPasteKeepsItsFirstLine() {
         TNewTypeDlg& d = Shown();
         for (const KindPair& p : KindPairs(d)) p.field->show();
+        d.CreateClassEdit->show();
         const QList<QLineEdit*> fields = d.findChildren<QLineEdit*>();
-        QCOMPARE(fields.size(), 6);
+        QCOMPARE(fields.size(), 7);
         const QString longLine = QString(40001, QLatin1Char('x'));
         const std::pair<QString, QString> pastes[] = {
             {"Dogs\r\nCats", "Dogs"}, {"a\nb", "a"}, {longLine + "\r\n" + longLine, longLine}};
@@ -504,6 +518,96 @@ private slots:
         QCOMPARE(e.Definition(), other);
         if (kind != int(TNewTypeKind::ntSet)) QCOMPARE(e.SetEdit->text(), QString("'1'..'z'"));
         if (kind != int(TNewTypeKind::ntRecord)) QCOMPARE(e.RecordLines().size(), 4);
+    }
+
+    // Typing a well-known class name proposes its holding, class to create and unit, and the kind
+    // Component or Class when no kind is picked yet; any other name proposes nothing.
+    void wellKnownNamesPropose_data() {
+        QTest::addColumn<int>("before");  // kind list position picked first
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("holding");  // the holding list's position
+        QTest::addColumn<QString>("createClass");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("owned, another class") << -1 << "TStrings" << 3 << 1 << "TStringList" << "Classes";
+        QTest::newRow("owned") << -1 << "TFont" << 3 << 1 << "" << "Graphics";
+        QTest::newRow("reference") << -1 << "TCustomImageList" << 3 << 2 << "" << "ImgList";
+        QTest::newRow("event") << -1 << "TMouseEvent" << 3 << 3 << "" << "Controls";
+        QTest::newRow("a kind picked stays") << 4 << "TNotifyEvent" << 4 << 3 << "" << "Classes";
+        QTest::newRow("other case") << -1 << "tfont" << -1 << 0 << "" << "AUnit";
+        QTest::newRow("another name") << -1 << "TMyFont" << -1 << 0 << "" << "AUnit";
+    }
+    void wellKnownNamesPropose() {
+        QFETCH(int, before);
+        QFETCH(QString, typed);
+        QFETCH(int, position);
+        QFETCH(int, holding);
+        QFETCH(QString, createClass);
+        QFETCH(QString, unit);
+        TNewTypeDlg& d = Shown();
+        d.TypeComboBox->setCurrentIndex(before);
+        d.NameEdit->setFocus();
+        d.NameEdit->clear();
+        QTest::keyClicks(d.NameEdit, typed);
+        QCOMPARE(d.TypeComboBox->currentIndex(), position);
+        QCOMPARE(d.HoldingComboBox->currentIndex(), holding);
+        QCOMPARE(d.CreateClassEdit->text(), createClass);
+        QCOMPARE(d.ComponentEdit->text(), unit);
+        QCOMPARE(d.HoldingComboBox->isVisible(), position == 3);
+        QCOMPARE(d.CreateClassEdit->isVisible(), position == 3 && holding == 1);
+        // setting the name from code (Edit Type) proposes nothing
+        TNewTypeDlg& e = Shown();
+        e.NameEdit->setText(typed);
+        QCOMPARE(e.TypeComboBox->currentIndex(), -1);
+        QCOMPARE(e.ComponentEdit->text(), QString("AUnit"));
+    }
+
+    // The holding read back: only a Component or Class type has one; the class to create only an
+    // owned object, and only when it is not the type's own name.
+    void holdingReadBack_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("holding");
+        QTest::addColumn<QString>("classText");
+        QTest::addColumn<int>("expectedHolding");
+        QTest::addColumn<QByteArray>("expectedClass");
+        QTest::newRow("owned, own class") << 3 << 1 << " TStringList " << int(THolding::Owned) << QByteArray("TStringList");
+        QTest::newRow("owned, the name") << 3 << 1 << "TThing" << int(THolding::Owned) << QByteArray();
+        QTest::newRow("owned, empty") << 3 << 1 << "" << int(THolding::Owned) << QByteArray();
+        QTest::newRow("reference") << 3 << 2 << "TList" << int(THolding::Reference) << QByteArray();
+        QTest::newRow("event") << 3 << 3 << "" << int(THolding::Event) << QByteArray();
+        QTest::newRow("value") << 3 << 0 << "TList" << int(THolding::Value) << QByteArray();
+        QTest::newRow("a set") << 0 << 1 << "TList" << int(THolding::Value) << QByteArray();
+        QTest::newRow("no kind") << -1 << 2 << "" << int(THolding::Value) << QByteArray();
+    }
+    void holdingReadBack() {
+        QFETCH(int, position);
+        QFETCH(int, holding);
+        QFETCH(QString, classText);
+        QFETCH(int, expectedHolding);
+        QFETCH(QByteArray, expectedClass);
+        TNewTypeDlg& d = Make();
+        d.NameEdit->setText("TThing");
+        d.TypeComboBox->setCurrentIndex(position);
+        d.HoldingComboBox->setCurrentIndex(holding);
+        d.CreateClassEdit->setText(classText);
+        QCOMPARE(int(d.SelectedHolding()), expectedHolding);
+        QCOMPARE(QByteArray::fromStdString(d.CreateClass()), expectedClass);
+
+        // A type shown in the dialog reads back as it was.
+        if (position != 3) return;
+        TNewTypeDlg& e = Make();
+        const TNewType type{"TThing", TNewTypeKind::ntComponent, "Unit1", THolding(expectedHolding),
+                            expectedClass.toStdString()};
+        e.NameEdit->setText("TThing");
+        e.ShowType(type);
+        e.show();
+        QCOMPARE(e.HoldingComboBox->isVisible(), true);
+        QCOMPARE(e.CreateClassEdit->isVisible(), type.Holding == THolding::Owned);
+        QCOMPARE(e.SelectedHolding(), type.Holding);
+        QCOMPARE(e.CreateClass(), type.CreateClass);
+        // another kind hides the holding controls
+        e.TypeComboBox->setCurrentIndex(1);
+        QVERIFY(e.HoldingComboBox->isHidden() && e.CreateClassEdit->isHidden() && e.HoldingLabel->isHidden());
     }
 };
 

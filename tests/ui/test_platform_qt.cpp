@@ -334,7 +334,7 @@ private slots:
         const QList<int> named = {10,  20,  30,  40,  50,  60,  70,  80,  90,  100, 110,  120,  130,
                                   140, 150, 160, 170, 180, 200, 210, 220, 230, 430, 250,  260,  270,
                                   280, 290, 300, 310, 320, 330, 340, 350, 360, 370, 440,  460,  380,
-                                  390, 441, 2000, 3000, 3010, 3020, 3030, 3040, 3060, 3070, 3080};
+                                  390, 441, 2000, 3000, 3010, 3020, 3030, 3040, 3060, 3070, 3080, 3090};
         const QList<int> topics = HelpViewer::TopicNumbers();
         QFile contents(QStringLiteral(":/help/contents.html"));
         QVERIFY(contents.open(QIODevice::ReadOnly));

@@ -328,6 +328,40 @@ private slots:
         QCOMPARE(driver().Opened, 5);
     }
 
+    // A well-known name typed into New Type gives its holding, class to create and unit; Edit Type
+    // shows them and takes a changed holding; another kind drops it.
+    void holdingThroughNewAndEditType() {
+        NewType([](TNewTypeDlg& d) {
+            TypeInto(d.NameEdit, "TStrings");
+            PressOK(d);
+        });
+        QCOMPARE(TypeCount(), 1);
+        TNewType* t = TypeAt(0);
+        QCOMPARE(int(t->Kind), int(K::ntComponent));
+        QCOMPARE(t->Definition, std::string("Classes"));
+        QCOMPARE(t->Holding, THolding::Owned);
+        QCOMPARE(t->CreateClass, std::string("TStringList"));
+
+        EditType([](TNewTypeDlg& d) {
+            QCOMPARE(d.HoldingComboBox->currentIndex(), int(THolding::Owned));
+            QCOMPARE(d.CreateClassEdit->text(), QString("TStringList"));
+            QVERIFY(d.CreateClassEdit->isVisible());
+            d.HoldingComboBox->setCurrentIndex(int(THolding::Reference));
+            QVERIFY(!d.CreateClassEdit->isVisible());
+            PressOK(d);
+        });
+        QCOMPARE(t->Holding, THolding::Reference);
+        QCOMPARE(t->CreateClass, std::string());
+
+        EditType([](TNewTypeDlg& d) {
+            PickKind(d, 4);
+            PressOK(d);
+        });
+        QCOMPARE(int(t->Kind), int(K::ntSomethingElse));
+        QCOMPARE(t->Holding, THolding::Value);
+        QCOMPARE(messages(), QStringList());
+    }
+
     // Record lines typed into the memo, the definition they pack to, and the memo lines that Edit
     // Type shows for it.
     void recordLines_data() {
@@ -451,7 +485,8 @@ private slots:
     void f1InTheDialog() {
         fp_->help.Calls.clear();
         NewType([](TNewTypeDlg& d) {
-            QCOMPARE(QApplication::focusWidget(), d.OKBtn);
+            // The driver answers once the dialog shows; the focus may arrive a moment later.
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.OKBtn));
             QTest::keyClick(d.OKBtn, Qt::Key_F1);
             d.TypeComboBox->setFocus();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
