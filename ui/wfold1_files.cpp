@@ -129,6 +129,7 @@ void TWfoldForm::SaveComponentFile(const QString& fileName) {
     const std::string path = FileSystemPath(fileName);
     const std::string folder = std::filesystem::absolute(path).parent_path().string();
     WriteFileAtomic(path, WriteComponentText(header, Description, folder));
+    MarkDescriptionSaved();
 }
 
 namespace {
@@ -161,6 +162,7 @@ bool TWfoldForm::ImportComponentFile(const QString& fileName) {
 // --- the five commands ---
 
 void TWfoldForm::OpenMenuItemClick() {
+    if (!MayDropWork()) return;
     const QString nameBefore = OpenDialog.FileName;
     ConfigureOpenDialog(OpenDialog);
     OpenDialog.FileName = kAnyComponentFile;
@@ -220,6 +222,7 @@ void TWfoldForm::OpenComponentFile(const QString& f) {
         for (const std::string& missing : MissingIconFiles(Description.Icon))
             ShowMessage(QFile::decodeName(QByteArray::fromStdString(MissingIconMessage(missing))));
     }
+    MarkDescriptionSaved();
 }
 
 void TWfoldForm::ImportMenuItemClick() {
@@ -253,6 +256,7 @@ void TWfoldForm::SaveAsMenuItemClick() {
 
 void TWfoldForm::SaveCodeAsMenuItemClick() {
     if (CodeMemo->document()->isEmpty()) return;
+    if (!CodeReadyToSave()) return;
     ConfigureSaveCodeAsDialog(SaveCodeAsDialog);
     // The compilers want the file named after the unit: the dialog offers that name, in the
     // folder of the name it held.
@@ -277,6 +281,7 @@ void TWfoldForm::SaveCodeAsMenuItemClick() {
     WriteFileAtomic(FileSystemPath(SaveCodeAsDialog.FileName),
                     RowOf(target_).Utf8 ? text.toUtf8().toStdString() : ToAnsi(text));
     savedUnitFile_ = SaveCodeAsDialog.FileName;
+    MarkCodeSaved();
     if (!iconFile.empty()) WriteFileAtomic(iconFile, iconBytes);
 }
 

@@ -92,11 +92,7 @@ void TWfoldForm::SetTarget(Target target) {
 // folder and a package name made from the unit's name.
 void TWfoldForm::SaveLazarusPackageAsMenuItemClick() {
     if (!RowOf(target_).WritesPackage) return;
-    if (savedUnitFile_.isEmpty() || !QFileInfo::exists(savedUnitFile_)) {
-        ShowMessage(QStringLiteral(
-            "Save the unit first (File, Save Code As ...): the package lists it by its file."));
-        return;
-    }
+    if (!LazarusUnitSaved()) return;
     const QFileInfo unitFile(savedUnitFile_);
     const UnitHeader header = HeaderFields();
     const std::string unitName = UnitNameOf(header.ComponentName);
