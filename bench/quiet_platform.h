@@ -19,6 +19,8 @@ public:
         state.FileName = FileAnswer;
         return true;
     }
+    // A question box takes its second button (Discard, Save As It Is): nothing is saved or redone.
+    int Choose(QWidget*, const QString&, const QStringList& buttons) override { return buttons.size() > 1 ? 1 : 0; }
     QString FileAnswer;
     QStringList Messages;
 };

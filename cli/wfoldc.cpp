@@ -166,14 +166,14 @@ int main(int argc, char** argv) {
                     "                    for the Delphi targets, unit_icon.lrs for Lazarus (listed in\n"
                     "                    the package). Without --icon, the component file's icon is\n"
                     "                    used (with -o); any --icon replaces all of it\n"
-                    "  -o OUT.pas        write the unit to this file instead of standard output\n"
+                    "  -o, --output OUT.pas  write the unit to this file instead of standard output\n"
                     "  --package FILE.lpk  also write the unit's two Lazarus packages: the runtime\n"
                     "                    package FILE.lpk and the design-time package FILE_dsgn.lpk\n"
                     "                    (--target lazarus and -o only; FILE.lpk in the unit's folder;\n"
                     "                    the package's name is FILE, a Pascal identifier)\n"
-                    "  --help, --version\n\n"
+                    "  -h, --help, --version\n\n"
                     "A text not given is the editor's stored one when that is not empty.\n"
-                    "Texts are given in UTF-8 and written in Windows-1252. SOURCE_DATE_EPOCH, when set,\n"
+                    "Texts are given in UTF-8 and written in Windows-1252 (lazarus: UTF-8). SOURCE_DATE_EPOCH, when set,\n"
                     "is the moment the unit's dates show.\n",
                     kUsage);
                 return 0;

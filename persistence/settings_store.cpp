@@ -41,7 +41,8 @@ void ReadSettings(const RegistryKeyFactory& makeKey, StoredSettings& settings, c
                                                                {"Email", &settings.Email},
                                                                {"Copyright", &settings.Copyright},
                                                                {"Path", &settings.Path},
-                                                               {"Target", &settings.Target}};
+                                                               {"Target", &settings.Target},
+                                                               {"Size", &settings.WindowSize}};
         for (const auto& [name, field] : values) {
             std::string text = field == &settings.Path ? key.ReadFileName(name) : key.ReadString(name);
             if (!text.empty()) *field = std::move(text);
@@ -57,6 +58,7 @@ void WriteSettings(const RegistryKeyFactory& makeKey, const StoredSettings& sett
         key.WriteString("Copyright", settings.Copyright);
         key.WriteFileName("Path", settings.Path);
         key.WriteString("Target", settings.Target);
+        key.WriteString("Size", settings.WindowSize);
     });
 }
 

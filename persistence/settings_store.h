@@ -1,4 +1,4 @@
-// The settings store: five texts kept between runs under one key. The logic here runs over an
+// The settings store: six texts kept between runs under one key. The logic here runs over an
 // abstract key so that every failure path can be tested; the real key is QSettings-backed.
 #pragma once
 
@@ -39,7 +39,7 @@ public:
 // the step; one that gives no object counts as a key that cannot be opened.
 using RegistryKeyFactory = std::function<std::unique_ptr<RegistryKey>()>;
 
-// The five stored texts: Windows-1252 texts, but the open dialog's file name, which is kept in
+// The six stored texts: Windows-1252 texts, but the open dialog's file name, which is kept in
 // UTF-8, the file system's spelling, so that no character of a folder's name is lost.
 struct StoredSettings {
     std::string Author;
@@ -48,16 +48,18 @@ struct StoredSettings {
     std::string Path;  // UTF-8
     // The toolchain the generated unit is for; only the window reads it.
     std::string Target = {};
+    // The main window's client area, "WIDTHxHEIGHT" in 120-dpi pixels; only the window reads it.
+    std::string WindowSize = {};
 };
 
 using ShowMessageFn = std::function<void(const std::string&)>;
 
-// Reads "Author", "Email", "Copyright", "Path", "Target" in this order into `settings`; an empty stored text
+// Reads "Author", "Email", "Copyright", "Path", "Target", "Size" in this order into `settings`; an empty stored text
 // leaves the field as it was. A key that cannot be opened shows kCouldNotOpenMessage; any failure
 // while opening, reading or closing shows kCouldNotReadMessage, and what was read before stays.
 // At most one message is shown, after the key object is freed.
 void ReadSettings(const RegistryKeyFactory& makeKey, StoredSettings& settings, const ShowMessageFn& show);
-// Writes the five texts in the same order, empty ones included. A key that cannot be opened shows
+// Writes the six texts in the same order, empty ones included. A key that cannot be opened shows
 // kCouldNotOpenMessage; any failure while opening, writing or closing shows kCouldNotWriteMessage,
 // and what was written before stays written.
 void WriteSettings(const RegistryKeyFactory& makeKey, const StoredSettings& settings,

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -256,6 +258,10 @@ TWfoldForm::TWfoldForm(const Platform& platform, QWidget* parent) : QMainWindow(
     CreateOptionsMenu();
     ConnectHandlers();
     FormCreate();
+    // From here on the window tracks the user's work: what start-up leaves is the unmodified state.
+    CreateWorkTracking();
+    tracking_ = true;
+    MarkDescriptionSaved();
 }
 
 TWfoldForm::~TWfoldForm() {
@@ -273,7 +279,11 @@ void TWfoldForm::CreateControls() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
     client->setFont(FormFont(kFontHeight));
-    client->setFixedSize(Scale120(kClientWidth), Scale120(kClientHeight));
+    // The start-up size is the smallest; a larger window gives the memo the room it gains.
+    clientStart_ = QSize(Scale120(kClientWidth), Scale120(kClientHeight));
+    client->setMinimumSize(clientStart_);
+    client->resize(clientStart_);
+    client->installEventFilter(this);
     setCentralWidget(client);
 
     // Labels first, then the controls in tab order.
@@ -289,6 +299,9 @@ void TWfoldForm::CreateControls() {
         {&Label4, "Label4", 400, 120, 37, 16, "Type", nullptr, 0, kBold, 0},
         {&Label11, "Label11", 296, 192, 100, 16, "[0..             ] of ", nullptr, 0, kBold, 0},
         {&Label6, "Label6", 16, 272, 86, 16, "Output Code", nullptr, 0, kBold, 0},
+        {&CodeNote, "CodeNote", 112, 272, 465, 16,
+         "Older than the description: Generate Code (Ctrl+G) writes it again.",
+         nullptr, 0, kPlain, 0},
 
         {&ComponentNameEdit, "ComponentNameEdit", 16, 32, 177, 24, "TYourComponent",
          "Put the name of your new component here.", 40, kPlain, 0},
@@ -298,7 +311,7 @@ void TWfoldForm::CreateControls() {
          "Which  Palette ? (Standard, Additional, etc))", 140, kPlain, 0},
         {&AuthorEdit, "AuthorEdit", 16, 80, 177, 24, "", "Who are you ? (optional)", 150, kPlain, 0},
         {&EmailEdit, "EmailEdit", 208, 80, 177, 24, "", "What is your email ? (optional)", 160, kPlain, 0},
-        {&CopyrightEdit, "CopyrightEdit", 400, 80, 177, 24, "", nullptr, 0, kPlain, 0},
+        {&CopyrightEdit, "CopyrightEdit", 400, 80, 177, 24, "", "The copyright line of the unit (remembered).", 190, kPlain, 0},
         {&NewPropertyButton, "NewPropertyButton", 16, 136, 177, 25, "New Property",
          "Create a new property and add it to the list.", 90, kPlain, 0},
         {&DeleteThisPropertyButton, "DeleteThisPropertyButton", 16, 160, 177, 25, "Delete This Property",
@@ -372,6 +385,41 @@ void TWfoldForm::CreateControls() {
     IncludeCASECheckBox->setCheckState(Qt::PartiallyChecked);
     SetDefaultEditColor(WindowTextColor());
     new PascalHighlighter(CodeMemo->document());  // colour only: the memo's text stays as it is
+    memoStart_ = CodeMemo->geometry();
+
+    // The array size field sits in the blanks of "[0..             ] of ". How wide thirteen blanks
+    // are depends on the font the screen density gives, so the caption gets as many blanks as it
+    // takes for the "]" to stand just right of the field, and its box the width of the caption (up
+    // to the type box).
+    {
+        const QFontMetrics fm(Label11->font());
+        const int fieldRight = ArraySizeEdit->geometry().right() + 1 - Label11->x() + Scale120(2);
+        QString gap = QStringLiteral(" ");
+        while (fm.horizontalAdvance(QStringLiteral("[0..") + gap) < fieldRight && gap.size() < 80)
+            gap += QLatin1Char(' ');
+        const QString text = QStringLiteral("[0..") + gap + QStringLiteral("] of ");
+        Label11->setText(text);
+        const int needed = fm.horizontalAdvance(text);
+        if (needed > Label11->width())
+            Label11->resize(std::min(needed, TypeComboBox->x() - Label11->x() - 1), Label11->height());
+    }
+
+    CodeNote->setWordWrap(false);
+    CodeNote->setToolTip(QStringLiteral("Generate Code (Ctrl+G) writes the unit again from the description."));
+    QPalette notePalette = CodeNote->palette();
+    notePalette.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+    CodeNote->setPalette(notePalette);
+    CodeNote->hide();
+
+    // The status line: the target and the palette icon, which otherwise show only in menus.
+    TargetStatus = new QLabel(this);
+    TargetStatus->setObjectName(QStringLiteral("TargetStatus"));
+    IconStatus = new QLabel(this);
+    IconStatus->setObjectName(QStringLiteral("IconStatus"));
+    statusBar()->setObjectName(QStringLiteral("StatusLine"));
+    statusBar()->setSizeGripEnabled(true);
+    statusBar()->addWidget(TargetStatus);
+    statusBar()->addWidget(IconStatus);
 
     ComponentNameEdit->setFocus();  // tab position 0 holds the focus when the window opens
 }
@@ -523,6 +571,10 @@ std::function<void(int)> TWfoldForm::KeyDownHandlerOf(const QObject* control) {
 }
 
 bool TWfoldForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == centralWidget()) {
+        LayOutMemo();
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (qobject_cast<QMenu*>(watched) || watched == MainMenu1) {
@@ -553,6 +605,13 @@ bool TWfoldForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TWfoldForm::closeEvent(QCloseEvent* event) {
+    // Exit, Ctrl+Q and the close box: the user may save his work first, or stay.
+    bool mayClose = false;
+    RunCommand([&] { mayClose = MayDropWork(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
     // Closing the main window ends the program, whatever other window (the help) is still open.
     event->accept();
     QCoreApplication::quit();
@@ -570,13 +629,15 @@ void TWfoldForm::FormCreate() {
     SaveDialog.DefaultExt = QStringLiteral("cpt");
     // The two lists live in Description from here on.
     ReadSettings();
-    // Client area 591 x 473 at 120 dpi, single fixed border.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Client area 591 x 473 at 120 dpi at the first start; the size the user gave it after that.
+    resize(minimumSizeHint());
+    ApplyStoredSize();
     move(Scale120(kWindowLeft), Scale120(kWindowTop));
 }
 
 void TWfoldForm::FormDestroy() {
     destroyed_ = true;
+    tracking_ = false;
     Description.ClearLists();
     WriteSettings();
 }
@@ -596,12 +657,13 @@ void TWfoldForm::ReadSettings() {
     if (s.Path != before.Path) OpenDialog.FileName = QString::fromStdString(s.Path);  // a file name: UTF-8
     const TargetRow* stored = TargetOfKey(s.Target);  // missing or unknown: Delphi 1-5
     SetTarget(stored ? stored->Id : Target::Delphi5);
+    storedSize_ = ParseClientSize(s.WindowSize);
 }
 
 void TWfoldForm::WriteSettings() {
     const StoredSettings s{ToAnsi(AuthorEdit->text()), ToAnsi(EmailEdit->text()),
                            ToAnsi(CopyrightEdit->text()), OpenDialog.FileName.toStdString(),
-                           std::string(RowOf(target_).Key)};
+                           std::string(RowOf(target_).Key), ClientSizeText()};
     ::wfold::WriteSettings(platform_.registryKey, s,
                            [this](const std::string& text) { ShowMessage(FromAnsi(text)); });
 }
@@ -610,6 +672,7 @@ void TWfoldForm::WriteSettings() {
 // Commands
 
 void TWfoldForm::NewMenuItemClick() {
+    if (!MayDropWork()) return;
     ComponentNameEdit->setText(QStringLiteral("TYourComponent"));
     AncestorComboBox->setEditText(QStringLiteral("TComponent"));
     PaletteEdit->setText(QStringLiteral("Samples"));
@@ -640,6 +703,9 @@ void TWfoldForm::NewMenuItemClick() {
     // The component file belongs to the discarded work: the first Save asks for a new one.
     SaveDialog.FileName.clear();
     saveAsksForName_ = false;
+    codeGenerated_ = false;
+    codeEditedByHand_ = false;
+    MarkDescriptionSaved();
 }
 
 void TWfoldForm::ExitMenuItemClick() {
@@ -666,6 +732,10 @@ void TWfoldForm::GenerateUnit() {
         ::wfold::GenerateUnit(HeaderFields(), Description,
                               static_cast<std::size_t>(PropertyComboBox->count()), *platform_.clock, target_);
     SetCodeMemoText(FromAnsi(unit));
+    codeGenerated_ = true;
+    codeEditedByHand_ = false;
+    codeTarget_ = target_;
+    generatedKey_ = UnitKey();
 }
 
 UnitHeader TWfoldForm::HeaderFields() const {
@@ -701,7 +771,10 @@ void TWfoldForm::PaletteIconMenuItemClick() {
 void TWfoldForm::SetCodeMemoText(const QString& crlfText) {
     QString text = crlfText;
     text.replace(QStringLiteral("\r\n"), QString(QChar::ParagraphSeparator));
+    settingCode_ = true;
     CodeMemo->setPlainText(text);
+    CodeMemo->document()->setModified(false);
+    settingCode_ = false;
 }
 
 QString TWfoldForm::CodeMemoText() const {
@@ -724,6 +797,7 @@ void TWfoldForm::AboutMenuItemClick() {
 }
 
 void TWfoldForm::EnableSaveAndCopy(bool enabled) {
+    saveEnabled_ = enabled;
     SaveMenuItem->setEnabled(enabled);
     SaveAsMenuItem->setEnabled(enabled);
     CopyMenuItem->setEnabled(enabled);
@@ -735,13 +809,19 @@ void TWfoldForm::EnableSaveAndCopy(bool enabled) {
 void TWfoldForm::RunCommand(const std::function<void()>& command) {
     // A handler that a handler sets off (a check box changed from code) runs inside it; its
     // exception is shown at once, as the outer handler's would be.
+    // Once the outermost command is over, an unedited memo follows the description and the modified
+    // mark, the Save items, the code note and the status line show the new state.
     ++commandDepth_;
-    try {
-        command();
-    } catch (const std::exception& e) {
-        ShowMessage(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        ShowMessage(QStringLiteral("Unknown error"));
+    for (const auto& step : {command, std::function<void()>([this] {
+                                 if (commandDepth_ == 1) RefreshCode();
+                             })}) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            ShowMessage(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            ShowMessage(QStringLiteral("Unknown error"));
+        }
     }
     --commandDepth_;
 }
@@ -782,6 +862,41 @@ int TWfoldForm::CurrentHelpContext() const {
 
 void TWfoldForm::ContextHelp() {
     platform_.help->WinHelp(kHelpFile, HELP_CONTEXT, static_cast<unsigned long>(CurrentHelpContext()));
+}
+
+void TWfoldForm::changeEvent(QEvent* event) {
+    // Every caption carries the placeholder of the modified mark, whoever set it.
+    if (event->type() == QEvent::WindowTitleChange && !windowTitle().contains(QLatin1String("[*]")))
+        setWindowTitle(windowTitle() + QStringLiteral("[*]"));
+    QMainWindow::changeEvent(event);
+}
+
+QSize TWfoldForm::StartClientSize() const {
+    return clientStart_;
+}
+
+// The client area's size is kept in 120-dpi pixels, "WIDTHxHEIGHT", so that it means the same at
+// another screen density.
+QSize TWfoldForm::ParseClientSize(const std::string& text) {
+    const QStringList parts = QString::fromStdString(text).split(QLatin1Char('x'));
+    if (parts.size() != 2) return {};
+    bool okW = false, okH = false;
+    const int w = parts[0].toInt(&okW), h = parts[1].toInt(&okH);
+    if (!okW || !okH || w <= 0 || h <= 0 || w > 20000 || h > 20000) return {};
+    return {w, h};
+}
+
+std::string TWfoldForm::ClientSizeText() const {
+    const double dpi = LogicalDpi();
+    const QSize client = centralWidget()->size();
+    return std::to_string(static_cast<int>(client.width() * 120.0 / dpi + 0.5)) + "x" +
+           std::to_string(static_cast<int>(client.height() * 120.0 / dpi + 0.5));
+}
+
+void TWfoldForm::ApplyStoredSize() {
+    if (!storedSize_.isValid()) return;
+    const QSize client = QSize(Scale120(storedSize_.width()), Scale120(storedSize_.height())).expandedTo(clientStart_);
+    resize(minimumSizeHint() + (client - clientStart_));
 }
 
 int TWfoldForm::Scaled(int px120) const {

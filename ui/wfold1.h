@@ -97,6 +97,11 @@ public:
     // --- output ---
     QLabel* Label6 = nullptr;  // "Output Code"
     QPlainTextEdit* CodeMemo = nullptr;
+    // Beside "Output Code": shown while the memo, edited by hand, is older than the description.
+    QLabel* CodeNote = nullptr;
+    // The status line: the target of the generated unit and whether a palette icon is set.
+    QLabel* TargetStatus = nullptr;
+    QLabel* IconStatus = nullptr;
 
     // --- menus ---
     QMenuBar* MainMenu1 = nullptr;
@@ -164,6 +169,41 @@ public:
     void SetCodeMemoText(const QString& crlfText);
     // The header fields as the generator and the component file writer read them.
     UnitHeader HeaderFields() const;
+
+    // --- the user's work (wfold1_work.cpp) ---
+    // The description (header fields that the component file keeps, both lists, the icon, and the
+    // panel's edits not yet stored) differs from what was last opened, saved or started with New.
+    // The window's modified mark ([*] in the title) shows it.
+    bool DescriptionModified() const;
+    // The memo was edited by hand since it was last generated, and (CodeUnsaved) those edits were
+    // not written by Save Code As.
+    bool CodeEditedByHand() const { return codeEditedByHand_; }
+    bool CodeUnsaved() const;
+    // The memo, edited by hand, is older than the description or the target: CodeNote shows.
+    bool CodeStale() const;
+    // Before work is dropped (New, Open, Exit): asks "Save changes to ...?" for a modified
+    // description, then for code edited by hand and not saved. False when the user cancelled, or
+    // the save was cancelled or failed.
+    bool MayDropWork();
+    // The modified mark, the enabled state of Save and Save As, the code note and the status line.
+    void UpdateWorkState();
+    // A memo that holds generated code, not edited by hand, is generated again when the
+    // description or the target changed since; an edited one is left as it is (CodeNote shows).
+    void RefreshCode();
+    // What is on disk now: the description as it stands is the unmodified one.
+    void MarkDescriptionSaved();
+    // Save Code As wrote the memo's text for the current target.
+    void MarkCodeSaved();
+    // Save Code As asks whether to generate first when the memo, edited by hand, is older than the
+    // description. False when the user cancelled.
+    bool CodeReadyToSave();
+    // Save Lazarus Package As: true when the unit that Save Code As last wrote is a Lazarus unit
+    // that still exists; otherwise the package is refused and the user may save the Lazarus unit
+    // first (it is then generated when the memo was not edited by hand).
+    bool LazarusUnitSaved();
+    Target SavedUnitTarget() const { return savedUnitTarget_; }
+    // The current property as the panel would store it (name and fields).
+    TProperty PanelProperty() const;
 
     // --- file commands (wfold1_files.cpp) ---
     void OpenMenuItemClick();
@@ -238,9 +278,13 @@ public:
 
     const Platform& platform() const { return platform_; }
 
+    // The client area at start-up, in screen pixels: the smallest the window may become.
+    QSize StartClientSize() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void CreateControls();  // the layout tables
@@ -248,6 +292,17 @@ private:
     void CreateOptionsMenu();
     void ConnectHandlers();  // event rules: stateChanged, activated, FocusOut, Enter
     void EnableSaveAndCopy(bool enabled);
+    void CreateWorkTracking();  // wfold1_work.cpp: the signals that update the modified state
+    // The description as a text for comparisons: the component file's text and the panel's edits.
+    std::string DescriptionKey() const;
+    // What the generated unit depends on: the stored description, every header field, the target.
+    std::string UnitKey() const;
+    // The memo grows with the client area; the other controls keep their places.
+    void LayOutMemo();
+    // The client area's size kept in the settings (120-dpi pixels, "WIDTHxHEIGHT").
+    static QSize ParseClientSize(const std::string& text);
+    std::string ClientSizeText() const;
+    void ApplyStoredSize();
     void SetDefaultEditColor(const QColor& color);
     // The exit handler of a control that has one (the type box and the four panel fields).
     std::function<void()> ExitHandlerOf(const QObject* control);
@@ -258,6 +313,21 @@ private:
     Target target_ = Target::Delphi5;
     QString savedUnitFile_;  // the last unit Save Code As wrote, for the package beside it
     int commandDepth_ = 0;   // RunCommand nesting: handlers that a handler sets off run inside it
+    // The user's work: the description's text when last opened or saved (none before start-up is
+    // over), the unit's inputs when the memo was last generated, and the state of the memo.
+    bool tracking_ = false;
+    std::string savedKey_;
+    std::string generatedKey_;
+    bool codeGenerated_ = false;     // the memo holds a generated unit (maybe edited since)
+    bool codeEditedByHand_ = false;  // the user typed into the memo since it was last generated
+    bool settingCode_ = false;       // the memo's text is being replaced by the program
+    bool savingForExit_ = false;     // Save Code As keeps the memo as it is, asking nothing
+    bool saveEnabled_ = false;       // Open or Generate Code enabled Save (New disables it)
+    Target codeTarget_ = Target::Delphi5;       // the target the memo's unit was generated for
+    Target savedUnitTarget_ = Target::Delphi5;  // the target of the unit in savedUnitFile_
+    QRect memoStart_;                           // the memo's rectangle at start-up
+    QSize clientStart_;
+    QSize storedSize_;  // from the settings, 120-dpi pixels; invalid when none was stored
     // Set by an Open that failed part-way: Save then asks for a name, as Save As does, instead of
     // writing the partial description over the file it came from.
     bool saveAsksForName_ = false;

@@ -131,6 +131,7 @@ void TWfoldForm::SaveComponentFile(const QString& fileName) {
     const std::string path = FileSystemPath(fileName);
     const std::string folder = std::filesystem::absolute(path).parent_path().string();
     WriteFileAtomic(path, WriteComponentText(header, Description, folder));
+    MarkDescriptionSaved();
 }
 
 namespace {
@@ -163,6 +164,7 @@ bool TWfoldForm::ImportComponentFile(const QString& fileName) {
 // --- the five commands ---
 
 void TWfoldForm::OpenMenuItemClick() {
+    if (!MayDropWork()) return;
     const QString nameBefore = OpenDialog.FileName;
     ConfigureOpenDialog(OpenDialog);
     OpenDialog.FileName = kAnyComponentFile;
@@ -222,6 +224,7 @@ void TWfoldForm::OpenComponentFile(const QString& f) {
         for (const std::string& missing : MissingIconFiles(Description.Icon))
             ShowMessage(QFile::decodeName(QByteArray::fromStdString(MissingIconMessage(missing))));
     }
+    MarkDescriptionSaved();
 }
 
 void TWfoldForm::ImportMenuItemClick() {
@@ -255,6 +258,7 @@ void TWfoldForm::SaveAsMenuItemClick() {
 
 void TWfoldForm::SaveCodeAsMenuItemClick() {
     if (CodeMemo->document()->isEmpty()) return;
+    if (!CodeReadyToSave()) return;
     ConfigureSaveCodeAsDialog(SaveCodeAsDialog);
     // The compilers want the file named after the unit: the dialog offers that name, in the
     // folder of the name it held.
@@ -291,6 +295,7 @@ void TWfoldForm::SaveCodeAsMenuItemClick() {
                            EncodeForTarget(target_, GenerateRegistrationUnit(header, target_, fileStem))});
     for (const OutputFile& file : outputs) WriteFileAtomic(file.Path, file.Bytes);
     savedUnitFile_ = SaveCodeAsDialog.FileName;
+    MarkCodeSaved();
     // Written as asked, but the compilers look for the unit in a file of its name.
     const QString unitInFile = unit.isEmpty() ? FromAnsi(unitName) : unit;
     if (const std::string warning = UnitFileNameWarning(ToAnsi(chosen.completeBaseName()), ToAnsi(unitInFile));

@@ -93,11 +93,7 @@ void TWfoldForm::SetTarget(Target target) {
 // design-time package takes that name with "_dsgn" after it.
 void TWfoldForm::SaveLazarusPackageAsMenuItemClick() {
     if (!RowOf(target_).WritesPackage) return;
-    if (savedUnitFile_.isEmpty() || !QFileInfo::exists(savedUnitFile_)) {
-        ShowMessage(QStringLiteral(
-            "Save the unit first (File, Save Code As ...): the package lists it by its file."));
-        return;
-    }
+    if (!LazarusUnitSaved()) return;
     const QFileInfo unitFile(savedUnitFile_);
     const UnitHeader header = HeaderFields();
     const std::string unitName = UnitNameOf(header.ComponentName);

@@ -7,7 +7,7 @@ case $wfoldc in /*) ;; *) wfoldc=$(pwd)/$wfoldc ;; esac
 export TZ=UTC LC_ALL=C
 unset SOURCE_DATE_EPOCH
 
-tmp=$(mktemp -d /tmp/wfoldc-test.XXXXXX) || exit 1
+tmp=$(mktemp -d "${TMPDIR:-/tmp}"/wfoldc-test.XXXXXX) || exit 1
 trap 'rm -rf "$tmp"' EXIT
 # texts not given as options come from the editor's settings store: never the real user's
 export XDG_CONFIG_HOME="$tmp/config"

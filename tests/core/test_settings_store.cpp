@@ -80,26 +80,28 @@ StepRun Write(KeyScript& script, const StoredSettings& settings) {
 }
 
 const std::vector<std::string> kAllReads = {"read Author", "read Email", "read Copyright", "read Path",
-                                            "read Target"};
+                                            "read Target", "read Size"};
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-TEST(SettingsRead, ReadsTheFiveValuesInOrderAndIgnoresEmptyOnes) {
+TEST(SettingsRead, ReadsTheSixValuesInOrderAndIgnoresEmptyOnes) {
     KeyScript script;
     script.values = {{"Author", "Ann"},
                      {"Email", ""},
                      {"Copyright", "(c) Ann"},
                      {"Path", "/home/ann/box.cpt"},
-                     {"Target", "lazarus"}};
+                     {"Target", "lazarus"},
+                     {"Size", "700x520"}};
     const StepRun run = Read(script);
     EXPECT_EQ(run.settings.Author, "Ann");
     EXPECT_EQ(run.settings.Email, "quenby@example.org");  // stored empty: the default stays
     EXPECT_EQ(run.settings.Copyright, "(c) Ann");
     EXPECT_EQ(run.settings.Path, "/home/ann/box.cpt");
     EXPECT_EQ(run.settings.Target, "lazarus");
+    EXPECT_EQ(run.settings.WindowSize, "700x520");
     EXPECT_EQ(run.log, Concat(Concat({"create", kOpen}, kAllReads), {"close", "free"}));
 }
 
@@ -127,17 +129,18 @@ TEST(SettingsRead, AFailureKeepsWhatWasReadBeforeIt) {
                                                        {"Email", "ann@x.org"},
                                                        {"Copyright", "(c) Ann"},
                                                        {"Path", "/p.cpt"},
-                                                       {"Target", "delphi"}};
-    const std::vector<std::string> names = {"Author", "Email", "Copyright", "Path", "Target"};
+                                                       {"Target", "delphi"},
+                                                       {"Size", "700x520"}};
+    const std::vector<std::string> names = {"Author", "Email", "Copyright", "Path", "Target", "Size"};
     for (std::size_t failing = 0; failing < names.size(); ++failing) {
         KeyScript script;
         script.values = stored;
         script.readThrowsAt = names[failing];
         const StepRun run = Read(script);
         const StoredSettings& s = run.settings;
-        const std::vector<std::string> got = {s.Author, s.Email, s.Copyright, s.Path, s.Target};
+        const std::vector<std::string> got = {s.Author, s.Email, s.Copyright, s.Path, s.Target, s.WindowSize};
         const StoredSettings d = Defaults();
-        const std::vector<std::string> defaults = {d.Author, d.Email, d.Copyright, d.Path, d.Target};
+        const std::vector<std::string> defaults = {d.Author, d.Email, d.Copyright, d.Path, d.Target, d.WindowSize};
         for (std::size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(got[i], i < failing ? stored.at(names[i]) : defaults[i])
                 << names[failing] << " fails, " << names[i];
@@ -174,13 +177,13 @@ TEST(SettingsRead, FailuresWhileOpeningOrClosingAreReadFailures) {
     EXPECT_EQ(shown.back(), "Problem: could not open the Registry !");
 }
 
-TEST(SettingsWrite, WritesTheFiveTextsInOrderEmptyOnesIncluded) {
+TEST(SettingsWrite, WritesTheSixTextsInOrderEmptyOnesIncluded) {
     KeyScript script;
     script.values = {{"Author", "Old"}};
-    const StepRun run = Write(script, {"", "e@x", "(c) \xA9", "*.cpt", "lazarus"});
+    const StepRun run = Write(script, {"", "e@x", "(c) \xA9", "*.cpt", "lazarus", "700x520"});
     EXPECT_EQ(run.log, (std::vector<std::string>{"create", kOpen, "write Author=", "write Email=e@x",
                                                  "write Copyright=(c) \xA9", "write Path=*.cpt",
-                                                 "write Target=lazarus", "close", "free"}));
+                                                 "write Target=lazarus", "write Size=700x520", "close", "free"}));
     EXPECT_EQ(script.values.at("Author"), "");
 
     // a cleared author is stored empty and the next start keeps the default
@@ -216,7 +219,7 @@ TEST(SettingsWrite, AFailureKeepsWhatWasWrittenBeforeIt) {
     KeyScript closing;
     closing.closeThrows = true;
     const StepRun closed = Write(closing, {"Ann", "e", "c", "p"});
-    EXPECT_EQ(closing.values.size(), 5u);
+    EXPECT_EQ(closing.values.size(), 6u);  // every value written before the close failed
     EXPECT_EQ(closed.log.back(), "message Exception Error: could not write to the Registry !");
 }
 

@@ -41,6 +41,16 @@ bool FakeDialogs::RunFileDialog(QWidget*, FileDialogState& state) {
     return true;
 }
 
+int FakeDialogs::Choose(QWidget*, const QString& text, const QStringList& buttons) {
+    ChoiceTexts.append(text);
+    ChoiceButtons.append(buttons);
+    if (ChoiceAnswers.isEmpty()) {
+        QTest::qFail(qPrintable("unexpected question box: " + text), __FILE__, __LINE__);
+        return static_cast<int>(buttons.size()) - 1;  // Cancel
+    }
+    return ChoiceAnswers.dequeue();
+}
+
 namespace {
 class FakeKey : public RegistryKey {
 public:

@@ -28,14 +28,18 @@ public:
     QString Input(QWidget* parent, const QString& title, const QString& prompt) override;
     ConfirmAnswer Confirm(QWidget* parent, const QString& title, const QString& text, int helpContext) override;
     bool RunFileDialog(QWidget* parent, FileDialogState& state) override;
+    int Choose(QWidget* parent, const QString& text, const QStringList& buttons) override;
 
     QStringList Messages;                 // every message box text, in order
     QStringList InputTitles, InputPrompts;
     QStringList ConfirmTexts;
     QList<FileDialogState> FileDialogsShown;  // state as each dialog opened
+    QStringList ChoiceTexts;                  // every question box's text
+    QList<QStringList> ChoiceButtons;         // and its buttons
 
     QQueue<QString> InputAnswers;         // what each input box returns
     QQueue<ConfirmAnswer> ConfirmAnswers;
+    QQueue<int> ChoiceAnswers;            // the index of the button each question box gets
     // Each entry: the path the user picks, or nullopt for Cancel.
     QQueue<std::optional<QString>> FileAnswers;
     // Runs when a message box would be shown (e.g. to check the window's state at that moment).

@@ -46,7 +46,7 @@ QStringList Items(const QComboBox* box) {
 // Everything of the window that Open sets or leaves, as one comparable text.
 QStringList Observed(const TWfoldForm& w, const FakeDialogs& dialogs) {
     QStringList s;
-    s << "caption " + w.windowTitle()
+    s << "caption " + Caption(w)
       << "header " + w.ComponentNameEdit->text() + "|" + w.AncestorComboBox->currentText() + "|" +
              w.PaletteEdit->text();
     s << "open " + w.OpenDialog.FileName << "save " + w.SaveDialog.FileName
@@ -146,7 +146,7 @@ private slots:
         const QString box = QDir(dir.path()).filePath("Box.cpt");
         WriteBytes(box, kBoxFile);
         OpenFromCommandLine(*w.form, box);
-        QCOMPARE(w->windowTitle(), "Wfold - " + box);
+        QCOMPARE(Caption(*w.form), "Wfold - " + box);
         QCOMPARE(w->ComponentNameEdit->text(), QString("TFruitBox"));
         QCOMPARE(Items(w->PropertyComboBox), (QStringList{"Fruit", "Size"}));
         QVERIFY(w->SaveMenuItem->isEnabled() && w->DefaultEdit->isEnabled());
@@ -166,7 +166,7 @@ private slots:
         OpenFromCommandLine(*w.form, other);
         QCOMPARE(w.fake.dialogs.Messages, QStringList{"This is not one of my files !"});
         // Refused at its first line, as Open refuses it: the window stays as start-up left it.
-        QCOMPARE(w->windowTitle(), QString("Wrenfold 1.0"));
+        QCOMPARE(Caption(*w.form), QString("Wrenfold 1.0"));
         QCOMPARE(w->SaveDialog.FileName, QString());
         QCOMPARE(w->ComponentNameEdit->text(), QString("TYourComponent"));
         QVERIFY(!w->SaveMenuItem->isEnabled());
@@ -178,7 +178,7 @@ private slots:
         w.fake.dialogs.Messages.clear();
         OpenFromCommandLine(*w.form, cut);
         QCOMPARE(w.fake.dialogs.Messages, QStringList{"Sorry - something went badly wrong !"});
-        QCOMPARE(w->windowTitle(), "Wfold - " + cut);
+        QCOMPARE(Caption(*w.form), "Wfold - " + cut);
         QCOMPARE(w->ComponentNameEdit->text(), QString("TFruitBox"));
         QCOMPARE(w.D().NewTypeList.Count(), std::size_t(1));
     }
@@ -197,7 +197,7 @@ private slots:
                  QStringList{name + "\nFile not found.\nPlease verify the correct file name was given."});
         w.fake.dialogs.Messages.clear();
         QCOMPARE(Observed(*w.form, w.fake.dialogs), before);
-        QCOMPARE(w->windowTitle(), QString("Wrenfold 1.0"));
+        QCOMPARE(Caption(*w.form), QString("Wrenfold 1.0"));
         QVERIFY(!w->SaveMenuItem->isEnabled());
     }
 };

@@ -23,6 +23,7 @@
 #include "persistence/file_io.h"
 #include "tests/ui/fake_platform.h"
 #include "tests/ui/ui_test_registry.h"
+#include "tests/ui/window_fixture.h"
 #include "ui/platform/platform_qt.h"
 #include "ui/platform/text.h"
 #include "ui/wfold1.h"
@@ -166,6 +167,9 @@ public:
     ConfirmAnswer Confirm(QWidget* parent, const QString& title, const QString& text, int help) override {
         return fake_.Confirm(parent, title, text, help);
     }
+    int Choose(QWidget* parent, const QString& text, const QStringList& buttons) override {
+        return fake_.Choose(parent, text, buttons);
+    }
     bool RunFileDialog(QWidget* parent, FileDialogState& state) override {
         return real_.RunFileDialog(parent, state);
     }
@@ -258,7 +262,7 @@ private slots:
         QCOMPARE(shown.HelpContext, 380);
 
         QCOMPARE(dialogs().Messages, QStringList());
-        QCOMPARE(w().windowTitle(), "Wfold - " + box);
+        QCOMPARE(Caption(w()), "Wfold - " + box);
         QCOMPARE(w().OpenDialog.FileName, box);
         QCOMPARE(w().SaveDialog.FileName, box);
         QCOMPARE(w().SaveCodeAsDialog.FileName, Path("Box.pas"));
@@ -303,7 +307,7 @@ private slots:
 
         dialogs().FileAnswers.enqueue(std::nullopt);
         Choose(w().OpenMenuItem);
-        QCOMPARE(w().windowTitle(), "Wfold - " + box);
+        QCOMPARE(Caption(w()), "Wfold - " + box);
         QCOMPARE(PropertyNames(w().Description), QStringList({"Fruit", "Size"}));
         QCOMPARE(w().SaveDialog.FileName, box);
         QVERIFY(PanelEnabled(w()));
@@ -368,7 +372,7 @@ private slots:
         QVERIFY(w().TypeComboBox->findText("TGone") < 0);
         for (const QString& t : types) QCOMPARE(w().TypeComboBox->findText(t) >= 0, true);
         // The window points at the rejected file, Save is on, the panel is off.
-        QCOMPARE(w().windowTitle(), "Wfold - " + bad);
+        QCOMPARE(Caption(w()), "Wfold - " + bad);
         QCOMPARE(w().SaveDialog.FileName, bad);
         QCOMPARE(w().SaveCodeAsDialog.FileName, Path("Bad.pas"));
         QVERIFY(SaveAndCopyEnabled(w()));
@@ -431,14 +435,17 @@ private slots:
         else
             WriteBytes(bad, bytes);
 
-        // Fresh work: never saved, Save and Copy off, the panel on and showing an unstored edit.
+        // Fresh work: never saved, Copy off, the panel on and showing an unstored edit. The user
+        // lets it go, but the file is refused: the work stays, still modified and ready to save.
         NewProperty("Size");
         PickType("Double");
         w().DefaultEdit->setText("4");
+        dialogs().ChoiceAnswers.enqueue(1);  // Discard
         Open(bad);
         QCOMPARE(dialogs().Messages, QStringList({message}));
-        QCOMPARE(w().windowTitle(), QString("Wrenfold 1.0"));
-        QVERIFY(!w().SaveMenuItem->isEnabled() && !w().SaveAsMenuItem->isEnabled() &&
+        QCOMPARE(Caption(w()), QString("Wrenfold 1.0"));
+        QVERIFY(w().isWindowModified());
+        QVERIFY(w().SaveMenuItem->isEnabled() && w().SaveAsMenuItem->isEnabled() &&
                 !w().CopyMenuItem->isEnabled());
         QCOMPARE(w().SaveDialog.FileName, QString());
         QCOMPARE(w().SaveCodeAsDialog.FileName, QString());
@@ -456,7 +463,7 @@ private slots:
         dialogs().FileAnswers.enqueue(mine);
         Choose(w().SaveAsMenuItem);
         Open(bad);
-        QCOMPARE(w().windowTitle(), "Wfold - " + mine);
+        QCOMPARE(Caption(w()), "Wfold - " + mine);
         QCOMPARE(w().OpenDialog.FileName, mine);  // the settings store keeps the work's file
         QCOMPARE(w().SaveDialog.FileName, mine);
         QCOMPARE(w().SaveCodeAsDialog.FileName, Path("Mine.pas"));
@@ -498,7 +505,7 @@ private slots:
                    "TFruit,0,[x..y]\r\nTNut,1,Hazel, Pecan\r\nSize,4,Word\r\n\r\n[Properties]\r\n"
                    "Size,Word,1,,,,F,F,F\r\nWeight,Integer,3,,SetWeight,,T,F,F\r\n"
                    "Weight,String,'x',,,,F,F,F\r\nDepth,Double,2.5,,,,F,F,F\r\n\r\n[End]\r\n");
-        const QString caption = w().windowTitle();
+        const QString caption = Caption(w());
         Import(more);
 
         QCOMPARE(dialogs().Messages, QStringList());
@@ -524,7 +531,7 @@ private slots:
 
         // Header, caption and the save dialogs' names stay.
         QCOMPARE(w().ComponentNameEdit->text(), QString("TFruitBox"));
-        QCOMPARE(w().windowTitle(), caption);
+        QCOMPARE(Caption(w()), caption);
         QCOMPARE(w().SaveDialog.FileName, box);
         QCOMPARE(w().SaveCodeAsDialog.FileName, Path("Box.pas"));
         QVERIFY(PanelEnabled(w()));
@@ -590,7 +597,7 @@ private slots:
 
         QCOMPARE(ReadBytes(unit1), QByteArray("[Wrenfold 1.0]\r\nTBox\r\nTComponent\r\nSamples\r\n\r\n"
                                               "[NewTypes]\r\n\r\n[Properties]\r\n\r\n[End]\r\n"));
-        QCOMPARE(w().windowTitle(), "Wfold - " + unit1);
+        QCOMPARE(Caption(w()), "Wfold - " + unit1);
         QCOMPARE(w().OpenDialog.FileName, unit1);
         QCOMPARE(w().SaveDialog.FileName, unit1);
         QCOMPARE(w().SaveCodeAsDialog.FileName, Path("unit1.pas"));
@@ -619,7 +626,7 @@ private slots:
         QCOMPARE(dialogs().FileDialogsShown.last().Title, QString("Save Component As"));
         QCOMPARE(dialogs().FileDialogsShown.last().FileName, QString());
         QCOMPARE(ReadBytes(unit1), saved);
-        QCOMPARE(w().windowTitle(), QString("Wrenfold 1.0"));
+        QCOMPARE(Caption(w()), QString("Wrenfold 1.0"));
         QCOMPARE(w().SaveDialog.FileName, QString());
     }
 
@@ -643,7 +650,7 @@ private slots:
             Choose(w().SaveAsMenuItem);
             QCOMPARE(dialogs().Messages.size(), 2);
             QVERIFY(!QFile::exists(other));
-            QCOMPARE(w().windowTitle(), "Wfold - " + other);
+            QCOMPARE(Caption(w()), "Wfold - " + other);
             QCOMPARE(w().OpenDialog.FileName, box);
             QCOMPARE(w().SaveCodeAsDialog.FileName, Path("Box.pas"));
 
@@ -698,8 +705,9 @@ private slots:
         QVERIFY(w().Description.Icon.Path36.empty());
         QCOMPARE(dialogs().Messages.size(), 1);  // nothing about the other file's icon
 
-        // Open of a file without an icon leaves none
+        // Open of a file without an icon leaves none (the imported records are let go)
         WriteBytes(other, kBoxFile);
+        dialogs().ChoiceAnswers.enqueue(1);
         Open(other);
         QVERIFY(w().Description.Icon.Empty());
         Choose(w().SaveMenuItem);
@@ -774,7 +782,7 @@ private slots:
         dialogs().FileAnswers.enqueue(chosen);
         Choose(w().SaveAsMenuItem);
         QCOMPARE(dialogs().Messages, QStringList());
-        QCOMPARE(w().windowTitle(), "Wfold - " + chosen);
+        QCOMPARE(Caption(w()), "Wfold - " + chosen);
         QCOMPARE(w().SaveDialog.FileName, chosen);
         QCOMPARE(w().SaveCodeAsDialog.FileName, code);
     }
@@ -912,11 +920,11 @@ private slots:
         QVERIFY(memo.contains("  SysUtils, Classes, Graphics, Controls, Forms, Dialogs;\n"));
         QVERIFY(!memo.contains("Register"));
 
-        // No unit saved yet: the package has nothing to list.
+        // No unit saved yet: the package has nothing to list; the user does not save the unit now.
+        dialogs().ChoiceAnswers.enqueue(1);
         Choose(w().SaveLazarusPackageAsMenuItem);
-        QCOMPARE(dialogs().Messages.size(), 1);
+        QCOMPARE(dialogs().ChoiceTexts.size(), 1);
         QVERIFY(dialogs().FileDialogsShown.isEmpty());
-        dialogs().Messages.clear();
 
         const QString unit = Path("Dial.pas");
         dialogs().FileAnswers.enqueue(unit);
@@ -1021,7 +1029,7 @@ private slots:
         Choose(w().SaveAsMenuItem);
         const QString box = Path("Box.cpt");
         QCOMPARE(driver.Seen, QStringList({"dialog: Save Component As"}));
-        QCOMPARE(w().windowTitle(), "Wfold - " + box);
+        QCOMPARE(Caption(w()), "Wfold - " + box);
         QVERIFY(ReadBytes(box).contains("\r\nSize,Double,"));
 
         Choose(w().NewMenuItem);

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTimer>
 #include <stdexcept>
@@ -40,7 +41,7 @@ private slots:
     void cleanup() { w.Reset(); }
 
     void startUpState() {
-        QCOMPARE(w->windowTitle(), QString("Wrenfold 1.0"));
+        QCOMPARE(Caption(*w.form), QString("Wrenfold 1.0"));
         QCOMPARE(w->ComponentNameEdit->text(), QString("TYourComponent"));
         QCOMPARE(w->AncestorComboBox->currentText(), QString("TComponent"));
         QCOMPARE(w->PaletteEdit->text(), QString("Samples"));
@@ -63,7 +64,7 @@ private slots:
                            static_cast<QWidget*>(w->SetFunctionCheckBox), static_cast<QWidget*>(w->SetFunctionEdit)})
             QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
         QCOMPARE(w.fake.registry.Log, (QStringList{"open", "read Author", "read Email", "read Copyright",
-                                                   "read Path", "read Target", "close"}));
+                                                   "read Path", "read Target", "read Size", "close"}));
     }
 
     void layout_data() {
@@ -112,15 +113,20 @@ private slots:
 
     void windowFrame() {
         QCOMPARE(w->centralWidget()->size(), QSize(Scale120(591), Scale120(473)));
-        QCOMPARE(w->minimumSize(), w->maximumSize());  // single fixed border
+        // The start-up size is the smallest; the window may grow.
+        QCOMPARE(w->centralWidget()->minimumSize(), QSize(Scale120(591), Scale120(473)));
+        QVERIFY(w->maximumWidth() > w->width() && w->maximumHeight() > w->height());
+        QCOMPARE(w->ContextHelpFor(w->Label6), 10);  // no number of its own: the window's
         QCOMPARE(TWfoldForm::HelpContextOf(w.form.get()), 10);
-        QCOMPARE(w->Label11->text(), QString("[0..             ] of "));
+        // "[0..", the blanks the field sits in, "] of "
+        QVERIFY(QRegularExpression("^\\[0\\.\\. +\\] of $").match(w->Label11->text()).hasMatch());
         QCOMPARE(w->ArrayCheckBox->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
         QVERIFY(w->CodeMemo->lineWrapMode() == QPlainTextEdit::WidgetWidth);
         QCOMPARE(w->CodeMemo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         // The size field sits in the gap of the "[0..  ] of" label.
         const int gapStart = w->Label11->x() + w->Label11->fontMetrics().horizontalAdvance("[0..");
-        const int gapEnd = w->Label11->x() + w->Label11->fontMetrics().horizontalAdvance("[0..             ");
+        const QString caption = w->Label11->text();
+        const int gapEnd = w->Label11->x() + w->Label11->fontMetrics().horizontalAdvance(caption.left(caption.indexOf(']')));
         QVERIFY(w->ArraySizeEdit->x() >= gapStart - 2);
         QVERIFY(w->ArraySizeEdit->geometry().right() <= gapEnd + 2);
     }
@@ -286,8 +292,9 @@ private slots:
         w->GenerateCodeMenuItemClick();
         w->setWindowTitle("Wfold - /tmp/x.cpt");
 
+        w.fake.dialogs.ChoiceAnswers.enqueue(1);  // Save changes to TGauge? Discard
         ChooseMenu(w->MainMenu1, w->FileMenu, w->NewMenuItem);
-        QCOMPARE(w->windowTitle(), QString("Wrenfold 1.0"));
+        QCOMPARE(Caption(*w.form), QString("Wrenfold 1.0"));
         QCOMPARE(w->ComponentNameEdit->text(), QString("TYourComponent"));
         QCOMPARE(w->AuthorEdit->text(), QString("Somebody"));  // New leaves the author alone
         QCOMPARE(w->PropertyComboBox->count(), 0);
@@ -345,7 +352,7 @@ private slots:
         QTest::newRow("type box") << "TypeComboBox" << 60;
         QTest::newRow("ancestor (its edit part)") << "AncestorComboBox" << 200;
         QTest::newRow("button") << "DeleteThisTypeButton" << 100;
-        QTest::newRow("no number of its own: the window's") << "CopyrightEdit" << 10;
+        QTest::newRow("copyright: a topic of its own") << "CopyrightEdit" << 190;
     }
 
     void contextHelp() {
@@ -411,7 +418,7 @@ private slots:
         QVERIFY(w.fake.registry.Log.isEmpty());  // the settings are written when the window goes
         w.Close();
         QCOMPARE(w.fake.registry.Log, (QStringList{"open", "write Author", "write Email", "write Copyright",
-                                                   "write Path", "write Target", "close"}));
+                                                   "write Path", "write Target", "write Size", "close"}));
         QCOMPARE(w.fake.registry.Store["Author"], std::string("Wren"));
         QCOMPARE(w.fake.registry.Store["Email"], std::string());
         QCOMPARE(w.fake.registry.Store["Copyright"], std::string("Copyright \xA9 2001 Quenby"));
@@ -831,7 +838,7 @@ private slots:
         }
         QCOMPARE(result, 0);
         QCOMPARE(fake.registry.Log, (QStringList{"open", "write Author", "write Email", "write Copyright",
-                                                 "write Path", "write Target", "close"}));
+                                                 "write Path", "write Target", "write Size", "close"}));
     }
 };
 

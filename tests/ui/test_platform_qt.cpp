@@ -332,7 +332,7 @@ private slots:
     // Every help context number that a window, control, menu item or dialog of the program names.
     void everyNamedContextHasATopic() {
         const QList<int> named = {10,  20,  30,  40,  50,  60,  70,  80,  90,  100, 110,  120,  130,
-                                  140, 150, 160, 170, 180, 200, 210, 220, 230, 430, 250,  260,  270,
+                                  140, 150, 160, 170, 180, 190, 200, 210, 220, 230, 430, 250,  260,  270,
                                   280, 290, 300, 310, 320, 330, 340, 350, 360, 370, 440,  460,  380,
                                   390, 441, 2000, 3000, 3010, 3020, 3030, 3040, 3060, 3070, 3080, 3090};
         const QList<int> topics = HelpViewer::TopicNumbers();
@@ -373,6 +373,29 @@ private slots:
         QVERIFY(BrowserText(viewer).startsWith(heading));
     }
 
+    void escAndTheCloseButtonCloseTheWindow_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("Esc") << true;
+        QTest::newRow("Close button") << false;
+    }
+    void escAndTheCloseButtonCloseTheWindow() {
+        QFETCH(bool, byKey);
+        HelpViewer viewer;
+        viewer.WinHelp(kHelpFile, HELP_CONTEXT, 80);
+        QWidget* w = viewer.Window();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* find = w->findChild<QLineEdit*>(QStringLiteral("HelpFind"));
+        find->setFocus();
+        if (byKey)
+            QTest::keyClick(find, Qt::Key_Escape);
+        else
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("HelpClose")), Qt::LeftButton);
+        QVERIFY(!w->isVisible());
+        // and it opens again on the next request
+        viewer.WinHelp(kHelpFile, HELP_CONTEXT, 90);
+        QVERIFY(viewer.Window()->isVisible());
+    }
+
     void theWindowIsReused() {
         HelpViewer viewer;
         viewer.WinHelp(kHelpFile, HELP_CONTEXT, 80);
@@ -397,11 +420,28 @@ private slots:
         });
         QCOMPARE(titles, sorted);
 
-        QTest::keyClicks(viewer.Window()->findChild<QLineEdit*>(QStringLiteral("HelpFind")), QStringLiteral("sav"));
-        const QString found = browser->toPlainText();
-        QVERIFY(found.contains(QStringLiteral("Save Code As")));
-        QVERIFY(found.contains(QStringLiteral("Saving a component file")));
-        QVERIFY(!found.contains(QStringLiteral("Output Code")));
+        // Find: the topics whose title holds the word, then the other topics whose text mentions it.
+        auto* find = viewer.Window()->findChild<QLineEdit*>(QStringLiteral("HelpFind"));
+        QTest::keyClicks(find, QStringLiteral("sav"));
+        QString found = browser->toPlainText();
+        const qsizetype others = found.indexOf(QStringLiteral("Other topics that mention"));
+        QVERIFY(others > 0);
+        for (const char* title : {"Save Code As", "Saving a component file"}) {
+            const qsizetype at = found.indexOf(QLatin1String(title));
+            QVERIFY2(at >= 0 && at < others, title);
+        }
+        QVERIFY(found.indexOf(QStringLiteral("Output Code")) > others);  // its text says "Save Code As"
+
+        // A word that only the text of a topic holds.
+        find->clear();
+        QTest::keyClicks(find, QStringLiteral("licence"));
+        found = browser->toPlainText();
+        QVERIFY(found.contains(QStringLiteral("Copyright")));
+        QVERIFY(!found.contains(QStringLiteral("Topics whose title contains")));
+
+        find->clear();
+        QTest::keyClicks(find, QStringLiteral("zyxwv"));
+        QVERIFY(browser->toPlainText().contains(QStringLiteral("No topic mentions")));
     }
 
     // The help window opened from a modal box (a Help button, F1 in a dialog) takes clicks while the

@@ -29,6 +29,9 @@ public:
     ConfirmAnswer Confirm(QWidget* parent, const QString& title, const QString& text, int help) override {
         return real_.Confirm(parent, title, text, help);
     }
+    int Choose(QWidget* parent, const QString& text, const QStringList& buttons) override {
+        return fake_.Choose(parent, text, buttons);
+    }
     bool RunFileDialog(QWidget* parent, FileDialogState& state) override {
         return fake_.RunFileDialog(parent, state);
     }

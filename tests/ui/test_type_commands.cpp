@@ -437,6 +437,7 @@ private slots:
 
         // A name in the box whose record is gone.
         CreateType("TGone", 1, "A, B");
+        fp_->dialogs.ChoiceAnswers.enqueue(1);  // Save changes? Discard
         w().NewMenuItem->trigger();
         QCOMPARE(TypeCount(), 0);
         if (const int i = w().TypeComboBox->findText("TGone"); i >= 0) w().TypeComboBox->setCurrentIndex(i);

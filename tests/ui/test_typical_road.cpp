@@ -99,7 +99,7 @@ private slots:
         w.fake.dialogs.FileAnswers.enqueue(list);
         ChooseMenu(w->MainMenu1, w->FileMenu, w->OpenMenuItem);
         QCOMPARE(w.fake.dialogs.Messages, QStringList{"This is not one of my files !"});
-        QCOMPARE(w->windowTitle(), "Wfold - " + cpt);
+        QCOMPARE(Caption(*w.form), "Wfold - " + cpt);
         QCOMPARE(w->PropertyComboBox->count(), 2);
         ChooseMenu(w->MainMenu1, w->FileMenu, w->SaveMenuItem);
         QCOMPARE(read(cpt), saved);

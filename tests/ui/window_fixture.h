@@ -87,4 +87,9 @@ inline void ChooseMenu(QMenuBar* bar, QMenu* menu, QAction* item) {
 
 inline std::string Ansi(const QString& s) { return ToAnsi(s); }
 
+// The window's caption without the placeholder of its modified mark.
+inline QString Caption(const QWidget& window) {
+    return window.windowTitle().remove(QStringLiteral("[*]"));
+}
+
 }  // namespace wfold::test

@@ -60,6 +60,10 @@ public:
                                   int helpContext) = 0;
     // Runs a file dialog; true when the user confirmed (state.FileName then holds the path).
     virtual bool RunFileDialog(QWidget* parent, FileDialogState& state) = 0;
+    // A question box with a question icon and one button per text, in order; the first is the
+    // default button, the last is the one Esc and the close box press (Cancel). Gives the index of
+    // the button pressed.
+    virtual int Choose(QWidget* parent, const QString& text, const QStringList& buttons) = 0;
 };
 
 class HelpSystem {

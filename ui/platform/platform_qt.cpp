@@ -102,6 +102,25 @@ ConfirmAnswer QtDialogs::Confirm(QWidget* parent, const QString& title, const QS
     return box.clickedButton() == box.button(QMessageBox::Yes) ? ConfirmAnswer::Yes : ConfirmAnswer::No;
 }
 
+int QtDialogs::Choose(QWidget* parent, const QString& text, const QStringList& buttons) {
+    QMessageBox box(QMessageBox::Question, kApplicationTitle, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton*> made;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const bool last = i + 1 == buttons.size();
+        const auto role = i == 0 ? QMessageBox::AcceptRole
+                          : last ? QMessageBox::RejectRole
+                                 : QMessageBox::DestructiveRole;
+        made.append(box.addButton(buttons[i], role));
+    }
+    if (made.isEmpty()) return -1;
+    if (auto* first = qobject_cast<QPushButton*>(made.first())) box.setDefaultButton(first);
+    box.setEscapeButton(made.last());
+    box.exec();
+    const qsizetype chosen = made.indexOf(box.clickedButton());
+    return static_cast<int>(chosen < 0 ? made.size() - 1 : chosen);
+}
+
 // ---------------------------------------------------------------------------------------------
 // File dialogs
 
@@ -204,6 +223,15 @@ QString TitleOf(const QString& html) {
     return m.hasMatch() ? QTextDocumentFragment::fromHtml(m.captured(1)).toPlainText().simplified() : QString();
 }
 
+// The plain text of a topic's body, read once per topic.
+const QString& TopicText(int context) {
+    static QMap<int, QString> texts;
+    auto it = texts.find(context);
+    if (it == texts.end())
+        it = texts.insert(context, QTextDocumentFragment::fromHtml(ReadResource(TopicResource(context))).toPlainText());
+    return *it;
+}
+
 // The text browser of the help window: serves the generated index page beside the bundled ones.
 class HelpBrowser : public QTextBrowser {
 public:
@@ -221,24 +249,38 @@ private:
             QString title;
             int context;
         };
-        QList<Entry> entries;
+        // Topics whose title holds the word first, then those whose text mentions it.
+        QList<Entry> byTitle, byText;
         for (int n : HelpViewer::TopicNumbers()) {
             const QString t = HelpViewer::TopicTitle(n);
-            if (filter.isEmpty() || t.contains(filter, Qt::CaseInsensitive)) entries.append({t, n});
+            if (filter.isEmpty() || t.contains(filter, Qt::CaseInsensitive)) byTitle.append({t, n});
+            else if (TopicText(n).contains(filter, Qt::CaseInsensitive)) byText.append({t, n});
         }
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-            const int c = QString::compare(a.title, b.title, Qt::CaseInsensitive);
-            return c != 0 ? c < 0 : a.context < b.context;
-        });
+        for (QList<Entry>* entries : {&byTitle, &byText})
+            std::sort(entries->begin(), entries->end(), [](const Entry& a, const Entry& b) {
+                const int c = QString::compare(a.title, b.title, Qt::CaseInsensitive);
+                return c != 0 ? c < 0 : a.context < b.context;
+            });
+        const auto list = [](const QList<Entry>& entries) {
+            QString html = QStringLiteral("<ul>");
+            for (const Entry& e : entries)
+                html += QStringLiteral("<li><a href=\"%1\">%2</a></li>")
+                            .arg(HelpViewer::TopicUrl(e.context).toString(), e.title.toHtmlEscaped());
+            return html + QStringLiteral("</ul>");
+        };
         QString html = QStringLiteral("<html><head><title>Index</title></head><body><h2>Index</h2>");
-        if (!filter.isEmpty())
-            html += QStringLiteral("<p>Topics whose title contains \"%1\":</p>").arg(filter.toHtmlEscaped());
-        if (entries.isEmpty()) html += QStringLiteral("<p>No topic found.</p>");
-        html += QStringLiteral("<ul>");
-        for (const Entry& e : entries)
-            html += QStringLiteral("<li><a href=\"%1\">%2</a></li>")
-                        .arg(HelpViewer::TopicUrl(e.context).toString(), e.title.toHtmlEscaped());
-        html += QStringLiteral("</ul><p><a href=\"%1\">Contents</a></p></body></html>").arg(HelpViewer::ContentsUrl().toString());
+        const QString word = filter.toHtmlEscaped();
+        if (filter.isEmpty()) {
+            html += list(byTitle);
+        } else if (byTitle.isEmpty() && byText.isEmpty()) {
+            html += QStringLiteral("<p>No topic mentions \"%1\".</p>").arg(word);
+        } else {
+            if (!byTitle.isEmpty())
+                html += QStringLiteral("<p>Topics whose title contains \"%1\":</p>").arg(word) + list(byTitle);
+            if (!byText.isEmpty())
+                html += QStringLiteral("<p>Other topics that mention \"%1\":</p>").arg(word) + list(byText);
+        }
+        html += QStringLiteral("<p><a href=\"%1\">Contents</a></p></body></html>").arg(HelpViewer::ContentsUrl().toString());
         return html;
     }
 };
@@ -260,6 +302,8 @@ struct HelpViewer::Impl {
         auto* index = new QPushButton(QStringLiteral("&Index"), w);
         auto* back = new QPushButton(QStringLiteral("&Back"), w);
         auto* forward = new QPushButton(QStringLiteral("&Forward"), w);
+        auto* close = new QPushButton(QStringLiteral("C&lose"), w);
+        close->setObjectName(QStringLiteral("HelpClose"));
         auto* findLabel = new QLabel(QStringLiteral("&Find:"), w);
         find = new OneLineEdit(w);
         find->setObjectName(QStringLiteral("HelpFind"));
@@ -279,6 +323,8 @@ struct HelpViewer::Impl {
         bar->addSpacing(12);
         bar->addWidget(findLabel);
         bar->addWidget(find, 1);
+        bar->addSpacing(12);
+        bar->addWidget(close);
         auto* layout = new QVBoxLayout(w);
         layout->addLayout(bar);
         layout->addWidget(browser, 1);
@@ -289,6 +335,11 @@ struct HelpViewer::Impl {
         QObject::connect(index, &QPushButton::clicked, b, [this] { ShowIndex({}); });
         QObject::connect(back, &QPushButton::clicked, b, &QTextBrowser::backward);
         QObject::connect(forward, &QPushButton::clicked, b, &QTextBrowser::forward);
+        QObject::connect(close, &QPushButton::clicked, w, &QWidget::close);
+        // Esc closes the help window from any of its controls, as it closes a dialog.
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), w);
+        escape->setContext(Qt::WindowShortcut);
+        QObject::connect(escape, &QShortcut::activated, w, &QWidget::close);
         QObject::connect(b, &QTextBrowser::backwardAvailable, back, &QWidget::setEnabled);
         QObject::connect(b, &QTextBrowser::forwardAvailable, forward, &QWidget::setEnabled);
         back->setEnabled(false);

@@ -24,6 +24,7 @@ public:
     // F1 in the dialog asks for the state's help context. A name without a folder opens in the
     // folder of the last confirmed dialog (the working folder at first).
     bool RunFileDialog(QWidget* parent, FileDialogState& state) override;
+    int Choose(QWidget* parent, const QString& text, const QStringList& buttons) override;
 
     // Object names of the controls of the input box, for tests.
     static constexpr const char* kInputEditName = "InputEdit";
@@ -35,8 +36,9 @@ private:
 
 // Help commands answered by an in-app help window over the HTML topics bundled as resources
 // (ui/help): one topic per help context number, a contents page and an alphabetical index with a
-// search field. The window is created on the first request and reused; it stays usable while a
-// modal dialog is open.
+// search field (Find lists the topics whose title holds the word, then those whose text does). The
+// window is created on the first request and reused; it stays usable while a modal dialog is open;
+// Esc and its Close button close it.
 class HelpViewer : public HelpSystem {
 public:
     HelpViewer();
