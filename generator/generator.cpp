@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/ansi.h"
+#include "model/holding.h"
 
 namespace wfold {
 
@@ -530,12 +531,69 @@ struct PropertyPlan {
     bool Directive = false;
     bool KeepEmpty = false;
     std::string StoredFunction;  // the Is<Name>Stored function, when the row keeps values with one
+    // A member the ancestor already declares: re-published ("property Font;"), with no field and
+    // no accessors of its own.
+    bool Republish = false;
+    // How a Component or Class type is held (model/holding.h); an owned object's class to create;
+    // an event of the well-known table, its fire method (none when TControl or TWinControl has one
+    // of that name, or the name is taken).
+    THolding Holding = THolding::Value;
+    std::string CreateClass;
+    const TWellKnownType* Event = nullptr;
+    std::string FireMethod;
 };
+
+ClassLibrary LibraryOf(const TargetRow& row) {
+    return row.Id == Target::Lazarus ? ClassLibrary::Lazarus : ClassLibrary::Delphi;
+}
+
+// The plan of a re-published ancestor member or of a Component or Class type held otherwise than as
+// a plain value; false for every other property. Such a property is published, takes no stored
+// function and keeps nothing through DefineProperties. An owned object and a reference always have
+// a Set procedure (the user's, or Set<Name>); an event is read and written through its field.
+template <class MakeName>
+bool PlanHolding(const TProperty& p, PropertyPlan& plan, const TDescription& d, const TargetRow& row,
+                 std::string_view ancestor, MakeName& make) {
+    if (p.IsArray) return false;
+    if (AncestorDeclares(ancestor, p.Name, LibraryOf(row))) {
+        // Planned as any property of its type (default directive, what keeps '' and 0), then its own
+        // accessors dropped (RepublishAncestorMembers).
+        plan.Republish = true;
+        return false;
+    }
+    const TNewType* t = FindNewType(p.PropType, &d.NewTypeList);
+    if (t == nullptr || t->Kind != TNewTypeKind::ntComponent || t->Holding == THolding::Value) return false;
+    plan.Holding = t->Holding;
+    if (t->Holding == THolding::Event) {
+        const TWellKnownType* known = FindWellKnownType(t->Name);
+        if (known != nullptr && known->Holding == THolding::Event) {
+            plan.Event = known;
+            if (const std::string name = FireMethodName(p.Name); !ControlHasMethod(name)) plan.FireMethod = make(name);
+        }
+        return true;
+    }
+    if (t->Holding == THolding::Owned) plan.CreateClass = t->CreateClass.empty() ? t->Name : t->CreateClass;
+    plan.Get = p.GetFunction;
+    if (p.SetFunction.empty()) plan.MadeSet = make("Set" + p.Name);
+    plan.Set = p.SetFunction.empty() ? std::string_view(plan.MadeSet) : std::string_view(p.SetFunction);
+    return true;
+}
 
 constexpr std::string_view kStoredPrefix = "Is";
 constexpr std::string_view kStoredSuffix = "Stored";
 
-std::vector<PropertyPlan> PlanProperties(const TDescription& d, const TargetRow& row) {
+// A re-published member has no field and no accessors of its own, and is always published.
+void RepublishAncestorMembers(std::vector<PropertyPlan>& plans) {
+    for (PropertyPlan& plan : plans) {
+        if (!plan.Republish) continue;
+        plan.Get = plan.Set = {};
+        plan.MadeGet.clear();
+        plan.MadeSet.clear();
+        plan.WhyPublic.clear();
+    }
+}
+
+std::vector<PropertyPlan> PlanProperties(const TDescription& d, const TargetRow& row, std::string_view ancestor) {
     const auto& props = d.PropertyList;
     // Names of the class's members, as the compiler compares them: a name made here must be new.
     std::unordered_set<std::string> taken = {"about", "fabout", "showabout", "create", "destroy",
@@ -553,6 +611,7 @@ std::vector<PropertyPlan> PlanProperties(const TDescription& d, const TargetRow&
     for (std::size_t i = 0; i < props.Count(); ++i) {
         const TProperty& p = *props.At(i);
         PropertyPlan& plan = plans[i];
+        if (PlanHolding(p, plan, d, row, ancestor, make)) continue;
         // An indexed property cannot read or write its array field directly: it always has both.
         if (p.IsArray && p.GetFunction.empty()) plan.MadeGet = make("Get" + p.Name);
         if (p.IsArray && p.SetFunction.empty()) plan.MadeSet = make("Set" + p.Name);
@@ -567,6 +626,7 @@ std::vector<PropertyPlan> PlanProperties(const TDescription& d, const TargetRow&
             plan.KeepEmpty = !plan.StoredFunction.empty();
         }
     }
+    RepublishAncestorMembers(plans);
     return plans;
 }
 
@@ -637,7 +697,63 @@ void WriteEditorBodies(UnitText& u, const std::string& cn) {
     u.Empty();
 }
 
+// The protected declarations that holding needs: the Notification override when a property refers
+// to another component, and each event's fire method.
+void WriteHoldingDeclarations(UnitText& u, const std::vector<PropertyPlan>& plans) {
+    if (std::any_of(plans.begin(), plans.end(), [](const PropertyPlan& p) { return p.Holding == THolding::Reference; }))
+        u.Line("    Procedure Notification(AComponent: TComponent; Operation: TOperation); override;");
+    for (const PropertyPlan& plan : plans) {
+        if (plan.FireMethod.empty()) continue;
+        const std::string_view params = plan.Event->Parameters;
+        u.Line({"    procedure ", plan.FireMethod, params.empty() ? "" : "(", params, params.empty() ? "" : ")",
+                "; virtual;"});
+    }
+}
+
+// The Notification override: a component a property refers to is being freed.
+void WriteNotification(UnitText& u, std::string_view cn, const TPropertyList& props,
+                       const std::vector<PropertyPlan>& plans) {
+    if (std::none_of(plans.begin(), plans.end(), [](const PropertyPlan& p) { return p.Holding == THolding::Reference; }))
+        return;
+    u.Line({"Procedure ", cn, ".Notification(AComponent: TComponent; Operation: TOperation);"});
+    u.Line("{a component that a property refers to is being freed: forget it}");
+    u.Line("begin");
+    u.Line("  inherited Notification(AComponent, Operation);");
+    u.Line("  if Operation = opRemove then");
+    u.Line("  begin");
+    for (std::size_t i = 0; i < plans.size(); ++i)
+        if (plans[i].Holding == THolding::Reference) {
+            const std::string& name = props.At(i)->Name;
+            u.Line({"    if AComponent = F", name, " then F", name, " := nil;"});
+        }
+    u.Line("  end;");
+    u.Line("end;");
+    u.Empty();
+}
+
+// The fire method of each event of the well-known table: calls the handler when one is assigned.
+void WriteFireMethods(UnitText& u, std::string_view cn, const TPropertyList& props,
+                      const std::vector<PropertyPlan>& plans) {
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        const PropertyPlan& plan = plans[i];
+        if (plan.FireMethod.empty()) continue;
+        const std::string_view params = plan.Event->Parameters, args = plan.Event->Arguments;
+        const std::string& name = props.At(i)->Name;
+        u.Empty();
+        u.Line({"procedure ", cn, ".", plan.FireMethod, params.empty() ? "" : "(", params, params.empty() ? "" : ")", ";"});
+        u.Line("begin");
+        u.Line({"  if Assigned(F", name, ") then F", name, "(Self", args.empty() ? "" : ", ", args, ");"});
+        u.Line("end;");
+    }
+}
+
 void WritePropertyLine(UnitText& u, const TProperty& p, const PropertyPlan& plan) {
+    if (plan.Republish) {
+        const std::string_view stored = plan.StoredFunction;
+        u.Line({"    property ", p.Name, plan.Directive ? " default " : "", plan.Directive ? std::string_view(p.DefaultValue) : "",
+                stored.empty() ? "" : " stored ", stored, stored.empty() ? "" : " nodefault", ";"});
+        return;
+    }
     const std::string_view stored = plan.StoredFunction;
     u.Line({"    Property ", p.Name, p.IsArray ? "[Index: Integer]: " : ": ", p.PropType,
             plan.Get.empty() ? " read F" : " read ", plan.Get.empty() ? std::string_view(p.Name) : plan.Get,
@@ -654,7 +770,7 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     const auto& props = description.PropertyList;
     const auto& types = description.NewTypeList;
     const bool designTimeHere = row.RegistrationUnits.empty();
-    const std::vector<PropertyPlan> plans = PlanProperties(description, row);
+    const std::vector<PropertyPlan> plans = PlanProperties(description, row, header.AncestorName);
     const std::size_t n = props.Count();
 
     // What the streaming methods need.
@@ -724,7 +840,9 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     u.Line({"  ", cn, " = class(", header.AncestorName, ")"});
     u.Line("  private");
     u.Line("    FAbout: string;");
-    for (const auto& p : props) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const TProperty* p = props.At(i);
+        if (plans[i].Republish) continue;
         if (p->IsArray)
             u.Line({"    F", p->Name, ": Array[0..", p->ArraySize, "] of ", p->PropType, ";"});
         else
@@ -732,7 +850,7 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     }
     for (std::size_t i = 0; i < n; ++i) {
         const TProperty& p = *props.At(i);
-        if (p.GetFunction.empty() && plans[i].MadeGet.empty()) continue;
+        if (plans[i].Get.empty()) continue;
         if (p.IsArray)
             u.Line({"    Function ", plans[i].Get, "(Index: Integer): ", p.PropType, ";"});
         else
@@ -740,7 +858,7 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     }
     for (std::size_t i = 0; i < n; ++i) {
         const TProperty& p = *props.At(i);
-        if (p.SetFunction.empty() && plans[i].MadeSet.empty()) continue;
+        if (plans[i].Set.empty()) continue;
         if (p.IsArray)
             u.Line({"    Procedure ", plans[i].Set, "(Index: Integer; Value: ", p.PropType, ");"});
         else
@@ -753,6 +871,7 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     u.Empty();
     u.Line("  protected");
     if (defines) u.Line("    Procedure DefineProperties(Filer: TFiler); override;");
+    WriteHoldingDeclarations(u, plans);
     u.Empty();
     u.Line("  public");
     u.Line("    Constructor Create(AOwner: TComponent); override;");
@@ -830,9 +949,16 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     u.Line("{we insert the default values that cannot be \"defaulted\":}");
     // The default directive only tells the streaming system which value not to store; the field
     // still has to start at that value. An array's default goes to each of its elements.
-    for (const auto& p : props) {
-        if (p->DefaultValue.empty()) continue;
-        if (p->IsArray)
+    for (std::size_t i = 0; i < n; ++i) {
+        const TProperty* p = props.At(i);
+        if (plans[i].Holding == THolding::Owned) {
+            u.Line({"  F", p->Name, " := ", plans[i].CreateClass, ".Create;"});
+            continue;
+        }
+        if (p->DefaultValue.empty() || plans[i].Holding != THolding::Value) continue;
+        if (plans[i].Republish)
+            u.Line({"  ", p->Name, " := ", p->DefaultValue, ";"});
+        else if (p->IsArray)
             u.Line({"  for I := 0 to ", p->ArraySize, " do F", p->Name, "[I] := ", p->DefaultValue, ";"});
         else
             u.Line({"  F", p->Name, " := ", p->DefaultValue, ";"});
@@ -845,12 +971,15 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     u.Line({"Destructor ", cn, ".Destroy;"});
     u.Line("begin");
     u.Line("{Put your de-allocation, etc, here:}");
+    for (std::size_t i = 0; i < n; ++i)
+        if (plans[i].Holding == THolding::Owned) u.Line({"  F", props.At(i)->Name, ".Free;"});
     u.Empty();
     u.Empty();
     u.Line("{then call ancestor:}");
     u.Line("  inherited Destroy;");
     u.Line("end;");
     u.Empty();
+    WriteNotification(u, cn, props, plans);
     // Values the streaming system would not write: '' and 0 where the constructor gives another.
     if (defines) {
         u.Line({"Procedure ", cn, ".DefineProperties(Filer: TFiler);"});
@@ -861,8 +990,9 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
             if (!plans[i].KeepEmpty) continue;
             const TProperty& p = *props.At(i);
             const bool text = IsStringType(p.PropType);
-            u.Line({"  Filer.DefineProperty('", p.Name, text ? "', nil, WriteEmptyString, F" : "', nil, WriteZero, F",
-                    p.Name, text ? " = '');" : " = 0);"});
+            // a re-published member is read through its property: it has no field here
+            u.Line({"  Filer.DefineProperty('", p.Name, text ? "', nil, WriteEmptyString, " : "', nil, WriteZero, ",
+                    plans[i].Republish ? "" : "F", p.Name, text ? " = '');" : " = 0);"});
         }
         u.Line("end;");
         u.Empty();
@@ -886,7 +1016,7 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
         const TProperty& p = *props.At(i);
         u.Line({"Function ", cn, ".", plans[i].StoredFunction, ": Boolean;"});
         u.Line("begin");
-        u.Line({"  Result := F", p.Name, " <> ", p.DefaultValue, ";"});
+        u.Line({"  Result := ", plans[i].Republish ? "" : "F", p.Name, " <> ", p.DefaultValue, ";"});
         u.Line("end;");
         u.Empty();
     }
@@ -897,7 +1027,7 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     u.Line(kAccessorBanner);
     for (std::size_t i = 0; i < n; ++i) {
         const TProperty& p = *props.At(i);
-        if (p.GetFunction.empty() && plans[i].MadeGet.empty()) continue;
+        if (plans[i].Get.empty()) continue;
         const std::string_view get = plans[i].Get;
         u.Empty();
         if (p.IsArray)
@@ -913,7 +1043,7 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
     }
     for (std::size_t i = 0; i < n; ++i) {
         const TProperty& p = *props.At(i);
-        if (p.SetFunction.empty() && plans[i].MadeSet.empty()) continue;
+        if (plans[i].Set.empty()) continue;
         const std::string_view set = plans[i].Set;
         u.Empty();
         if (p.IsArray)
@@ -924,8 +1054,16 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
         u.Empty();
         u.Line("begin");
         u.Line("{replace the following lines with your own code:}");
-        const std::string_view assign = p.IsArray ? "[Index] := Value;" : " := Value;";
+        // An owned object copies the value into its own; a reference asks the component it points at
+        // to tell when it is freed.
+        const std::string_view assign = p.IsArray                                    ? "[Index] := Value;"
+                                        : plans[i].Holding == THolding::Owned ? ".Assign(Value);"
+                                                                                      : " := Value;";
+        if (plans[i].Holding == THolding::Reference)
+            u.Line({"  if F", p.Name, " <> nil then F", p.Name, ".RemoveFreeNotification(Self);"});
         u.Line({"  F", p.Name, assign});
+        if (plans[i].Holding == THolding::Reference)
+            u.Line({"  if F", p.Name, " <> nil then F", p.Name, ".FreeNotification(Self);"});
         // The samples go with a Set procedure the user named.
         if (p.IncludeIF && !p.SetFunction.empty()) {
             u.Line("{----or you may wish to use an IF:");
@@ -950,6 +1088,7 @@ std::string WriteUnit(const UnitHeader& header, const TDescription& description,
         }
         u.Line("end;");
     }
+    WriteFireMethods(u, cn, props, plans);
     u.Empty();
     u.Empty();
     u.Line("end.");
