@@ -44,9 +44,6 @@ const KnownFailure kKnownGeneratorFailures[] = {
     {"NumericAccessors", Target::Delphi6, "a Comp read through methods reads 0 under Free Pascal"},
     // The Lazarus unit declares that Comp public, with the reason: published it would read 0.
     {"NumericAccessors", Target::Lazarus, "a Comp read through methods is public"},
-    {"gauge.cpt", Target::Delphi5, "the reference property Images does not come back"},
-    {"gauge.cpt", Target::Delphi6, "the reference property Images does not come back"},
-    {"gauge.cpt", Target::Lazarus, "the reference property Images does not come back"},
     {"notebox.cpt", Target::Delphi5, "the harness reads the owned Font and Lines as component references"},
     {"notebox.cpt", Target::Delphi6, "the harness reads the owned Font and Lines as component references"},
     {"notebox.cpt", Target::Lazarus, "the harness reads the owned Font and Lines as component references"},
