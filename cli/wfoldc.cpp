@@ -7,7 +7,8 @@
 // the file) and the unit is the one Generate Code writes for that description. Author, e-mail and
 // copyright not given as options are the editor's: the texts of its settings store when they are
 // not empty, else its first-run texts. The target decides the uses clause and the encoding; for
-// Lazarus a package (.lpk) can be written beside the unit. Exit status: 0 written, 1 the file was
+// Delphi 6 and later and Lazarus, -o also writes the registration unit <Unit>Reg.pas beside the
+// unit, and for Lazarus the two packages (.lpk) can be written beside them. Exit status: 0 written, 1 the file was
 // refused or the unit could not be written, 2 wrong usage.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,7 +154,9 @@ int main(int argc, char** argv) {
             if (arg == "--help" || arg == "-h") {
                 std::printf(
                     "%s\n\nWrites the Object Pascal unit of a component file, as the editor's Generate Code\n"
-                    "would write it, to standard output or to OUT.pas.\n\n"
+                    "would write it, to standard output or to OUT.pas. For the delphi and lazarus targets,\n"
+                    "-o also writes the registration unit UNITReg.pas (Register and the About property\n"
+                    "editor) beside OUT.pas; an application uses only the component unit.\n\n"
                     "  --author TEXT     the author's name (default: the account's full name)\n"
                     "  --email TEXT      the author's e-mail address (default: none)\n"
                     "  --copyright TEXT  the copyright text (default \"Copyright \xC2\xA9 YEAR AUTHOR\")\n"
@@ -166,7 +169,8 @@ int main(int argc, char** argv) {
                     "                    the package). Without --icon, the component file's icon is\n"
                     "                    used (with -o); any --icon replaces all of it\n"
                     "  -o, --output OUT.pas  write the unit to this file instead of standard output\n"
-                    "  --package FILE.lpk  also write a Lazarus design-time package for the unit\n"
+                    "  --package FILE.lpk  also write the unit's two Lazarus packages: the runtime\n"
+                    "                    package FILE.lpk and the design-time package FILE_dsgn.lpk\n"
                     "                    (--target lazarus and -o only; FILE.lpk in the unit's folder;\n"
                     "                    the package's name is FILE, a Pascal identifier)\n"
                     "  -h, --help, --version\n\n"
@@ -349,14 +353,29 @@ int main(int argc, char** argv) {
     const std::size_t propertyCount = description->PropertyList.Count();
     const Target target = row->Id;
     if (output) {
-        // Every file of the command, in the order they are put in place.
+        const std::filesystem::path outPath(*output);
+        const std::string unitName = UnitNameOf(header.ComponentName);
+        if (const std::string warning = UnitFileNameWarning(outPath.stem().string(), unitName); !warning.empty())
+            std::fprintf(stderr, "wfoldc: warning: %s\n", warning.c_str());
+        // The files beside the unit go into the unit file's folder once its links are followed; their
+        // names come from the unit's name, an identifier (checked above), so they stay in that folder.
+        const std::string folder = std::filesystem::path(TargetPathOf(*output)).parent_path().string() + "/";
+        // Every file of the command, in the order they are put in place; the unit comes first.
         struct Output {
             const char* role;
             std::string path;
+            std::string bytes;
         };
-        std::vector<Output> outputs = {{"the unit (-o)", *output}};
-        if (!iconFile.empty()) outputs.push_back({"the icon file", iconFile});
-        if (package) outputs.push_back({"the package (--package)", *package});
+        std::vector<Output> outputs = {{"the unit (-o)", *output, {}}};
+        if (!iconFile.empty()) outputs.push_back({"the icon file", iconFile, std::move(iconBytes)});
+        if (!row->RegistrationUnits.empty())
+            outputs.push_back({"the registration unit", folder + RegistrationUnitName(unitName) + ".pas",
+                               EncodeForTarget(target, GenerateRegistrationUnit(header, target, outPath.stem().string()))});
+        if (package) {
+            outputs.push_back({"the package (--package)", *package, GeneratePackage(header, packageFiles)});
+            outputs.push_back({"the design-time package", folder + packageFiles.DesignPackageName + ".lpk",
+                               GenerateDesignPackage(header, packageFiles)});
+        }
         for (std::size_t i = 0; i < outputs.size(); ++i)
             for (std::size_t j = i + 1; j < outputs.size(); ++j)
                 if (SameTargetFile(outputs[i].path, outputs[j].path))
@@ -371,9 +390,7 @@ int main(int argc, char** argv) {
             GenerateUnitTo(
                 header, *description, propertyCount, clock, [&unit](std::string_view piece) { unit.Write(piece); },
                 1 << 16, target);
-            std::size_t next = 1;
-            if (!iconFile.empty()) writers[next++]->Write(iconBytes);
-            if (package) writers[next++]->Write(GeneratePackage(header, packageFiles));
+            for (std::size_t i = 1; i < outputs.size(); ++i) writers[i]->Write(outputs[i].bytes);
             std::vector<AtomicFileWriter*> all;
             for (const auto& w : writers) all.push_back(w.get());
             CommitTogether(all);

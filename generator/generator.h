@@ -71,26 +71,50 @@ enum class Target : std::uint8_t { Delphi5, Delphi6, Lazarus };
 
 enum class IconFileKind : std::uint8_t { DelphiDcr, LazarusLrs };
 
+// How a string or real property keeps '' or 0 through a form's streaming when its constructor gives
+// it another value: the streaming system never writes '' or 0 for such a published property.
+enum class EmptyValueKeeping : std::uint8_t {
+    // DefineProperties writes the empty value under the property's own name; it is read back as the
+    // published property.
+    DefineProperties,
+    // A private Is<Name>Stored function (the field differs from its default) with nodefault: Free
+    // Pascal then writes the empty value too.
+    StoredFunction,
+};
+
 struct TargetRow {
     Target Id;
     std::string_view Key;    // the name on wfoldc's command line and in the settings store
     std::string_view Title;  // the name the user reads
-    // The fixed units of the uses clause, in order; the units of Component or Class types that
-    // they name are left out of the line before it.
+    // The fixed units of the component unit's uses clause, in order; the units of Component or Class
+    // types that they name are left out of the line before it.
     std::span<const std::string_view> FixedUnits;
+    // The units of the registration unit's uses clause, before the component unit. None: the
+    // design-time code (the About property editor and Register) stays in the component unit, whose
+    // fixed units then name the design-time units.
+    std::span<const std::string_view> RegistrationUnits;
     // A directive line written after the unit line (and one empty line), or nothing.
     std::string_view ModeLine;
     // The unit's file is UTF-8 (every Windows-1252 byte converted) rather than Windows-1252.
     bool Utf8;
-    // A Lazarus package (.lpk) can be written for the unit.
+    // Lazarus packages (.lpk) can be written for the unit.
     bool WritesPackage;
     // The palette icon's file beside the unit: Lazarus's .lrs include file of PNG resources, or
     // Delphi's .dcr resource file.
     IconFileKind IconFile;
-    // With a palette icon: a line written after "implementation" (and one empty line), and a line
-    // that opens the Register procedure, where "%" stands for the icon file's name; or nothing.
+    // With a palette icon, in the unit that holds Register: a line written after "implementation"
+    // (and one empty line), and a line that opens the Register procedure, where "%" stands for the
+    // icon file's name; or nothing.
     std::string_view IconImplementationLine;
     std::string_view IconRegisterLine;
+    EmptyValueKeeping KeepEmpty;
+    // The constructor's lines that give a control (created 0 x 0) its first size.
+    std::span<const std::string_view> InitialSizeLines;
+    // An enumeration with explicit values ("a = 1") has type information, so it can be published.
+    bool PublishesValuedEnumerations;
+    // The run-time type information reads and writes a Comp property through Get and Set methods
+    // (Free Pascal's reads 0 and drops what is written: only a field works there).
+    bool PublishesCompThroughMethods;
 };
 
 // The palette icon's file of a unit of `row`. Delphi's "{$R *.dcr}" looks for the resource file named
@@ -109,6 +133,22 @@ const TargetRow* TargetOfKey(std::string_view key);
 // is Windows-1252 for every target; EncodeForTarget gives the bytes of the target's file.
 std::string GenerateUnit(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
                          Clock& clock, Target target = Target::Delphi5);
+
+// Why `property` cannot be published in a unit of `target`, as one line ("record types cannot be
+// published"), or "" when it can. Such a property is declared under public, after a comment with
+// this line. `types` resolves the property's type and the base of its sets.
+std::string WhyNotPublished(const TProperty& property, const TNewTypeList& types, Target target);
+
+// The registration unit of a target whose row has RegistrationUnits: "<Unit>Reg", in the folder of
+// the component unit's file, with the About property editor and Register. Windows-1252 text, as
+// GenerateUnit's. With a palette icon its resource line names the icon file IconFileName gives for
+// `sourceFileStem`.
+std::string RegistrationUnitName(std::string_view unitName);
+std::string GenerateRegistrationUnit(const UnitHeader& header, Target target, std::string_view sourceFileStem = {});
+
+// A warning when a unit's file is not named after the unit ("" when its base name, `fileStem`, is
+// the unit's name but for case): the compilers look for unit Foo in Foo.pas.
+std::string UnitFileNameWarning(std::string_view fileStem, std::string_view unitName);
 
 // The bytes of a unit file of `target`: the text as it is, or converted to UTF-8.
 std::string EncodeForTarget(Target target, std::string_view ansiText);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 namespace wfold {
 namespace {
@@ -85,24 +86,48 @@ std::string PackageNameProblem(std::string_view packageName, std::string_view un
     if (!IsPascalIdentifier(packageName))
         return "The package name \"" + std::string(packageName) +
                "\" is not a Pascal identifier: use letters, digits and underscores, and begin with a letter.";
-    if (SameText(packageName, unitName))
-        return "The package cannot have the name of its unit \"" + std::string(unitName) + "\".";
+    // Each package's own main unit takes its name.
+    const std::string registration = RegistrationUnitName(unitName);
+    for (const std::string& package : {std::string(packageName), DesignPackageNameFor(packageName)})
+        for (const std::string_view unit : {unitName, std::string_view(registration)})
+            if (SameText(package, unit))
+                return "The package cannot have the name of its unit \"" + std::string(unit) + "\".";
     return {};
+}
+
+std::string DesignPackageNameFor(std::string_view packageName) {
+    return std::string(packageName) + "_dsgn";
 }
 
 PackageFiles PackageFilesFor(const TargetRow& row, const UnitHeader& header, std::string packageName,
                              std::string unitFileName, std::string unitName) {
     PackageFiles files{.PackageName = std::move(packageName),
+                       .DesignPackageName = {},
                        .UnitFileName = std::move(unitFileName),
                        .UnitName = std::move(unitName),
+                       .RegistrationFileName = {},
+                       .RegistrationUnitName = {},
                        .IconFileName = {}};
+    files.DesignPackageName = DesignPackageNameFor(files.PackageName);
+    files.RegistrationUnitName = RegistrationUnitName(files.UnitName);
+    files.RegistrationFileName = files.RegistrationUnitName + ".pas";
     if (header.PaletteIcon)
         files.IconFileName =
             IconFileName(row, files.UnitName, std::filesystem::path(files.UnitFileName).stem().string());
     return files;
 }
 
-std::string GeneratePackage(const UnitHeader& header, const PackageFiles& files) {
+namespace {
+
+struct PackageItem {
+    std::string FileName;
+    std::string UnitName;  // "" for a resource file
+    bool HasRegisterProc = false;
+};
+
+std::string PackageText(const UnitHeader& header, std::string_view name, std::string_view type,
+                        std::string_view outputDirectory, const std::vector<PackageItem>& items,
+                        const std::vector<std::string>& required) {
     std::string author = header.AuthorText;
     if (!header.EmailText.empty()) author += " <" + header.EmailText + ">";
     const std::string description =
@@ -115,37 +140,38 @@ std::string GeneratePackage(const UnitHeader& header, const PackageFiles& files)
     line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     line("<CONFIG>");
     line("  <Package Version=\"5\">");
-    line("    <Name Value=\"" + Attribute(files.PackageName) + "\"/>");
-    line("    <Type Value=\"DesignTime\"/>");
+    line("    <Name Value=\"" + Attribute(name) + "\"/>");
+    line("    <Type Value=\"" + std::string(type) + "\"/>");
     line("    <Author Value=\"" + Attribute(author) + "\"/>");
     line("    <CompilerOptions>");
     line("      <Version Value=\"11\"/>");
     line("      <SearchPaths>");
-    line("        <UnitOutputDirectory Value=\"lib/$(TargetCPU)-$(TargetOS)\"/>");
+    line("        <UnitOutputDirectory Value=\"" + std::string(outputDirectory) + "\"/>");
     line("      </SearchPaths>");
     line("    </CompilerOptions>");
     line("    <Description Value=\"" + Attribute(description) + "\"/>");
     line("    <License Value=\"" + Attribute(header.CopyrightText) + "\"/>");
     line("    <Version Major=\"0\" Minor=\"99\"/>");
-    const bool icon = !files.IconFileName.empty();
-    line(icon ? "    <Files Count=\"2\">" : "    <Files Count=\"1\">");
-    line("      <Item1>");
-    line("        <Filename Value=\"" + Attribute(files.UnitFileName) + "\"/>");
-    line("        <HasRegisterProc Value=\"True\"/>");
-    line("        <UnitName Value=\"" + Attribute(files.UnitName) + "\"/>");
-    line("      </Item1>");
-    if (icon) {
-        // The unit's Register procedure includes it: the IDE lists it as a resource file.
-        line("      <Item2>");
-        line("        <Filename Value=\"" + Attribute(files.IconFileName) + "\"/>");
-        line("        <Type Value=\"LRS\"/>");
-        line("      </Item2>");
+    line("    <Files Count=\"" + std::to_string(items.size()) + "\">");
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string item = "Item" + std::to_string(i + 1);
+        line("      <" + item + ">");
+        line("        <Filename Value=\"" + Attribute(items[i].FileName) + "\"/>");
+        if (items[i].HasRegisterProc) line("        <HasRegisterProc Value=\"True\"/>");
+        if (items[i].UnitName.empty())
+            line("        <Type Value=\"LRS\"/>");
+        else
+            line("        <UnitName Value=\"" + Attribute(items[i].UnitName) + "\"/>");
+        line("      </" + item + ">");
     }
     line("    </Files>");
-    line("    <RequiredPkgs Count=\"1\">");
-    line("      <Item1>");
-    line("        <PackageName Value=\"IDEIntf\"/>");
-    line("      </Item1>");
+    line("    <RequiredPkgs Count=\"" + std::to_string(required.size()) + "\">");
+    for (std::size_t i = 0; i < required.size(); ++i) {
+        const std::string item = "Item" + std::to_string(i + 1);
+        line("      <" + item + ">");
+        line("        <PackageName Value=\"" + Attribute(required[i]) + "\"/>");
+        line("      </" + item + ">");
+    }
     line("    </RequiredPkgs>");
     line("    <UsageOptions>");
     line("      <UnitPath Value=\"$(PkgOutDir)\"/>");
@@ -156,6 +182,24 @@ std::string GeneratePackage(const UnitHeader& header, const PackageFiles& files)
     line("  </Package>");
     line("</CONFIG>");
     return x;
+}
+
+}  // namespace
+
+std::string GeneratePackage(const UnitHeader& header, const PackageFiles& files) {
+    return PackageText(header, files.PackageName, "RunTime", "lib/$(TargetCPU)-$(TargetOS)",
+                       {{files.UnitFileName, files.UnitName, false}}, {"LCL"});
+}
+
+// The two packages share the folder and the output folder: the design-time package's compile finds
+// the component unit's source beside its own and compiles it again, into the same .ppu rather than
+// into a second copy.
+std::string GenerateDesignPackage(const UnitHeader& header, const PackageFiles& files) {
+    std::vector<PackageItem> items = {{files.RegistrationFileName, files.RegistrationUnitName, true}};
+    // Register includes it: the IDE lists it as a resource file.
+    if (!files.IconFileName.empty()) items.push_back({files.IconFileName, "", false});
+    return PackageText(header, files.DesignPackageName, "DesignTime", "lib/$(TargetCPU)-$(TargetOS)", items,
+                       {files.PackageName, "IDEIntf"});
 }
 
 }  // namespace wfold

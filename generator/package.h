@@ -1,5 +1,8 @@
-// The Lazarus package of a generated unit: a design-time .lpk that requires IdeIntf and lists the
-// one unit with its Register procedure, so that lazbuild builds it and the Lazarus IDE installs it.
+// The two Lazarus packages of a generated unit, as Lazarus component sets have them: a runtime
+// package that requires the LCL and holds the component unit, which an application requires; and a
+// design-time package beside it that requires the runtime package and IDEIntf and holds the
+// registration unit (Register) and the palette icon's .lrs, which the IDE installs. An application
+// thus links no IDE code.
 #pragma once
 
 #include <string>
@@ -18,23 +21,32 @@ bool IsPascalIdentifier(std::string_view name);
 std::string PackageNameFor(std::string_view unitName);
 
 // Why a package of that name cannot hold that unit, or "" when it can: the name must be an
-// identifier and must differ from the unit's name (the package's own main unit takes its name).
+// identifier, and neither it nor the design-time package's name may be the name of the component
+// unit or of the registration unit (a package's own main unit takes its name).
 std::string PackageNameProblem(std::string_view packageName, std::string_view unitName);
 
+// The design-time package's name: the runtime package's with "_dsgn" after it.
+std::string DesignPackageNameFor(std::string_view packageName);
+
 struct PackageFiles {
-    std::string PackageName;   // the package's name, also the .lpk file's name without ".lpk"
-    std::string UnitFileName;  // the unit's file name, beside the .lpk
-    std::string UnitName;      // the unit's name as its first line gives it
+    std::string PackageName;        // the runtime package's name, also its .lpk file's name without ".lpk"
+    std::string DesignPackageName;  // the design-time package's name, likewise
+    std::string UnitFileName;       // the component unit's file name, beside the .lpk files
+    std::string UnitName;           // the unit's name as its first line gives it
+    std::string RegistrationFileName;  // the registration unit's file name, beside them
+    std::string RegistrationUnitName;
     std::string IconFileName;  // the palette icon's include file beside the unit, or "" (no icon)
 };
 
-// The package's files of a unit of `row` named `unitName` in the file `unitFileName`: with a
-// palette icon (header.PaletteIcon) the icon file the target writes beside the unit is listed too.
+// The packages' files of a unit of `row` named `unitName` in the file `unitFileName`: with a palette
+// icon (header.PaletteIcon) the icon file the target writes beside the unit is listed too.
 PackageFiles PackageFilesFor(const TargetRow& row, const UnitHeader& header, std::string packageName,
                              std::string unitFileName, std::string unitName);
 
-// The .lpk text: UTF-8 XML, CR LF after every line. The author, e-mail, copyright, component name
-// and palette page of `header` (Windows-1252) become its author, license and description.
+// The .lpk texts of the runtime and the design-time package: UTF-8 XML, CR LF after every line. The
+// author, e-mail, copyright, component name and palette page of `header` (Windows-1252) become
+// their author, license and description.
 std::string GeneratePackage(const UnitHeader& header, const PackageFiles& files);
+std::string GenerateDesignPackage(const UnitHeader& header, const PackageFiles& files);
 
 }  // namespace wfold

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStringList>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -267,46 +268,67 @@ void TWfoldForm::SaveCodeAsMenuItemClick() {
     if (!unit.isEmpty())
         SaveCodeAsDialog.FileName = InFolderOf(SaveCodeAsDialog.FileName, unit + QStringLiteral(".pas"));
     if (!platform_.dialogs->RunFileDialog(this, SaveCodeAsDialog)) return;
-    // The palette icon's file is made first: an icon that cannot be read writes nothing.
+
+    // The files written, in order: the unit as the memo holds it, then beside it the palette icon's
+    // file and the registration unit, both from the description at this moment. They go beside the
+    // unit's file once its links are followed. Everything is made before anything is written: an
+    // icon that cannot be read writes nothing.
+    const TargetRow& row = RowOf(target_);
+    const QFileInfo chosen(SaveCodeAsDialog.FileName);
     const std::string unitPath = FileSystemPath(SaveCodeAsDialog.FileName);
-    std::string iconFile, iconBytes;
+    const std::filesystem::path unitTarget(TargetPathOf(unitPath));
+    const std::string folder = unitTarget.parent_path().string() + "/";
+    const std::string fileStem = unitTarget.stem().string();
+    const UnitHeader header = HeaderFields();
+    const std::string unitName = ::wfold::UnitNameOf(header.ComponentName);
+    // A name made from the unit's name stays in the unit's folder only when it is an identifier.
+    const bool namedAfterUnit =
+        (HasPaletteIcon() && row.IconFile == IconFileKind::LazarusLrs) || !row.RegistrationUnits.empty();
+    if (namedAfterUnit && !IsPlainIdentifier(unitName)) {
+        ShowMessage(QStringLiteral("The files beside the unit are named after the unit, and \"") + FromAnsi(unitName) +
+                    QStringLiteral("\" is not a Pascal identifier: nothing is saved."));
+        return;
+    }
+    struct OutputFile {
+        std::string Path, Bytes;
+    };
+    std::vector<OutputFile> outputs;
+    // The target's encoding: a Lazarus unit is UTF-8, as the Lazarus editor reads its sources.
+    const QString text = CodeMemoText();
+    outputs.push_back({unitPath, row.Utf8 ? text.toUtf8().toStdString() : ToAnsi(text)});
     if (HasPaletteIcon()) {
         std::array<std::string, 3> paths;
         for (std::size_t i = 0; i < paths.size(); ++i)
             paths[i] = *Description.Icon.ForSize(TIconPaths::Sizes[i]);
-        const TargetRow& row = RowOf(target_);
-        const std::string unitName = UnitNameOf(ToAnsi(ComponentNameEdit->text()));
-        // A name made from the unit's name stays in the unit's folder only when it is an identifier.
-        if (row.IconFile == IconFileKind::LazarusLrs && !IsPlainIdentifier(unitName)) {
-            ShowMessage(QStringLiteral("The palette icon's file is named after the unit, and \"") + FromAnsi(unitName) +
-                        QStringLiteral("\" is not a Pascal identifier: nothing is saved."));
-            return;
-        }
-        // Beside the unit's file once its links are followed, named as that file for Delphi.
-        const std::filesystem::path unitFile(TargetPathOf(unitPath));
-        iconFile = unitFile.parent_path().string() + "/" + IconFileName(row, unitName, unitFile.stem().string());
-        if (SameTargetFile(unitPath, iconFile)) {
-            ShowMessage(QFile::decodeName(QByteArray::fromStdString(iconFile)) +
-                        QStringLiteral(" would be written twice: as the unit and as the palette icon's file. "
-                                       "Nothing is saved."));
-            return;
-        }
-        iconBytes = PaletteIconFile(row.IconFile, ToAnsi(ComponentNameEdit->text()), ReadPaletteIcon(paths));
+        outputs.push_back({folder + IconFileName(row, unitName, fileStem),
+                           PaletteIconFile(row.IconFile, header.ComponentName, ReadPaletteIcon(paths))});
     }
-    // The target's encoding: a Lazarus unit is UTF-8, as the Lazarus editor reads its sources.
-    // The unit and its icon file go in place together, or neither does.
-    const QString text = CodeMemoText();
-    AtomicFileWriter unitFile(unitPath);
-    unitFile.Write(RowOf(target_).Utf8 ? text.toUtf8().toStdString() : ToAnsi(text));
-    std::unique_ptr<AtomicFileWriter> icon;
-    if (!iconFile.empty()) {
-        icon = std::make_unique<AtomicFileWriter>(iconFile);
-        icon->Write(iconBytes);
+    if (!row.RegistrationUnits.empty())
+        outputs.push_back({folder + RegistrationUnitName(unitName) + ".pas",
+                           EncodeForTarget(target_, GenerateRegistrationUnit(header, target_, fileStem))});
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        for (std::size_t j = i + 1; j < outputs.size(); ++j)
+            if (SameTargetFile(outputs[i].Path, outputs[j].Path)) {
+                ShowMessage(QFile::decodeName(QByteArray::fromStdString(outputs[j].Path)) +
+                            QStringLiteral(" would be written twice. Nothing is saved."));
+                return;
+            }
+    // All the files go in place together, or none does.
+    std::vector<std::unique_ptr<AtomicFileWriter>> writers;
+    std::vector<AtomicFileWriter*> all;
+    for (const OutputFile& file : outputs) {
+        writers.push_back(std::make_unique<AtomicFileWriter>(file.Path));
+        writers.back()->Write(file.Bytes);
+        all.push_back(writers.back().get());
     }
-    CommitTogether(icon ? std::vector<AtomicFileWriter*>{&unitFile, icon.get()}
-                        : std::vector<AtomicFileWriter*>{&unitFile});
+    CommitTogether(all);
     savedUnitFile_ = SaveCodeAsDialog.FileName;
     MarkCodeSaved();
+    // Written as asked, but the compilers look for the unit in a file of its name.
+    const QString unitInFile = unit.isEmpty() ? FromAnsi(unitName) : unit;
+    if (const std::string warning = UnitFileNameWarning(ToAnsi(chosen.completeBaseName()), ToAnsi(unitInFile));
+        !warning.empty())
+        ShowMessage(FromAnsi(warning));
 }
 
 }  // namespace wfold

@@ -88,8 +88,9 @@ void TWfoldForm::SetTarget(Target target) {
     SaveLazarusPackageAsMenuItem->setEnabled(RowOf(target).WritesPackage);
 }
 
-// Writes the package beside the unit that Save Code As last wrote: the dialog proposes the unit's
-// folder and a package name made from the unit's name.
+// Writes the two packages beside the unit that Save Code As last wrote (and its registration unit):
+// the dialog proposes the unit's folder and a runtime package name made from the unit's name; the
+// design-time package takes that name with "_dsgn" after it.
 void TWfoldForm::SaveLazarusPackageAsMenuItemClick() {
     if (!RowOf(target_).WritesPackage) return;
     if (!LazarusUnitSaved()) return;
@@ -112,12 +113,20 @@ void TWfoldForm::SaveLazarusPackageAsMenuItemClick() {
     }
     const PackageFiles files =
         PackageFilesFor(RowOf(target_), header, packageName, ToAnsi(unitFile.fileName()), unitName);
+    // The runtime package the user named, and the design-time package beside it, put in place together.
     const std::string lpkPath = QFile::encodeName(lpk.absoluteFilePath()).toStdString();
-    if (SameTargetFile(lpkPath, QFile::encodeName(unitFile.absoluteFilePath()).toStdString())) {
+    const std::string designPath =
+        QFile::encodeName(lpk.absoluteDir().filePath(FromAnsi(files.DesignPackageName) + QStringLiteral(".lpk")))
+            .toStdString();
+    const std::string unitPath = QFile::encodeName(unitFile.absoluteFilePath()).toStdString();
+    if (SameTargetFile(lpkPath, unitPath) || SameTargetFile(designPath, unitPath)) {
         ShowMessage(lpk.absoluteFilePath() + QStringLiteral(" is the unit's file: nothing is saved."));
         return;
     }
-    WriteFileAtomic(lpkPath, GeneratePackage(header, files));
+    AtomicFileWriter runtime(lpkPath), design(designPath);
+    runtime.Write(GeneratePackage(header, files));
+    design.Write(GenerateDesignPackage(header, files));
+    CommitTogether({&runtime, &design});
 }
 
 }  // namespace wfold

@@ -7,7 +7,7 @@ set -u
 wfold=$1
 version=$2
 case $wfold in /*) ;; *) wfold=$(pwd)/$wfold ;; esac
-tmp=$(mktemp -d /tmp/wfold-test.XXXXXX) || exit 1
+tmp=$(mktemp -d "${TMPDIR:-/tmp}"/wfold-test.XXXXXX) || exit 1
 xvfb=""
 cleanup() {
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null

@@ -7,7 +7,7 @@ case $wfoldc in /*) ;; *) wfoldc=$(pwd)/$wfoldc ;; esac
 export TZ=UTC LC_ALL=C
 unset SOURCE_DATE_EPOCH
 
-tmp=$(mktemp -d /tmp/wfoldc-test.XXXXXX) || exit 1
+tmp=$(mktemp -d "${TMPDIR:-/tmp}"/wfoldc-test.XXXXXX) || exit 1
 trap 'rm -rf "$tmp"' EXIT
 # texts not given as options come from the editor's settings store: never the real user's
 export XDG_CONFIG_HOME="$tmp/config"
@@ -135,23 +135,38 @@ has "$tmp/err" "$tmp/lower.cpt: $not_mine"
 expect_status 1 "$wfoldc" -o "$tmp/nowhere/x.pas" "$example"
 has "$tmp/err" "Cannot create file \"$tmp/nowhere/x.pas\". No such file or directory"
 
-# --- targets: the Delphi 1-5 unit is the default; the others differ by their uses line, mode line
-# and encoding; a Lazarus package beside the unit
+# --- targets: the Delphi 1-5 unit is the default, with its design-time code; the others keep that
+# code in a registration unit beside the unit (with -o), and for Lazarus two packages beside them
 expect_status 0 worked --target delphi5 "$example"
 cmp -s "$tmp/out" "$expected" || fail "--target delphi5 differs from the default unit"
 expect_status 0 worked --target delphi "$example"
-has "$tmp/out" "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, DesignIntf, DesignEditors;"
+has "$tmp/out" "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs;"
+grep -q "Register\|DesignIntf" "$tmp/out" && fail "the Delphi 6 unit holds design-time code"
+mkdir "$tmp/d6"
+expect_status 0 worked --target delphi -o "$tmp/d6/Foo.pas" "$example"
+[ "$(ls -A "$tmp/d6" | tr '\n' ' ')" = "Foo.pas FooReg.pas " ] || fail "-o for Delphi 6 wrote: $(ls -A "$tmp/d6")"
+has "$tmp/d6/FooReg.pas" "  Classes, DesignIntf, DesignEditors, Foo;"
+has "$tmp/d6/FooReg.pas" "  RegisterComponents('Samples', [TFoo]);"
 mkdir "$tmp/laz"
 expect_status 0 worked --target lazarus -o "$tmp/laz/Foo.pas" --package "$tmp/laz/foopkg.lpk" "$example"
 has "$tmp/laz/Foo.pas" "{\$mode delphi}"
-has "$tmp/laz/Foo.pas" "  SysUtils, Classes, LResources, Graphics, Controls, Forms, Dialogs, PropEdits;"
+has "$tmp/laz/Foo.pas" "  SysUtils, Classes, Graphics, Controls, Forms, Dialogs;"
 has "$tmp/laz/Foo.pas" "  Msg := Msg + 'Copyright $(printf '\302\251') 2001 Author' + #10;"
+has "$tmp/laz/FooReg.pas" "  Classes, LResources, PropEdits, Foo;"
 has "$tmp/laz/foopkg.lpk" '<Name Value="foopkg"/>'
 has "$tmp/laz/foopkg.lpk" '<Filename Value="Foo.pas"/>'
 has "$tmp/laz/foopkg.lpk" '<UnitName Value="Foo"/>'
-has "$tmp/laz/foopkg.lpk" '<PackageName Value="IDEIntf"/>'
+has "$tmp/laz/foopkg.lpk" '<PackageName Value="LCL"/>'
+grep -q "IDEIntf\|HasRegisterProc" "$tmp/laz/foopkg.lpk" && fail "the runtime package is a design-time package"
+has "$tmp/laz/foopkg_dsgn.lpk" '<Name Value="foopkg_dsgn"/>'
+has "$tmp/laz/foopkg_dsgn.lpk" '<Filename Value="FooReg.pas"/>'
+has "$tmp/laz/foopkg_dsgn.lpk" '<PackageName Value="foopkg"/>'
+has "$tmp/laz/foopkg_dsgn.lpk" '<PackageName Value="IDEIntf"/>'
 expect_status 0 worked --target=lazarus -o "$tmp/laz/Foo2.pas" "$example"
 cmp -s "$tmp/laz/Foo.pas" "$tmp/laz/Foo2.pas" || fail "the Lazarus unit differs with and without --package"
+# a file not named after its unit is written, with a warning
+has "$tmp/err" 'warning: The file name "Foo2" differs from the unit name "Foo"'
+[ -s "$tmp/laz/FooReg.pas" ] || fail "no registration unit beside Foo2.pas"
 for args in "--target delphi7" "--target lazarus --package $tmp/laz/p.lpk" "--package $tmp/laz/p.lpk -o $tmp/laz/Foo.pas" \
     "--target lazarus -o $tmp/laz/Foo.pas --package $tmp/p.lpk" "--target lazarus -o $tmp/laz/Foo.pas --package $tmp/laz/p.txt" \
     "--target lazarus -o $tmp/laz/Foo.pas --package $tmp/laz/foo.lpk" "--target lazarus -o $tmp/laz/Foo.pas --package $tmp/laz/9lives.lpk"; do
@@ -159,7 +174,8 @@ for args in "--target delphi7" "--target lazarus --package $tmp/laz/p.lpk" "--pa
     expect_status 2 "$wfoldc" $args "$example"
     has "$tmp/err" "usage: wfoldc"
 done
-[ -e "$tmp/p.lpk" ] || [ -e "$tmp/laz/p.lpk" ] || [ -e "$tmp/laz/foo.lpk" ] && fail "a refused --package wrote a file"
+[ -e "$tmp/p.lpk" ] || [ -e "$tmp/laz/p.lpk" ] || [ -e "$tmp/laz/foo.lpk" ] || [ -e "$tmp/laz/p_dsgn.lpk" ] &&
+    fail "a refused --package wrote a file"
 
 # --- usage
 for args in "" "--author" "-o" "--bogus $example" "$example $example" "-x $example"; do
@@ -200,11 +216,18 @@ fi
 # {$R *.dcr} finds the resource file named as the unit's source file, whatever the unit's name
 expect_status 0 worked --icon 24="$icons/tgaugepanel24.png" -o "$tmp/icon/Dial.pas" "$src/examples/gauge.cpt"
 [ -s "$tmp/icon/Dial.dcr" ] || fail "the .dcr is not named as the unit's file Dial.pas: $(ls "$tmp/icon")"
-# the .lrs is named in the unit's include line, after the unit, whatever the file's name
+# for Delphi 6 and later the registration unit names the .dcr
+mkdir "$tmp/icon/d6"
+expect_status 0 worked --target delphi --icon 24="$icons/tgaugepanel24.png" -o "$tmp/icon/d6/GaugePanel.pas" \
+    "$src/examples/gauge.cpt"
+has "$tmp/icon/d6/GaugePanelReg.pas" '{$R GaugePanel.dcr}'
+grep -qF '{$R' "$tmp/icon/d6/GaugePanel.pas" && fail "the Delphi 6 component unit links the icons"
+[ -s "$tmp/icon/d6/GaugePanel.dcr" ] || fail "no GaugePanel.dcr beside the Delphi 6 unit"
+# the .lrs is named in the registration unit's include line, after the unit, whatever the file's name
 mkdir "$tmp/icon/laz"
 expect_status 0 worked --target lazarus --icon 24="$icons/tgaugepanel24.png" -o "$tmp/icon/laz/Dial.pas" \
     "$src/examples/gauge.cpt"
-lrs=$(sed -n 's/.*{\$I \(.*\)}.*/\1/p' "$tmp/icon/laz/Dial.pas" | tr -d '\r')
+lrs=$(sed -n 's/.*{\$I \(.*\)}.*/\1/p' "$tmp/icon/laz/GaugePanelReg.pas" | tr -d '\r')
 [ -n "$lrs" ] && [ -s "$tmp/icon/laz/$lrs" ] || fail "the include line names \"$lrs\", which is not beside the unit"
 # without an icon, the same unit as ever and no icon file
 expect_status 0 worked -o "$tmp/icon/Plain.pas" "$src/examples/gauge.cpt"
@@ -231,9 +254,10 @@ mkdir "$tmp/rb"
 for name in "TRatingBar','PNG'" "TRatingBar_150','PNG'" "TRatingBar_200','PNG'"; do
     has "$tmp/rb/ratingbar_icon.lrs" "LazarusResources.Add('$name"
 done
-has "$tmp/rb/RatingBar.pas" '{$I ratingbar_icon.lrs}'
-has "$tmp/rb/ratingbarpkg.lpk" '<Filename Value="ratingbar_icon.lrs"/>'
-has "$tmp/rb/ratingbarpkg.lpk" '<Files Count="2">'
+has "$tmp/rb/RatingBarReg.pas" '{$I ratingbar_icon.lrs}'
+grep -qF 'ratingbar_icon.lrs' "$tmp/rb/RatingBar.pas" && fail "the component unit includes the icon"
+has "$tmp/rb/ratingbarpkg_dsgn.lpk" '<Filename Value="ratingbar_icon.lrs"/>'
+has "$tmp/rb/ratingbarpkg_dsgn.lpk" '<Files Count="2">'
 if command -v lazres >/dev/null; then
     (cd "$src/examples/icons" && lazres "$tmp/rb/lazres.lrs" tratingbar24.png=TRatingBar \
         tratingbar36.png=TRatingBar_150 tratingbar48.png=TRatingBar_200 >/dev/null) ||
@@ -417,10 +441,11 @@ default.cpt|property "Size": the default "'abc'" cannot be a constant of type In
 noT.cpt|component "MyLight": the name must start with T: the unit is named after the rest of it ("yLight")
 CASES
 # --- a warning is told and the unit is written
-expect_status 0 worked -o "$h/c/GaugePanel.pas" "$src/examples/gauge.cpt"
-has "$tmp/err" "gauge.cpt: warning: property \"Labels\": the array bound \"MaxLabels\" is a name: it must be a constant declared elsewhere, as MaxInt is"
-[ -s "$h/c/GaugePanel.pas" ] || fail "a warning kept the unit from being written"
-rm -f "$h/c/GaugePanel.pas"
+cpt "$h/bound.cpt" TBound 'Labels,String,,GetLabel,SetLabel,MaxLabels,F,F,T'
+expect_status 0 worked -o "$h/c/Bound.pas" "$h/bound.cpt"
+has "$tmp/err" "bound.cpt: warning: property \"Labels\": the array bound \"MaxLabels\" is a name: it must be a constant declared elsewhere, as MaxInt is"
+[ -s "$h/c/Bound.pas" ] || fail "a warning kept the unit from being written"
+rm -f "$h/c/Bound.pas"
 
 # --- a component name made to leave the chosen folder writes nothing anywhere
 mkdir -p "$h/t/out/deep" "$h/t/elsewhere"

@@ -38,33 +38,15 @@ struct KnownFailure {
 };
 
 const KnownFailure kKnownGeneratorFailures[] = {
-    {"DefaultInConstructor", Target::Delphi5, "'' and 0 of a string or real with a default are lost"},
-    {"DefaultInConstructor", Target::Delphi6, "'' and 0 of a string or real with a default are lost"},
-    {"DefaultInConstructor", Target::Lazarus, "'' and 0 of a string or real with a default are lost"},
-    {"StringAccessors", Target::Delphi5, "'' of a string with a default is lost"},
-    {"StringAccessors", Target::Delphi6, "'' of a string with a default is lost"},
-    {"StringAccessors", Target::Lazarus, "'' of a string with a default is lost"},
-    {"NumericAccessors", Target::Delphi5, "0 of a real with a default is lost"},
-    {"NumericAccessors", Target::Delphi6, "0 of a real with a default is lost"},
-    {"NumericAccessors", Target::Lazarus, "0 of a real with a default is lost"},
-    {"ArrayProperties", Target::Delphi5, "array properties are published"},
-    {"ArrayProperties", Target::Delphi6, "array properties are published"},
-    {"ArrayProperties", Target::Lazarus, "array properties are published"},
-    {"WorkedExampleWithArrayWriter", Target::Delphi5, "array property published; '' of Caption lost"},
-    {"WorkedExampleWithArrayWriter", Target::Delphi6, "array property published; '' of Caption lost"},
-    {"WorkedExampleWithArrayWriter", Target::Lazarus, "array property published; '' of Caption lost"},
-    {"QuotesAndRepeatedUnits", Target::Delphi5, "'' of a string with a default is lost"},
-    {"QuotesAndRepeatedUnits", Target::Delphi6, "'' of a string with a default is lost"},
-    {"QuotesAndRepeatedUnits", Target::Lazarus, "'' of a string with a default is lost"},
-    {"foo.cpt", Target::Delphi5, "array property without a Set procedure does not compile"},
-    {"foo.cpt", Target::Delphi6, "array property without a Set procedure does not compile"},
-    {"foo.cpt", Target::Lazarus, "array property without a Set procedure does not compile"},
-    {"gauge.cpt", Target::Delphi5, "array property without accessors; record property published"},
-    {"gauge.cpt", Target::Delphi6, "array property without accessors; record property published"},
-    {"gauge.cpt", Target::Lazarus, "array property without accessors; record property published"},
-    {"ratingbar.cpt", Target::Delphi5, "array property published; control created 0 x 0"},
-    {"ratingbar.cpt", Target::Delphi6, "array property published; control created 0 x 0"},
-    {"ratingbar.cpt", Target::Lazarus, "array property published; control created 0 x 0"},
+    // Free Pascal's TypInfo reads a Comp through Get and Set methods as 0 (Delphi's reads it): the
+    // Delphi text, compiled here with Free Pascal, keeps it published.
+    {"NumericAccessors", Target::Delphi5, "a Comp read through methods reads 0 under Free Pascal"},
+    {"NumericAccessors", Target::Delphi6, "a Comp read through methods reads 0 under Free Pascal"},
+    // The Lazarus unit declares that Comp public, with the reason: published it would read 0.
+    {"NumericAccessors", Target::Lazarus, "a Comp read through methods is public"},
+    {"notebox.cpt", Target::Delphi5, "the harness reads the owned Font and Lines as component references"},
+    {"notebox.cpt", Target::Delphi6, "the harness reads the owned Font and Lines as component references"},
+    {"notebox.cpt", Target::Lazarus, "the harness reads the owned Font and Lines as component references"},
 };
 
 const KnownFailure* KnownFailureOf(const std::string& caseName, Target target) {

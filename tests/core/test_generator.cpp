@@ -201,18 +201,22 @@ TEST(GenerateUnit, WorkedExampleIsWrittenByteForByte) {
         "    FSize: Integer;",
         "    FCaption: String;",
         "    Function GetItems(Index: Integer): String;",
+        "    Procedure SetItems(Index: Integer; Value: String);",
         "    Procedure SetSize(Value: Integer);",
+        "    Procedure WriteEmptyString(Writer: TWriter);",
         "",
         "  protected",
+        "    Procedure DefineProperties(Filer: TFiler); override;",
         "",
         "  public",
         "    Constructor Create(AOwner: TComponent); override;",
         "    Destructor Destroy; override;",
         "    procedure ShowAbout;",
+        "    {array properties cannot be published}",
+        "    Property Items[Index: Integer]: String read GetItems write SetItems;",
         "",
         "  published",
         "    Property About: string read FAbout write FAbout stored False;",
-        "    Property Items[Index: Integer]: String read GetItems write FItems;",
         "    Property Size: Integer read FSize write SetSize default 10;",
         "    Property Caption: String read FCaption write FCaption;",
         "",
@@ -300,6 +304,18 @@ TEST(GenerateUnit, WorkedExampleIsWrittenByteForByte) {
         "  inherited Destroy;",
         "end;",
         "",
+        "Procedure TFoo.DefineProperties(Filer: TFiler);",
+        "{'' and 0 are never streamed for a published property: they are written here, by its name}",
+        "begin",
+        "  inherited DefineProperties(Filer);",
+        "  Filer.DefineProperty('Caption', nil, WriteEmptyString, FCaption = '');",
+        "end;",
+        "",
+        "Procedure TFoo.WriteEmptyString(Writer: TWriter);",
+        "begin",
+        "  Writer.WriteString('');",
+        "end;",
+        "",
         "{End Constructor and Destructor:---------------------------------------------}",
         "",
         "{Begin Set and Get Functions and Procedures----------------------------------}",
@@ -310,6 +326,14 @@ TEST(GenerateUnit, WorkedExampleIsWrittenByteForByte) {
         "begin",
         "{replace the following line with your own code:}",
         "  GetItems := FItems[Index];",
+        "end;",
+        "",
+        "Procedure TFoo.SetItems(Index: Integer; Value: String);",
+        "{var}",
+        "",
+        "begin",
+        "{replace the following lines with your own code:}",
+        "  FItems[Index] := Value;",
         "end;",
         "",
         "Procedure TFoo.SetSize(Value: Integer);",
@@ -474,39 +498,51 @@ TEST(GenerateUnit, TypePassByKind) {
     }
 }
 
-TEST(GenerateUnit, PublishedLineAndConstructorDefault) {
+// Where each property is declared (published, or public after the line that says why), its
+// directives and its constructor line, in the Delphi 1-5 unit.
+TEST(GenerateUnit, DeclarationAndConstructorDefault) {
+    const std::string kArray = "    {array properties cannot be published}";
     const struct {
         TProperty prop;
-        std::string field, published;
-        Lines constructorLines;
+        std::string field;
+        Lines publicLines, publishedLines, constructorLines;
     } cases[] = {
         {{.Name = "Size", .PropType = "Integer", .DefaultValue = "10"},
          "    FSize: Integer;",
-         "    Property Size: Integer read FSize write FSize default 10;",
+         {},
+         {"    Property Size: Integer read FSize write FSize default 10;"},
          {"  FSize := 10;"}},
         {{.Name = "Flag", .PropType = "Boolean", .DefaultValue = "True"},
          "    FFlag: Boolean;",
-         "    Property Flag: Boolean read FFlag write FFlag default True;",
+         {},
+         {"    Property Flag: Boolean read FFlag write FFlag default True;"},
          {"  FFlag := True;"}},
         {{.Name = "Ch", .PropType = "WideChar", .DefaultValue = "'x'"},
          "    FCh: WideChar;",
-         "    Property Ch: WideChar read FCh write FCh default 'x';",
+         {},
+         {"    Property Ch: WideChar read FCh write FCh default 'x';"},
          {"  FCh := 'x';"}},
         {{.Name = "P", .PropType = "Pointer", .DefaultValue = "nil"},
          "    FP: Pointer;",
-         "    Property P: Pointer read FP write FP default nil;",
+         {"    {Pointer properties cannot be published}", "    Property P: Pointer read FP write FP;"},
+         {},
          {"  FP := nil;"}},
         {{.Name = "Blank", .PropType = "BYTE", .DefaultValue = " "},
          "    FBlank: BYTE;",
-         "    Property Blank: BYTE read FBlank write FBlank default  ;",
+         {},
+         {"    Property Blank: BYTE read FBlank write FBlank default  ;"},
          {"  FBlank :=  ;"}},
+        // An array property is public, reads and writes through accessors made for it, and its
+        // default goes to every element.
         {{.Name = "Sizes", .PropType = "Integer", .DefaultValue = "10", .ArraySize = "4", .IsArray = true},
          "    FSizes: Array[0..4] of Integer;",
-         "    Property Sizes[Index: Integer]: Integer read FSizes write FSizes;",
-         {}},
+         {kArray, "    Property Sizes[Index: Integer]: Integer read GetSizes write SetSizes;"},
+         {},
+         {"  for I := 0 to 4 do FSizes[I] := 10;"}},
         {{.Name = "Caption", .PropType = "String", .DefaultValue = "'abc'"},
          "    FCaption: String;",
-         "    Property Caption: String read FCaption write FCaption;",
+         {},
+         {"    Property Caption: String read FCaption write FCaption;"},
          {"  FCaption := 'abc';"}},
         {{.Name = "Names",
           .PropType = "String",
@@ -514,54 +550,316 @@ TEST(GenerateUnit, PublishedLineAndConstructorDefault) {
           .ArraySize = "MaxNames",
           .IsArray = true},
          "    FNames: Array[0..MaxNames] of String;",
-         "    Property Names[Index: Integer]: String read FNames write FNames;",
-         {"  FNames := 'abc';"}},
+         {kArray, "    Property Names[Index: Integer]: String read GetNames write SetNames;"},
+         {},
+         {"  for I := 0 to MaxNames do FNames[I] := 'abc';"}},
         {{.Name = "Ratio", .PropType = "Double", .DefaultValue = "1.5"},
          "    FRatio: Double;",
-         "    Property Ratio: Double read FRatio write FRatio;",
+         {},
+         {"    Property Ratio: Double read FRatio write FRatio;"},
          {"  FRatio := 1.5;"}},
+        // A type the description does not declare gets no directive.
         {{.Name = "Pet", .PropType = "TPets", .DefaultValue = "Cats"},
          "    FPet: TPets;",
-         "    Property Pet: TPets read FPet write FPet;",
+         {},
+         {"    Property Pet: TPets read FPet write FPet;"},
          {"  FPet := Cats;"}},
         {{.Name = "Low", .PropType = "integer", .DefaultValue = "3"},
          "    FLow: integer;",
-         "    Property Low: integer read FLow write FLow;",
+         {},
+         {"    Property Low: integer read FLow write FLow;"},
          {"  FLow := 3;"}},
         {{.Name = "Text", .PropType = "String"},
          "    FText: String;",
-         "    Property Text: String read FText write FText;",
+         {},
+         {"    Property Text: String read FText write FText;"},
          {}},
         {{.Name = "A", .PropType = "Integer", .GetFunction = "GetA"},
          "    FA: Integer;",
-         "    Property A: Integer read GetA write FA;",
+         {},
+         {"    Property A: Integer read GetA write FA;"},
          {}},
         {{.Name = "B", .PropType = "Integer", .SetFunction = "SetB"},
          "    FB: Integer;",
-         "    Property B: Integer read FB write SetB;",
+         {},
+         {"    Property B: Integer read FB write SetB;"},
          {}},
         {{.Name = "C",
           .PropType = "Char",
           .DefaultValue = "'c'",
-          .GetFunction = "GetC",
-          .SetFunction = "SetC",
+          .GetFunction = "ReadC",
+          .SetFunction = "WriteC",
           .ArraySize = "2",
           .IsArray = true},
          "    FC: Array[0..2] of Char;",
-         "    Property C[Index: Integer]: Char read GetC write SetC;",
-         {}},
+         {kArray, "    Property C[Index: Integer]: Char read ReadC write WriteC;"},
+         {},
+         {"  for I := 0 to 2 do FC[I] := 'c';"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prop.Name);
         const Lines lines = Generate({}, {c.prop});
         EXPECT_THAT(Between(lines, "    FAbout: string;", ""), testing::Contains(c.field));
+        EXPECT_EQ(Between(lines, "    procedure ShowAbout;", ""), c.publicLines);
         EXPECT_EQ(Between(lines, "    Property About: string read FAbout write FAbout stored False;", ""),
-                  Lines{c.published});
+                  c.publishedLines);
         Lines ctor = c.constructorLines;
         ctor.push_back("");
         EXPECT_EQ(Between(lines, "{we insert the default values that cannot be \"defaulted\":}",
                           "{Put your own initialisation (memory allocation, etc) here:}"),
                   ctor);
+        // The loop's variable is declared only when a loop needs it.
+        const bool loop = c.prop.IsArray && !c.prop.DefaultValue.empty();
+        EXPECT_EQ(Between(lines, "Constructor TX.Create(AOwner:TComponent);", ""),
+                  (loop ? Lines{"var", "  I: Integer;"} : Lines{"{var}"}));
+    }
+}
+
+// Why a property cannot be published, for each kind of type the description can give it.
+TEST(WhyNotPublished, NamesTheTypesThatCannotBePublished) {
+    using K = TNewTypeKind;
+    TNewTypeList types;
+    for (const TNewType& t : std::vector<TNewType>{
+             {"TPets", K::ntEnumerated, "Dogs, Cats, Horses"},
+             {"TPetSet", K::ntSet, "TPets"},
+             {"TValued", K::ntEnumerated, "vOne = 1, vFive = 5"},
+             {"TValuedSet", K::ntSet, "TValued"},
+             {"TBigValued", K::ntEnumerated, "bLow, bHigh = 32"},
+             {"TBigSet", K::ntSet, "TBigValued"},
+             {"TChars", K::ntSet, "'a'..'z'"},
+             {"TCharSet", K::ntSet, "Char"},
+             {"THashes", K::ntSet, "#0..#31"},
+             {"TSmall", K::ntSet, "0..31"},
+             {"TWide", K::ntSet, "1..32"},
+             {"TByteSet", K::ntSet, "Byte"},
+             {"TPercent", K::ntSomethingElse, "0..100"},
+             {"TPercents", K::ntSet, "TPercent"},
+             {"TInline", K::ntSet, "(iA, iB)"},
+             {"TOther", K::ntSet, "TExternalEnum"},
+             {"TRec", K::ntRecord, "    i: Integer;CRLF"},
+             {"TArr", K::ntSomethingElse, "array[0..3] of Byte"},
+             {"TPacked", K::ntSomethingElse, "packed array[0..3] of Byte"},
+             {"TRecAlias", K::ntSomethingElse, "TRec"},
+             {"TPtr", K::ntSomethingElse, "^Integer"},
+             {"TSetOf", K::ntSomethingElse, "set of Char"},
+             {"TAlias", K::ntSomethingElse, "Integer"},
+             {"TThing", K::ntComponent, "ThingUnit"},
+         })
+        types.Append(std::make_unique<TNewType>(t));
+
+    const std::string chars = "sets of characters cannot be published";
+    const std::string wide = "sets over ordinals outside 0..31 cannot be published";
+    const std::string valued = "enumerations with explicit values have no type information in Delphi";
+    const struct {
+        std::string type;
+        bool isArray;
+        std::string delphi, lazarus;
+    } cases[] = {
+        {"Integer", false, "", ""},
+        {"Integer", true, "array properties cannot be published", "array properties cannot be published"},
+        {"Pointer", false, "Pointer properties cannot be published", "Pointer properties cannot be published"},
+        {"TPets", false, "", ""},
+        {"TPetSet", false, "", ""},
+        {"TValued", false, valued, ""},
+        {"TValuedSet", false, "", ""},
+        {"TBigSet", false, wide, wide},
+        {"TChars", false, chars, chars},
+        {"TCharSet", false, chars, chars},
+        {"THashes", false, chars, chars},
+        {"TSmall", false, "", ""},
+        {"TWide", false, wide, wide},
+        {"TByteSet", false, wide, wide},
+        {"TPercent", false, "", ""},
+        {"TPercents", false, wide, wide},
+        {"TInline", false, "", ""},
+        {"TOther", false, "", ""},
+        {"TRec", false, "record types cannot be published", "record types cannot be published"},
+        {"TArr", false, "array types cannot be published", "array types cannot be published"},
+        {"TPacked", false, "array types cannot be published", "array types cannot be published"},
+        {"TRecAlias", false, "record types cannot be published", "record types cannot be published"},
+        {"TPtr", false, "pointer types cannot be published", "pointer types cannot be published"},
+        {"TSetOf", false, chars, chars},
+        {"TAlias", false, "", ""},
+        {"TThing", false, "", ""},
+        {"TUndeclared", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type + (c.isArray ? "[]" : ""));
+        const TProperty p{.Name = "P", .PropType = c.type, .ArraySize = "3", .IsArray = c.isArray};
+        EXPECT_EQ(WhyNotPublished(p, types, Target::Delphi5), c.delphi);
+        EXPECT_EQ(WhyNotPublished(p, types, Target::Delphi6), c.delphi);
+        EXPECT_EQ(WhyNotPublished(p, types, Target::Lazarus), c.lazarus);
+    }
+    // Free Pascal's type information reads a Comp only from a field.
+    const std::string comp = "Comp properties are published only when read and written through the field";
+    const struct {
+        std::string get, set, lazarus;
+    } comps[] = {{"", "", ""}, {"GetC", "", comp}, {"", "SetC", comp}, {"GetC", "SetC", comp}};
+    for (const auto& c : comps) {
+        SCOPED_TRACE(c.get + "/" + c.set);
+        const TProperty p{.Name = "C", .PropType = "Comp", .GetFunction = c.get, .SetFunction = c.set};
+        EXPECT_EQ(WhyNotPublished(p, types, Target::Delphi5), "");
+        EXPECT_EQ(WhyNotPublished(p, types, Target::Lazarus), c.lazarus);
+    }
+}
+
+// The directives that keep every value through streaming, by target: the default directive for
+// enumerations and their small sets, and what keeps '' and 0 when the constructor gives another
+// value.
+TEST(GenerateUnit, StreamingDirectivesByTarget) {
+    using K = TNewTypeKind;
+    const std::vector<TNewType> types = {{"TPets", K::ntEnumerated, "Dogs, Cats, Horses"},
+                                         {"TPetSet", K::ntSet, "TPets"},
+                                         {"TValued", K::ntEnumerated, "vOne = 1, vFive = 5"},
+                                         {"TSmall", K::ntSet, "0..7"}};
+    const std::vector<TProperty> props = {
+        {.Name = "Pet", .PropType = "TPets", .DefaultValue = "Cats"},
+        {.Name = "Pets", .PropType = "TPetSet", .DefaultValue = "[Dogs, Horses]"},
+        {.Name = "Val", .PropType = "TValued", .DefaultValue = "vFive"},
+        {.Name = "Small", .PropType = "TSmall", .DefaultValue = "[1]"},
+        {.Name = "Caption", .PropType = "String", .DefaultValue = "'abc'", .SetFunction = "SetCaption"},
+        {.Name = "Ratio", .PropType = "Double", .DefaultValue = "1.5"},
+        {.Name = "Cost", .PropType = "Currency", .DefaultValue = "9.99"},
+        {.Name = "Note", .PropType = "WideString"},
+    };
+    const Lines delphiPublished = {
+        "    Property Pet: TPets read FPet write FPet default Cats;",
+        "    Property Pets: TPetSet read FPets write FPets default [Dogs, Horses];",
+        "    Property Small: TSmall read FSmall write FSmall;",
+        "    Property Caption: String read FCaption write SetCaption;",
+        "    Property Ratio: Double read FRatio write FRatio;",
+        "    Property Cost: Currency read FCost write FCost;",
+        "    Property Note: WideString read FNote write FNote;",
+    };
+    const Lines delphiDefine = {
+        "  inherited DefineProperties(Filer);",
+        "  Filer.DefineProperty('Caption', nil, WriteEmptyString, FCaption = '');",
+        "  Filer.DefineProperty('Ratio', nil, WriteZero, FRatio = 0);",
+        "  Filer.DefineProperty('Cost', nil, WriteZero, FCost = 0);",
+    };
+    for (const Target target : {Target::Delphi5, Target::Delphi6}) {
+        SCOPED_TRACE(static_cast<int>(target));
+        FakeClock clock(2001, {"now"});
+        const Lines lines = SplitCrLf(GenerateUnit(Header(), Describe(types, props), props.size(), clock, target));
+        EXPECT_EQ(Between(lines, "    Property About: string read FAbout write FAbout stored False;", ""),
+                  delphiPublished);
+        EXPECT_EQ(Between(lines, "    procedure ShowAbout;", ""),
+                  (Lines{"    {enumerations with explicit values have no type information in Delphi}",
+                         "    Property Val: TValued read FVal write FVal;"}));
+        EXPECT_EQ(Between(lines, "  protected", ""), Lines{"    Procedure DefineProperties(Filer: TFiler); override;"});
+        EXPECT_THAT(lines, testing::IsSupersetOf({"    Procedure WriteEmptyString(Writer: TWriter);",
+                                                  "    Procedure WriteZero(Writer: TWriter);",
+                                                  "  Writer.WriteString('');", "  Writer.WriteFloat(0);"}));
+        const Lines body = Between(lines, "Procedure TX.DefineProperties(Filer: TFiler);", "end;");
+        ASSERT_GE(body.size(), 2u);
+        EXPECT_EQ(Lines(body.begin() + 2, body.end()), delphiDefine);
+    }
+
+    FakeClock clock(2001, {"now"});
+    const Lines lines =
+        SplitCrLf(GenerateUnit(Header(), Describe(types, props), props.size(), clock, Target::Lazarus));
+    EXPECT_EQ(Between(lines, "    Property About: string read FAbout write FAbout stored False;", ""),
+              (Lines{
+                  "    Property Pet: TPets read FPet write FPet default Cats;",
+                  "    Property Pets: TPetSet read FPets write FPets default [Dogs, Horses];",
+                  "    Property Val: TValued read FVal write FVal default vFive;",
+                  "    Property Small: TSmall read FSmall write FSmall;",
+                  "    Property Caption: String read FCaption write SetCaption stored IsCaptionStored nodefault;",
+                  "    Property Ratio: Double read FRatio write FRatio stored IsRatioStored nodefault;",
+                  "    Property Cost: Currency read FCost write FCost stored IsCostStored nodefault;",
+                  "    Property Note: WideString read FNote write FNote;",
+              }));
+    EXPECT_EQ(Between(lines, "  protected", ""), Lines{});
+    EXPECT_THAT(lines, testing::Not(testing::Contains(testing::HasSubstr("DefineProperties"))));
+    EXPECT_THAT(Between(lines, "    FAbout: string;", ""),
+                testing::IsSupersetOf({"    Function IsCaptionStored: Boolean;", "    Function IsRatioStored: Boolean;",
+                                       "    Function IsCostStored: Boolean;"}));
+    EXPECT_EQ(Between(lines, "Function TX.IsRatioStored: Boolean;", "end;"),
+              (Lines{"begin", "  Result := FRatio <> 1.5;"}));
+    EXPECT_EQ(Between(lines, "Function TX.IsCaptionStored: Boolean;", "end;"),
+              (Lines{"begin", "  Result := FCaption <> 'abc';"}));
+}
+
+// An array property's missing accessors are made, unless the name is another member's; each
+// accessor the property line names is declared and implemented once.
+TEST(GenerateUnit, ArrayPropertiesGetTheirMissingAccessors) {
+    const auto arrayOf = [](std::string get, std::string set) {
+        return TProperty{.Name = "Items",
+                         .PropType = "String",
+                         .GetFunction = std::move(get),
+                         .SetFunction = std::move(set),
+                         .ArraySize = "3",
+                         .IsArray = true};
+    };
+    const std::string getItems = "Function TX.GetItems(Index: Integer): String;";
+    const std::string setItems = "Procedure TX.SetItems(Index: Integer; Value: String);";
+    const struct {
+        const char* what;
+        std::vector<TProperty> props;
+        std::string propertyLine;
+        Lines bodies;  // the accessor bodies' first lines, in order
+    } cases[] = {
+        {"none given",
+         {arrayOf("", "")},
+         "    Property Items[Index: Integer]: String read GetItems write SetItems;",
+         {getItems, setItems}},
+        {"Get given",
+         {arrayOf("Fetch", "")},
+         "    Property Items[Index: Integer]: String read Fetch write SetItems;",
+         {"Function TX.Fetch(Index: Integer): String;", setItems}},
+        {"Set given",
+         {arrayOf("", "Store")},
+         "    Property Items[Index: Integer]: String read GetItems write Store;",
+         {getItems, "Procedure TX.Store(Index: Integer; Value: String);"}},
+        {"name of another property, in another case",
+         {arrayOf("", ""), {.Name = "getitems", .PropType = "Integer"}},
+         "    Property Items[Index: Integer]: String read FItems write SetItems;",
+         {setItems}},
+        {"name of another accessor",
+         {arrayOf("", ""), {.Name = "Count", .PropType = "Integer", .SetFunction = "SetItems"}},
+         "    Property Items[Index: Integer]: String read GetItems write FItems;",
+         {getItems, "Procedure TX.SetItems(Value: Integer);"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Lines lines = Generate({}, c.props);
+        EXPECT_EQ(Between(lines, "    procedure ShowAbout;", ""),
+                  (Lines{"    {array properties cannot be published}", c.propertyLine}));
+        Lines bodies, declarations;
+        for (const std::string& l : AccessorBlocks(lines))
+            if (l.starts_with("Function ") || l.starts_with("Procedure ")) bodies.push_back(l);
+        EXPECT_EQ(bodies, c.bodies);
+        for (const std::string& l : Between(lines, "    FAbout: string;", ""))
+            if (l.starts_with("    Function ") || l.starts_with("    Procedure ")) declarations.push_back(l);
+        ASSERT_EQ(declarations.size(), c.bodies.size());
+        for (std::size_t i = 0; i < declarations.size(); ++i)
+            EXPECT_EQ("    " + std::string(declarations[i].substr(4, 9) == "Function " ? "Function TX." : "Procedure TX.") +
+                          declarations[i].substr(declarations[i].find(' ', 4) + 1),
+                      "    " + c.bodies[i]);
+    }
+}
+
+// A control is created 0 x 0: the four control ancestors get a first size, in each target's words.
+TEST(GenerateUnit, ControlsGetAFirstSize) {
+    const Lines delphi = {"  inherited Create(AOwner);", "  Width := 100;", "  Height := 25;"};
+    const Lines lazarus = {"  inherited Create(AOwner);", "  SetInitialBounds(0, 0, 100, 25);"};
+    const Lines none = {"  inherited Create(AOwner);"};
+    const struct {
+        std::string ancestor;
+        bool sized;
+    } cases[] = {{"TControl", true},        {"TGraphicControl", true}, {"TWinControl", true},
+                 {"TCustomControl", true},  {"tcustomcontrol", true},  {"TComponent", false},
+                 {"TCustomPanel", false},   {"TEdit", false}};
+    for (const auto& c : cases) {
+        for (const Target target : {Target::Delphi5, Target::Delphi6, Target::Lazarus}) {
+            SCOPED_TRACE(c.ancestor + " " + std::to_string(static_cast<int>(target)));
+            UnitHeader header = Header();
+            header.AncestorName = c.ancestor;
+            FakeClock clock(2001, {"now"});
+            const Lines lines = SplitCrLf(GenerateUnit(header, Describe({}, {}), 0, clock, target));
+            EXPECT_EQ(Between(lines, "{First call the ancestor:}", ""),
+                      !c.sized ? none : target == Target::Lazarus ? lazarus : delphi);
+        }
     }
 }
 
@@ -614,7 +912,7 @@ TEST(GenerateUnit, AllGetsBeforeAllSetsInListOrder) {
                                             "{replace the following lines with your own code:}",
                                             "  FItems[Index] := Value;",
                                             "{----or you may wish to use an IF:",
-                                            "  if ((Value = 'abc') or (Value  'def')) then",
+                                            "  if ((Value = 'abc') or (Value <> 'def')) then",
                                             "  begin",
                                             "    FItems[Index] := Value;",
                                             "  end",
@@ -635,7 +933,7 @@ TEST(GenerateUnit, AllGetsBeforeAllSetsInListOrder) {
 
 TEST(GenerateUnit, IfConditionFollowsTheTypeClass) {
     const std::string chr = "  if ((Value > 'a') and (Value < 'z')) then";
-    const std::string str = "  if ((Value = 'abc') or (Value  'def')) then";
+    const std::string str = "  if ((Value = 'abc') or (Value <> 'def')) then";
     const std::string num = "  if ((Value > 1) and (Value < 99)) then";
     const std::string other = "  if ((Value > ?\?\?) and (Value < ?\?\?)) then";
     const struct {
@@ -858,10 +1156,11 @@ TEST(SystemClock, FixedInstantInLocalTime) {
 
 }  // namespace
 
-// The whole .lpk of a Lazarus unit with a palette icon: the unit and its .lrs (named from the
-// target table) are the package's two files. Without an icon the .lrs entry is left out and
-// nothing else changes.
-TEST(LazarusPackageText, ListsThePaletteIconsLrsBesideTheUnit) {
+// The two whole .lpk texts of a Lazarus unit with a palette icon: the runtime package holds the
+// component unit and requires the LCL; the design-time package holds the registration unit (which
+// registers) and the icon's .lrs (named from the target table), and requires the runtime package
+// and IDEIntf. Without an icon the .lrs entry is left out and nothing else changes.
+TEST(LazarusPackageText, RuntimePackageAndDesignTimePackageWithTheIcon) {
     UnitHeader header{.ComponentName = "TRatingBar",
                       .AncestorName = "TGraphicControl",
                       .PalettePage = "Samples",
@@ -874,60 +1173,100 @@ TEST(LazarusPackageText, ListsThePaletteIconsLrsBesideTheUnit) {
     const PackageFiles files =
         PackageFilesFor(RowOf(Target::Lazarus), header, "ratingbarpkg", "RatingBar.pas", "RatingBar");
     EXPECT_EQ(files.IconFileName, "ratingbar_icon.lrs");
-    const std::string withIcon = GeneratePackage(header, files);
-    EXPECT_EQ(withIcon,
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-              "<CONFIG>\r\n"
-              "  <Package Version=\"5\">\r\n"
-              "    <Name Value=\"ratingbarpkg\"/>\r\n"
-              "    <Type Value=\"DesignTime\"/>\r\n"
-              "    <Author Value=\"Ren\xC3\xA9"
-              "e &lt;renee@example.org&gt;\"/>\r\n"
-              "    <CompilerOptions>\r\n"
-              "      <Version Value=\"11\"/>\r\n"
-              "      <SearchPaths>\r\n"
-              "        <UnitOutputDirectory Value=\"lib/$(TargetCPU)-$(TargetOS)\"/>\r\n"
-              "      </SearchPaths>\r\n"
-              "    </CompilerOptions>\r\n"
-              "    <Description Value=\"TRatingBar on the component palette page &quot;Samples&quot;\"/>\r\n"
-              "    <License Value=\"(c) 2001\"/>\r\n"
-              "    <Version Major=\"0\" Minor=\"99\"/>\r\n"
-              "    <Files Count=\"2\">\r\n"
-              "      <Item1>\r\n"
-              "        <Filename Value=\"RatingBar.pas\"/>\r\n"
-              "        <HasRegisterProc Value=\"True\"/>\r\n"
-              "        <UnitName Value=\"RatingBar\"/>\r\n"
-              "      </Item1>\r\n"
-              "      <Item2>\r\n"
-              "        <Filename Value=\"ratingbar_icon.lrs\"/>\r\n"
-              "        <Type Value=\"LRS\"/>\r\n"
-              "      </Item2>\r\n"
-              "    </Files>\r\n"
-              "    <RequiredPkgs Count=\"1\">\r\n"
-              "      <Item1>\r\n"
-              "        <PackageName Value=\"IDEIntf\"/>\r\n"
-              "      </Item1>\r\n"
-              "    </RequiredPkgs>\r\n"
-              "    <UsageOptions>\r\n"
-              "      <UnitPath Value=\"$(PkgOutDir)\"/>\r\n"
-              "    </UsageOptions>\r\n"
-              "    <PublishOptions>\r\n"
-              "      <Version Value=\"2\"/>\r\n"
-              "    </PublishOptions>\r\n"
-              "  </Package>\r\n"
-              "</CONFIG>\r\n");
-
-    header.PaletteIcon = false;
-    const PackageFiles plainFiles =
-        PackageFilesFor(RowOf(Target::Lazarus), header, "ratingbarpkg", "RatingBar.pas", "RatingBar");
-    EXPECT_EQ(plainFiles.IconFileName, "");
-    std::string expected = withIcon;
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<CONFIG>\r\n"
+        "  <Package Version=\"5\">\r\n";
+    const std::string common =
+        "    <Author Value=\"Ren\xC3\xA9"
+        "e &lt;renee@example.org&gt;\"/>\r\n"
+        "    <CompilerOptions>\r\n"
+        "      <Version Value=\"11\"/>\r\n"
+        "      <SearchPaths>\r\n"
+        "        <UnitOutputDirectory Value=\"lib/$(TargetCPU)-$(TargetOS)\"/>\r\n"
+        "      </SearchPaths>\r\n"
+        "    </CompilerOptions>\r\n"
+        "    <Description Value=\"TRatingBar on the component palette page &quot;Samples&quot;\"/>\r\n"
+        "    <License Value=\"(c) 2001\"/>\r\n"
+        "    <Version Major=\"0\" Minor=\"99\"/>\r\n";
+    const std::string tail =
+        "    <UsageOptions>\r\n"
+        "      <UnitPath Value=\"$(PkgOutDir)\"/>\r\n"
+        "    </UsageOptions>\r\n"
+        "    <PublishOptions>\r\n"
+        "      <Version Value=\"2\"/>\r\n"
+        "    </PublishOptions>\r\n"
+        "  </Package>\r\n"
+        "</CONFIG>\r\n";
+    const std::string runtime = head +
+                                "    <Name Value=\"ratingbarpkg\"/>\r\n"
+                                "    <Type Value=\"RunTime\"/>\r\n" +
+                                common +
+                                "    <Files Count=\"1\">\r\n"
+                                "      <Item1>\r\n"
+                                "        <Filename Value=\"RatingBar.pas\"/>\r\n"
+                                "        <UnitName Value=\"RatingBar\"/>\r\n"
+                                "      </Item1>\r\n"
+                                "    </Files>\r\n"
+                                "    <RequiredPkgs Count=\"1\">\r\n"
+                                "      <Item1>\r\n"
+                                "        <PackageName Value=\"LCL\"/>\r\n"
+                                "      </Item1>\r\n"
+                                "    </RequiredPkgs>\r\n" +
+                                tail;
     const std::string item2 =
         "      <Item2>\r\n"
         "        <Filename Value=\"ratingbar_icon.lrs\"/>\r\n"
         "        <Type Value=\"LRS\"/>\r\n"
         "      </Item2>\r\n";
+    const std::string design = head +
+                               "    <Name Value=\"ratingbarpkg_dsgn\"/>\r\n"
+                               "    <Type Value=\"DesignTime\"/>\r\n" +
+                               common +
+                               "    <Files Count=\"2\">\r\n"
+                               "      <Item1>\r\n"
+                               "        <Filename Value=\"RatingBarReg.pas\"/>\r\n"
+                               "        <HasRegisterProc Value=\"True\"/>\r\n"
+                               "        <UnitName Value=\"RatingBarReg\"/>\r\n"
+                               "      </Item1>\r\n" +
+                               item2 +
+                               "    </Files>\r\n"
+                               "    <RequiredPkgs Count=\"2\">\r\n"
+                               "      <Item1>\r\n"
+                               "        <PackageName Value=\"ratingbarpkg\"/>\r\n"
+                               "      </Item1>\r\n"
+                               "      <Item2>\r\n"
+                               "        <PackageName Value=\"IDEIntf\"/>\r\n"
+                               "      </Item2>\r\n"
+                               "    </RequiredPkgs>\r\n" +
+                               tail;
+    EXPECT_EQ(GeneratePackage(header, files), runtime);
+    EXPECT_EQ(GenerateDesignPackage(header, files), design);
+
+    header.PaletteIcon = false;
+    const PackageFiles plainFiles =
+        PackageFilesFor(RowOf(Target::Lazarus), header, "ratingbarpkg", "RatingBar.pas", "RatingBar");
+    EXPECT_EQ(plainFiles.IconFileName, "");
+    std::string expected = design;
     expected.erase(expected.find(item2), item2.size());
     expected.replace(expected.find("<Files Count=\"2\">"), 17, "<Files Count=\"1\">");
-    EXPECT_EQ(GeneratePackage(header, plainFiles), expected);
+    EXPECT_EQ(GeneratePackage(header, plainFiles), runtime);
+    EXPECT_EQ(GenerateDesignPackage(header, plainFiles), expected);
+}
+
+// No package may take the name of the component unit or of the registration unit: each package's
+// main unit is named after it.
+TEST(LazarusPackageName, DiffersFromBothUnits) {
+    const struct {
+        std::string package;
+        bool refused;
+    } cases[] = {{"ratingbarpkg", false}, {"RatingBar", true},    {"ratingbarreg", true},
+                 {"RatingBarReg_dsgn", false}, {"1pkg", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.package);
+        EXPECT_EQ(!PackageNameProblem(c.package, "RatingBar").empty(), c.refused);
+    }
+    // The design-time package's name is the runtime one's with _dsgn after it: a unit of that name
+    // is refused too.
+    EXPECT_FALSE(PackageNameProblem("foo", "foo_dsgn").empty());
 }

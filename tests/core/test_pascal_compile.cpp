@@ -1,7 +1,9 @@
 // Every description of tests/pascal/compile_cases.h, and the example of examples/: the unit
 // generated for each target must be valid Object Pascal. Free Pascal in Delphi mode compiles it
 // against the real LCL and IdeIntf (Lazarus) or against the LCL and our stand-ins for Delphi's own
-// units (the Delphi targets): see tests/pascal/fpc_check.h.
+// units (the Delphi targets): see tests/pascal/fpc_check.h. For Delphi 6 and later and Lazarus the
+// registration unit compiles too, beside the component unit, and the component unit compiles
+// without any design-time unit on the search path.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -56,12 +58,59 @@ Example LoadExample() {
     return e;
 }
 
+// Compiles a component unit with no design-time unit on the search path, as an application that
+// uses the component does: the LCL alone (IdeIntf's folder left out) and, for the Delphi targets,
+// only our Windows and Messages stand-ins, copied beside it (DsgnIntf, DesignIntf and DesignEditors
+// left out).
+test::FpcResult CompileWithoutDesignUnits(Target target, const std::string& unitName, const std::string& bytes) {
+    test::FpcResult r;
+    if (test::FpcResult setup = test::EnsureLazarusUnits(); setup.ExitCode != 0) return setup;
+    r.Folder = test::MakeTempFolder("wfold-app-");
+    const std::string stubs = std::string(WFOLD_PASCAL_DIR) + "/delphi";
+    if (target != Target::Lazarus)
+        for (const char* stub : {"Windows.pas", "Messages.pas"})
+            std::filesystem::copy_file(stubs + "/" + stub, r.Folder + "/" + stub);
+    {
+        std::ofstream out(r.Folder + "/" + unitName + ".pas", std::ios::binary);
+        out << bytes;
+    }
+    std::string command = test::ShellQuote(WFOLD_FPC) + " -Mdelphi -ve";
+    for (const std::string& folder : test::UnitFolders(target))
+        if (folder != stubs && folder != WFOLD_LAZARUS_UNITS) command += " -Fu" + test::ShellQuote(folder);
+    command += " -Fu" + test::ShellQuote(r.Folder) + " -FE" + test::ShellQuote(r.Folder) + " -FU" +
+               test::ShellQuote(r.Folder) + " " + test::ShellQuote(r.Folder + "/" + unitName + ".pas");
+    const test::FpcResult run = test::RunCommand(command);
+    r.ExitCode = run.ExitCode;
+    r.Output = run.Output;
+    if (r.ExitCode == 0) std::filesystem::remove_all(r.Folder);
+    return r;
+}
+
+// A unit and, for the targets that have one, its registration unit beside it, compiled; the
+// component unit of those targets compiles without design-time units.
+void ExpectUnitsCompile(Target target, const UnitHeader& header, const std::string& unitText,
+                        const std::vector<std::pair<std::string, std::string>>& besides = {}) {
+    const std::string unitName = UnitNameOf(header.ComponentName);
+    const std::string unit = EncodeForTarget(target, unitText);
+    if (RowOf(target).RegistrationUnits.empty()) {
+        const auto r = test::CompileUnit(target, unitName, unit, besides);
+        EXPECT_EQ(r.ExitCode, 0) << r.Output;
+        return;
+    }
+    const auto app = CompileWithoutDesignUnits(target, unitName, unit);
+    EXPECT_EQ(app.ExitCode, 0) << app.Output;
+    auto withUnit = besides;
+    withUnit.push_back({unitName + ".pas", unit});
+    const auto r = test::CompileUnit(target, RegistrationUnitName(unitName),
+                                     EncodeForTarget(target, GenerateRegistrationUnit(header, target)), withUnit);
+    EXPECT_EQ(r.ExitCode, 0) << r.Output;
+}
+
 class GeneratedUnitCompiles : public testing::TestWithParam<std::tuple<CompileCase, Target>> {};
 
 TEST_P(GeneratedUnitCompiles, WithFreePascal) {
     const auto& [c, target] = GetParam();
-    const auto r = test::CompileUnit(target, c.name, EncodeForTarget(target, GenerateFor(c, target)));
-    EXPECT_EQ(r.ExitCode, 0) << r.Output;
+    ExpectUnitsCompile(target, HeaderFor(c), GenerateFor(c, target));
 }
 
 INSTANTIATE_TEST_SUITE_P(Descriptions, GeneratedUnitCompiles,
@@ -75,11 +124,27 @@ TEST(ExampleUnit, CompilesForEveryTarget) {
         SCOPED_TRACE(TargetName(target));
         const Example e = LoadExample();
         FixedClock clock;
-        const std::string unit =
-            GenerateUnit(e.Header, e.Description, e.Description.PropertyList.Count(), clock, target);
-        const auto r =
-            test::CompileUnit(target, UnitNameOf(e.Header.ComponentName), EncodeForTarget(target, unit));
-        EXPECT_EQ(r.ExitCode, 0) << r.Output;
+        ExpectUnitsCompile(target, e.Header,
+                           GenerateUnit(e.Header, e.Description, e.Description.PropertyList.Count(), clock, target));
+    }
+}
+
+// The component unit of the Delphi 6 and Lazarus targets is not a design-time unit: with the
+// design-time units on the path it still compiles, but one that used them would not compile in
+// CompileWithoutDesignUnits (the check can fail).
+TEST(ExampleUnit, DesignTimeUnitsAreNotFoundWithoutTheIde) {
+    for (const Target target : {Target::Delphi6, Target::Lazarus}) {
+        SCOPED_TRACE(TargetName(target));
+        const Example e = LoadExample();
+        FixedClock clock;
+        const std::string unitName = UnitNameOf(e.Header.ComponentName);
+        std::string unit = GenerateUnit(e.Header, e.Description, 9, clock, target);
+        const std::string designUnit = target == Target::Lazarus ? "PropEdits" : "DesignIntf";
+        unit.replace(unit.find(" Dialogs;"), 9, " Dialogs, " + designUnit + ";");
+        const auto r = CompileWithoutDesignUnits(target, unitName, EncodeForTarget(target, unit));
+        EXPECT_NE(r.ExitCode, 0) << r.Output;
+        EXPECT_NE(r.Output.find(designUnit), std::string::npos) << r.Output;
+        if (!r.Folder.empty()) std::filesystem::remove_all(r.Folder);
     }
 }
 
@@ -92,8 +157,9 @@ std::string ExampleIconFile(const Example& e, Target target) {
     return PaletteIconFile(RowOf(target).IconFile, e.Header.ComponentName, ReadPaletteIcon(paths));
 }
 
-// With its icon, the Lazarus unit includes the .lrs in its Register procedure and compiles against
-// the LCL with the file beside it (LazarusResources is LResources's).
+// With its icon, the Lazarus registration unit includes the .lrs in its Register procedure and
+// compiles against the LCL with the file beside it (LazarusResources is LResources's); the
+// component unit does not name it.
 TEST(ExampleUnit, CompilesForLazarusWithItsIcon) {
     Example e = LoadExample();
     ASSERT_FALSE(e.Description.Icon.Empty());
@@ -102,76 +168,65 @@ TEST(ExampleUnit, CompilesForLazarusWithItsIcon) {
     const std::string unitName = UnitNameOf(e.Header.ComponentName);
     const std::string unit =
         EncodeForTarget(Target::Lazarus, GenerateUnit(e.Header, e.Description, 9, clock, Target::Lazarus));
+    const std::string reg = EncodeForTarget(Target::Lazarus, GenerateRegistrationUnit(e.Header, Target::Lazarus));
     const std::string lrsName = IconFileName(RowOf(Target::Lazarus), unitName);
     EXPECT_EQ(lrsName, "ratingbar_icon.lrs");
-    EXPECT_NE(unit.find("procedure Register;\r\nbegin\r\n  {$I ratingbar_icon.lrs}\r\n"), std::string::npos);
-    const auto r =
-        test::CompileUnit(Target::Lazarus, unitName, unit, {{lrsName, ExampleIconFile(e, Target::Lazarus)}});
+    EXPECT_NE(reg.find("procedure Register;\r\nbegin\r\n  {$I ratingbar_icon.lrs}\r\n"), std::string::npos);
+    EXPECT_EQ(unit.find("ratingbar_icon.lrs"), std::string::npos);
+    const auto r = test::CompileUnit(Target::Lazarus, RegistrationUnitName(unitName), reg,
+                                     {{lrsName, ExampleIconFile(e, Target::Lazarus)}, {unitName + ".pas", unit}});
     EXPECT_EQ(r.ExitCode, 0) << r.Output;
     // The check can fail: without the .lrs beside it the unit does not compile.
-    const auto without = test::CompileUnit(Target::Lazarus, unitName, unit);
+    const auto without =
+        test::CompileUnit(Target::Lazarus, RegistrationUnitName(unitName), reg, {{unitName + ".pas", unit}});
     EXPECT_NE(without.ExitCode, 0) << without.Output;
     if (!without.Folder.empty()) std::filesystem::remove_all(without.Folder);
 }
 #endif
 
-// The Delphi 1-5 unit is the reference: the other targets' units differ from it only by the rows of
-// the target table (the mode line, the fixed uses line and the units it leaves out of the line
-// before it, the encoding).
-std::string FromRows(const std::string& delphi5, Target target) {
-    const TargetRow& row = RowOf(target);
-    std::string text = delphi5;
-    const std::string fixed5 =
-        "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, DsgnIntf;\r\n";
-    std::string fixed = " ";
-    for (std::string_view unit : row.FixedUnits) fixed += " " + std::string(unit) + ",";
-    fixed.back() = ';';
-    const auto at = text.find(fixed5);
-    EXPECT_NE(at, std::string::npos);
-    if (at != std::string::npos) text.replace(at, fixed5.size(), fixed + "\r\n");
-    if (!row.ModeLine.empty()) text.insert(text.find("\r\n\r\n") + 4, std::string(row.ModeLine) + "\r\n\r\n");
-    return EncodeForTarget(target, text);
-}
-
-TEST(Targets, UnitsDifferOnlyInTheRowsOfTheTable) {
+// The Delphi 1-5 unit is the reference: the Delphi 6 unit is that unit without its design-time code
+// (the Register declaration, the About property editor and Register), which its registration unit
+// holds word for word, and with the uses line of its row.
+TEST(Targets, Delphi6UnitIsTheDelphi5UnitWithItsDesignTimeCodeMoved) {
+    auto cut = [](std::string& text, const std::string& from, const std::string& to) {
+        const auto a = text.find(from);
+        const auto b = a == std::string::npos ? a : text.find(to, a);
+        EXPECT_NE(b, std::string::npos) << from;
+        if (b == std::string::npos) return std::string();
+        std::string piece = text.substr(a, b - a);
+        text.erase(a, b - a);
+        return piece;
+    };
+    const std::string banner = "{About bits and pieces:------------------------------------------------------}\r\n";
     for (const CompileCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        const std::string reference = GenerateFor(c);
-        for (const Target target : {Target::Delphi6, Target::Lazarus}) {
-            SCOPED_TRACE(TargetName(target));
-            EXPECT_EQ(EncodeForTarget(target, GenerateFor(c, target)), FromRows(reference, target));
-        }
-    }
-    const Example e = LoadExample();
-    FixedClock clock;
-    const std::string reference = GenerateUnit(e.Header, e.Description, 9, clock);
-    for (const Target target : {Target::Delphi6, Target::Lazarus}) {
-        SCOPED_TRACE(TargetName(target));
-        const std::string unit =
-            EncodeForTarget(target, GenerateUnit(e.Header, e.Description, 9, clock, target));
-        EXPECT_EQ(unit, FromRows(reference, target));
+        std::string text = GenerateFor(c);
+        cut(text, "procedure Register;\r\n\r\nresourcestring", "resourcestring");
+        const std::string editorAndRegister = cut(text, "type\r\n  TAboutProperty", banner);
+        const std::string editorBodies = cut(text, "procedure TAboutProperty.Edit;", "procedure T" + c.name + ".ShowAbout;");
+        const std::string fixed5 = "Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, DsgnIntf;";
+        text.replace(text.find(fixed5), fixed5.size(), "Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs;");
+        EXPECT_EQ(GenerateFor(c, Target::Delphi6), text);
+        const std::string reg = GenerateRegistrationUnit(HeaderFor(c), Target::Delphi6);
+        EXPECT_NE(reg.find("\r\nimplementation\r\n\r\n" + editorAndRegister + banner + editorBodies), std::string::npos)
+            << reg;
     }
 }
 
 // The check must be able to fail, and it fails where each toolchain would.
 TEST(FpcCheck, RejectsWhatTheToolchainRejects) {
-    // An array property written straight into its field is invalid everywhere.
-    const CompileCase arrayWithoutWriter{"ArrayWithoutWriter",
-                                         {},
-                                         {{.Name = "Items",
-                                           .PropType = "String",
-                                           .GetFunction = "GetItems",
-                                           .ArraySize = "10",
-                                           .IsArray = true}}};
+    // A property of a type nobody declares is invalid everywhere.
+    const CompileCase undeclared{"UndeclaredType", {}, {{.Name = "Items", .PropType = "TUndeclared"}}};
     for (const Target target : kAllTargets) {
         SCOPED_TRACE(TargetName(target));
-        const auto r = test::CompileUnit(target, arrayWithoutWriter.name,
-                                         EncodeForTarget(target, GenerateFor(arrayWithoutWriter, target)));
+        const auto r =
+            test::CompileUnit(target, undeclared.name, EncodeForTarget(target, GenerateFor(undeclared, target)));
         EXPECT_NE(r.ExitCode, 0) << r.Output;
-        EXPECT_NE(r.Output.find("ArrayWithoutWriter.pas("), std::string::npos) << r.Output;
+        EXPECT_NE(r.Output.find("UndeclaredType.pas("), std::string::npos) << r.Output;
         if (!r.Folder.empty()) std::filesystem::remove_all(r.Folder);
     }
 
+    // The registration unit, beside the component unit.
     const CompileCase plain{"PlainUnit", {}, {}};
     const struct {
         const char* what;
@@ -179,30 +234,33 @@ TEST(FpcCheck, RejectsWhatTheToolchainRejects) {
         std::string from, to, error;
     } cases[] = {
         // Delphi 6 split DsgnIntf: TPropertyEditor is in DesignEditors only.
-        {"Delphi 6 without DesignEditors", Target::Delphi6, "DesignIntf, DesignEditors;", "DesignIntf;",
+        {"Delphi 6 without DesignEditors", Target::Delphi6, "DesignIntf, DesignEditors,", "DesignIntf,",
          "TPropertyEditor"},
         // ... and the registration and the attributes in DesignIntf only.
-        {"Delphi 6 without DesignIntf", Target::Delphi6, "DesignIntf, DesignEditors;", "DesignEditors;",
+        {"Delphi 6 without DesignIntf", Target::Delphi6, "DesignIntf, DesignEditors,", "DesignEditors,",
          "TPropertyAttributes"},
-        // Lazarus has no Windows unit and no DsgnIntf: the Delphi uses line does not compile there.
-        {"Lazarus with the Delphi uses line", Target::Lazarus,
-         "SysUtils, Classes, LResources, Graphics, Controls, Forms, Dialogs, PropEdits;",
-         "Windows, Messages, SysUtils, Classes, Graphics, Controls, Forms, Dialogs, DsgnIntf;", "Windows"},
+        // Lazarus has no DsgnIntf.
+        {"Lazarus with the Delphi 1-5 unit", Target::Lazarus, "PropEdits,", "DsgnIntf,", "DsgnIntf"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        std::string unit = GenerateFor(plain, k.target);
-        const auto at = unit.find(k.from);
+        FixedClock clock;
+        std::string reg = GenerateRegistrationUnit(HeaderFor(plain), k.target);
+        const auto at = reg.find(k.from);
         ASSERT_NE(at, std::string::npos);
-        unit.replace(at, k.from.size(), k.to);
-        const auto r = test::CompileUnit(k.target, plain.name, EncodeForTarget(k.target, unit));
+        reg.replace(at, k.from.size(), k.to);
+        const std::string unit = EncodeForTarget(k.target, GenerateFor(plain, k.target));
+        const auto r = test::CompileUnit(k.target, RegistrationUnitName(plain.name), EncodeForTarget(k.target, reg),
+                                         {{plain.name + ".pas", unit}});
         EXPECT_NE(r.ExitCode, 0) << r.Output;
         EXPECT_NE(r.Output.find(k.error), std::string::npos) << r.Output;
         if (!r.Folder.empty()) std::filesystem::remove_all(r.Folder);
     }
 }
 
-// The example's package, beside its Lazarus unit (and the unit's palette icon), builds with lazbuild.
+// The example's two packages, beside its Lazarus unit, its registration unit (and the palette
+// icon), build with lazbuild: the runtime package first, then the design-time package that requires
+// it, in one run.
 TEST(LazarusPackage, ExampleBuildsWithLazbuild) {
     FixedClock clock;
     const std::string unitName = UnitNameOf(LoadExample().Header.ComponentName);
@@ -210,17 +268,26 @@ TEST(LazarusPackage, ExampleBuildsWithLazbuild) {
     ASSERT_FALSE(folder.empty());
     Example e = LoadExample();
 #ifdef WFOLD_ICONS
-    // With the example's palette icon: the unit includes the .lrs, which the package lists.
+    // With the example's palette icon: the registration unit includes the .lrs, which the
+    // design-time package lists.
     e.Header.PaletteIcon = true;
 #endif
     const PackageFiles files = PackageFilesFor(RowOf(Target::Lazarus), e.Header, PackageNameFor(unitName),
                                                unitName + ".pas", unitName);
+    EXPECT_EQ(files.DesignPackageName, "ratingbarpkg_dsgn");
+    EXPECT_EQ(files.RegistrationFileName, "RatingBarReg.pas");
+    const std::string runtimeLpk = folder + "/" + files.PackageName + ".lpk";
+    const std::string designLpk = folder + "/" + files.DesignPackageName + ".lpk";
     {
         std::ofstream unit(folder + "/" + files.UnitFileName, std::ios::binary);
         unit << EncodeForTarget(Target::Lazarus,
                                 GenerateUnit(e.Header, e.Description, 9, clock, Target::Lazarus));
-        std::ofstream lpk(folder + "/" + files.PackageName + ".lpk", std::ios::binary);
+        std::ofstream reg(folder + "/" + files.RegistrationFileName, std::ios::binary);
+        reg << EncodeForTarget(Target::Lazarus, GenerateRegistrationUnit(e.Header, Target::Lazarus));
+        std::ofstream lpk(runtimeLpk, std::ios::binary);
         lpk << GeneratePackage(e.Header, files);
+        std::ofstream dsgn(designLpk, std::ios::binary);
+        dsgn << GenerateDesignPackage(e.Header, files);
     }
 #ifdef WFOLD_ICONS
     ASSERT_EQ(files.IconFileName, "ratingbar_icon.lrs");
@@ -230,22 +297,31 @@ TEST(LazarusPackage, ExampleBuildsWithLazbuild) {
     }
 #endif
     const auto started = std::chrono::steady_clock::now();
-    const auto r = test::BuildPackage(folder + "/" + files.PackageName + ".lpk");
+    // Both packages in one run: lazbuild has the runtime package open when the design-time package
+    // asks for it.
+    const auto r = test::RunLazbuild(test::ShellQuote(runtimeLpk) + " " + test::ShellQuote(designLpk));
     const auto seconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
             .count() /
         1000.0;
     ASSERT_EQ(r.ExitCode, 0) << r.Output;
     RecordProperty("lazbuild_seconds", std::to_string(seconds));
-    // lazbuild compiled the unit and wrote the package's main unit, which registers it.
-    EXPECT_TRUE(std::filesystem::exists(folder + "/lib/x86_64-linux/" + "ratingbar.ppu") ||
+    // lazbuild compiled the units into the packages' output folder and wrote the packages' main
+    // units; only the design-time one registers.
+    EXPECT_TRUE(std::filesystem::exists(folder + "/lib/x86_64-linux/ratingbar.ppu") ||
                 std::filesystem::exists(folder + "/lib/x86_64-linux/" + unitName + ".ppu"))
         << r.Output;
-    std::ifstream main(folder + "/" + files.PackageName + ".pas");
-    const std::string mainText((std::istreambuf_iterator<char>(main)), std::istreambuf_iterator<char>());
-    EXPECT_NE(mainText.find("RegisterUnit('" + unitName + "', @" + unitName + ".Register);"),
-              std::string::npos)
-        << mainText;
+    EXPECT_TRUE(std::filesystem::exists(folder + "/lib/x86_64-linux/ratingbarreg.ppu") ||
+                std::filesystem::exists(folder + "/lib/x86_64-linux/RatingBarReg.ppu"))
+        << r.Output;
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string designMain = read(folder + "/" + files.DesignPackageName + ".pas");
+    EXPECT_NE(designMain.find("RegisterUnit('RatingBarReg', @RatingBarReg.Register);"), std::string::npos)
+        << designMain;
+    EXPECT_EQ(read(folder + "/" + files.PackageName + ".pas").find("RegisterUnit"), std::string::npos);
     std::filesystem::remove_all(folder);
 }
 

@@ -34,18 +34,22 @@ type
     FSize: Integer;
     FCaption: String;
     Function GetItems(Index: Integer): String;
+    Procedure SetItems(Index: Integer; Value: String);
     Procedure SetSize(Value: Integer);
+    Procedure WriteEmptyString(Writer: TWriter);
 
   protected
+    Procedure DefineProperties(Filer: TFiler); override;
 
   public
     Constructor Create(AOwner: TComponent); override;
     Destructor Destroy; override;
     procedure ShowAbout;
+    {array properties cannot be published}
+    Property Items[Index: Integer]: String read GetItems write SetItems;
 
   published
     Property About: string read FAbout write FAbout stored False;
-    Property Items[Index: Integer]: String read GetItems write FItems;
     Property Size: Integer read FSize write SetSize default 10;
     Property Caption: String read FCaption write FCaption;
 
@@ -133,6 +137,18 @@ begin
   inherited Destroy;
 end;
 
+Procedure TFoo.DefineProperties(Filer: TFiler);
+{'' and 0 are never streamed for a published property: they are written here, by its name}
+begin
+  inherited DefineProperties(Filer);
+  Filer.DefineProperty('Caption', nil, WriteEmptyString, FCaption = '');
+end;
+
+Procedure TFoo.WriteEmptyString(Writer: TWriter);
+begin
+  Writer.WriteString('');
+end;
+
 {End Constructor and Destructor:---------------------------------------------}
 
 {Begin Set and Get Functions and Procedures----------------------------------}
@@ -143,6 +159,14 @@ Function TFoo.GetItems(Index: Integer): String;
 begin
 {replace the following line with your own code:}
   GetItems := FItems[Index];
+end;
+
+Procedure TFoo.SetItems(Index: Integer; Value: String);
+{var}
+
+begin
+{replace the following lines with your own code:}
+  FItems[Index] := Value;
 end;
 
 Procedure TFoo.SetSize(Value: Integer);

@@ -3,15 +3,9 @@
 // designer (tests/core/test_designer_view.cpp).
 //
 // Constructs that compile only with the right inputs (the user's business, not the generator's):
-// - an array property must have both a Get function and a Set procedure: a direct " write F..."
-//   or " read F..." of an indexed property is rejected;
-// - an array property's default of a non-defaultable type becomes an assignment to the whole array
-//   in the constructor, which is a type error: array properties here carry no default;
-// - the IF and CASE samples are comments, so their conditions ("Value  'def'", "???") and a CASE over
-//   a string never reach the compiler;
-// - published properties cannot be of type Pointer, of a record type or of a set with more than 32
-//   members; every property is published, so such properties never compile. The types are declared
-//   here but not used as property types.
+// - the IF and CASE samples are comments, so their conditions ("???") and a CASE over a string never
+//   reach the compiler;
+// - a type the description does not declare (other than ThingUnit's) does not compile.
 #pragma once
 
 #include <string>
@@ -159,6 +153,23 @@ inline const std::vector<CompileCase> kCases = {
      {{.Name = "Thing", .PropType = "TThing"},
       {.Name = "Title", .PropType = "String", .DefaultValue = "'Ann''s gauge'"}},
      {"Ann O'Hara", "o'hara@example.org", "(c) 2001 'Ann' O'Hara \xE9\x80", "O'Hara's"}},
+    // Arrays without accessors and with defaults of every kind, types that cannot be published, and
+    // the default directive of an enumeration and of a set of it.
+    {"PublicAndArrays",
+     kTypes,
+     {{.Name = "Names", .PropType = "String", .DefaultValue = "'x'", .ArraySize = "3", .IsArray = true},
+      {.Name = "Counts",
+       .PropType = "Integer",
+       .DefaultValue = "7",
+       .GetFunction = "ReadCount",
+       .ArraySize = "2",
+       .IsArray = true},
+      {.Name = "Ratios", .PropType = "Double", .DefaultValue = "0.5", .ArraySize = "1", .IsArray = true},
+      {.Name = "P", .PropType = "Pointer", .DefaultValue = "nil"},
+      {.Name = "Rec", .PropType = "TRec"},
+      {.Name = "Chars", .PropType = "TChars", .DefaultValue = "['a']"},
+      {.Name = "Pet", .PropType = "TPets", .DefaultValue = "Horses"},
+      {.Name = "PetSet", .PropType = "TPetSet", .DefaultValue = "[Dogs, Horses]"}}},
 };
 
 inline UnitHeader HeaderFor(const CompileCase& c) {

@@ -166,7 +166,14 @@ inline FpcResult RunLazbuild(const std::string& arguments) {
         return r;
     }
     if (FpcResult copy = EnsureLazarusCopy(); copy.ExitCode != 0) return copy;
-    return RunCommand(ShellQuote(lazbuild) + " --primary-config-path=" +
+    // Its home is in the build tree too: lazbuild asks instantfpc for its cache, which makes
+    // ~/.cache/instantfpc.
+    const std::string home = std::string(WFOLD_TEST_WORK) + "/home";
+    std::error_code ignored;
+    std::filesystem::create_directories(home, ignored);
+    return RunCommand("HOME=" + ShellQuote(home) + " XDG_CACHE_HOME=" + ShellQuote(home + "/.cache") +
+                      " XDG_CONFIG_HOME=" + ShellQuote(home + "/.config") + " " + ShellQuote(lazbuild) +
+                      " --primary-config-path=" +
                       ShellQuote(std::string(WFOLD_LAZARUS_COPY) + "-config") +
                       " --lazarusdir=" + ShellQuote(WFOLD_LAZARUS_COPY) + " " + arguments);
 }

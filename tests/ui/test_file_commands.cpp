@@ -751,7 +751,10 @@ private slots:
         const QByteArray bytes = ReadBytes(generated);
         QVERIFY(bytes.endsWith("\r\nend.\r\n"));
         QVERIFY(!bytes.contains("\r\r") && bytes.count('\n') == bytes.count("\r\n"));
-        QCOMPARE(dialogs().Messages, QStringList());
+        // Not named after its unit: written all the same, with a warning (none for "typed.pas").
+        QCOMPARE(dialogs().Messages,
+                 QStringList{"The file name \"generated\" differs from the unit name \"YourComponent\": the "
+                             "compilers look for the unit YourComponent in YourComponent.pas."});
     }
 
     void codeFileNameFollowsTheComponentFile_data() {
@@ -914,8 +917,8 @@ private slots:
         Choose(w().GenerateCodeMenuItem);
         const QString memo = w().CodeMemo->toPlainText();
         QVERIFY(memo.startsWith("unit Dial;\n\n{$mode delphi}\n\n{--- TDial generated"));
-        QVERIFY(memo.contains(
-            "  SysUtils, Classes, LResources, Graphics, Controls, Forms, Dialogs, PropEdits;\n"));
+        QVERIFY(memo.contains("  SysUtils, Classes, Graphics, Controls, Forms, Dialogs;\n"));
+        QVERIFY(!memo.contains("Register"));
 
         // No unit saved yet: the package has nothing to list; the user does not save the unit now.
         dialogs().ChoiceAnswers.enqueue(1);
@@ -935,19 +938,33 @@ private slots:
             bytes.contains("'Copyright \xC2\xA9 2001 Ren\xC3\xA9"
                            "e O''Neil' + #10;\r\n"));
         QVERIFY(bytes.contains("  FSize := 10;\r\n"));
+        // The registration unit beside it, named after the unit.
+        const QByteArray reg = ReadBytes(Path("DialReg.pas"));
+        QVERIFY(reg.startsWith("unit DialReg;\r\n\r\n{$mode delphi}\r\n"));
+        QVERIFY(reg.contains("  Classes, LResources, PropEdits, Dial;\r\n"));
+        QVERIFY(reg.contains("  RegisterComponents('Samples', [TDial]);\r\n"));
+        QCOMPARE(dialogs().Messages, QStringList());
 
         // The package dialog proposes the unit's folder and a name made from the unit's.
         dialogs().FileAnswers.enqueue(Path("dialpkg.lpk"));  // the proposal, accepted
         Choose(w().SaveLazarusPackageAsMenuItem);
         QCOMPARE(dialogs().FileDialogsShown.last().FileName, Path("dialpkg.lpk"));
         QCOMPARE(dialogs().FileDialogsShown.last().DefaultExt, QString("lpk"));
+        // The runtime package holds the unit; the design-time package beside it the registration unit.
         const QByteArray lpk = ReadBytes(Path("dialpkg.lpk"));
-        for (const char* line : {"<Name Value=\"dialpkg\"/>", "<Type Value=\"DesignTime\"/>",
+        for (const char* line : {"<Name Value=\"dialpkg\"/>", "<Type Value=\"RunTime\"/>",
                                  "<Filename Value=\"Dial.pas\"/>", "<UnitName Value=\"Dial\"/>",
-                                 "<HasRegisterProc Value=\"True\"/>", "<PackageName Value=\"IDEIntf\"/>",
+                                 "<PackageName Value=\"LCL\"/>",
                                  "<Author Value=\"Ren\xC3\xA9"
                                  "e O&apos;Neil &lt;quenby@example.org&gt;\"/>"})
             QVERIFY2(lpk.contains(line), line);
+        QVERIFY(!lpk.contains("IDEIntf"));
+        const QByteArray design = ReadBytes(Path("dialpkg_dsgn.lpk"));
+        for (const char* line : {"<Name Value=\"dialpkg_dsgn\"/>", "<Type Value=\"DesignTime\"/>",
+                                 "<Filename Value=\"DialReg.pas\"/>", "<UnitName Value=\"DialReg\"/>",
+                                 "<HasRegisterProc Value=\"True\"/>", "<PackageName Value=\"dialpkg\"/>",
+                                 "<PackageName Value=\"IDEIntf\"/>"})
+            QVERIFY2(design.contains(line), line);
         QCOMPARE(dialogs().Messages, QStringList());
 
         // Another folder, or the unit's own name, is refused with a message and writes nothing.
@@ -956,6 +973,7 @@ private slots:
             dialogs().FileAnswers.enqueue(refused);
             Choose(w().SaveLazarusPackageAsMenuItem);
             QVERIFY(!QFile::exists(refused));
+            QVERIFY(!QFile::exists(refused.left(refused.size() - 4) + "_dsgn.lpk"));
         }
         QCOMPARE(dialogs().Messages.size(), 2);
 

@@ -253,17 +253,19 @@ private slots:
             const QMimeData* clip = QApplication::clipboard()->mimeData();
             return std::make_tuple(Ansi(w->CodeMemoText()), clip->formats(), Ansi(clip->text()));
         };
-        const auto coloured = copyAndSave("coloured.pas");
+        // Each in a folder of its own, named after the unit as the compilers want.
+        QVERIFY(QDir(dir.path()).mkpath("coloured") && QDir(dir.path()).mkpath("plain"));
+        const auto coloured = copyAndSave("coloured/YourComponent.pas");
         QCOMPARE(std::get<0>(coloured), unit);
         QCOMPARE(std::get<1>(coloured), QStringList{"text/plain"});
         QCOMPARE(std::get<2>(coloured), unit);
-        QCOMPARE(ReadBytes(dir.filePath("coloured.pas")).toStdString(), unit);
+        QCOMPARE(ReadBytes(dir.filePath("coloured/YourComponent.pas")).toStdString(), unit);
 
         delete highlighter;
         QVERIFY(ColourAt(doc->firstBlock(), 0) == std::nullopt);
-        const auto plain = copyAndSave("plain.pas");
+        const auto plain = copyAndSave("plain/YourComponent.pas");
         QCOMPARE(plain, coloured);
-        QCOMPARE(ReadBytes(dir.filePath("plain.pas")), ReadBytes(dir.filePath("coloured.pas")));
+        QCOMPARE(ReadBytes(dir.filePath("plain/YourComponent.pas")), ReadBytes(dir.filePath("coloured/YourComponent.pas")));
         QCOMPARE(w.fake.dialogs.Messages, QStringList());
     }
 };

@@ -264,11 +264,14 @@ private slots:
 
         w.form->LazarusMenuItem->trigger();
         w.form->GenerateCodeMenuItem->trigger();
-        QVERIFY(w.form->CodeMemo->toPlainText().contains(
-            "procedure Register;\nbegin\n  {$I gaugepanel_icon.lrs}\n"));
+        QVERIFY(!w.form->CodeMemo->toPlainText().contains("gaugepanel_icon.lrs"));
         const QString unit = dir.path() + "/GaugePanel.pas";
         w.fake.dialogs.FileAnswers.enqueue(unit);
         w.form->SaveCodeAsMenuItem->trigger();
+        // The registration unit includes the icon with Register.
+        QFile reg(dir.path() + "/GaugePanelReg.pas");
+        QVERIFY(reg.open(QIODevice::ReadOnly));
+        QVERIFY(reg.readAll().contains("procedure Register;\r\nbegin\r\n  {$I gaugepanel_icon.lrs}\r\n"));
         QFile lrs(dir.path() + "/gaugepanel_icon.lrs");
         QVERIFY(lrs.open(QIODevice::ReadOnly));
         const QByteArray lrsBytes = lrs.readAll();
@@ -279,14 +282,14 @@ private slots:
         w.fake.dialogs.FileAnswers.enqueue(dir.path() + "/gaugepanelpkg.lpk");
         w.form->SaveLazarusPackageAsMenuItem->trigger();
         QVERIFY2(w.fake.dialogs.Messages.isEmpty(), qPrintable(w.fake.dialogs.Messages.join("|")));
-        QFile lpk(dir.path() + "/gaugepanelpkg.lpk");
+        QFile lpk(dir.path() + "/gaugepanelpkg_dsgn.lpk");
         QVERIFY(lpk.open(QIODevice::ReadOnly));
         QVERIFY(
             lpk.readAll().contains("<Files Count=\"2\">\r\n"
                                    "      <Item1>\r\n"
-                                   "        <Filename Value=\"GaugePanel.pas\"/>\r\n"
+                                   "        <Filename Value=\"GaugePanelReg.pas\"/>\r\n"
                                    "        <HasRegisterProc Value=\"True\"/>\r\n"
-                                   "        <UnitName Value=\"GaugePanel\"/>\r\n"
+                                   "        <UnitName Value=\"GaugePanelReg\"/>\r\n"
                                    "      </Item1>\r\n"
                                    "      <Item2>\r\n"
                                    "        <Filename Value=\"gaugepanel_icon.lrs\"/>\r\n"

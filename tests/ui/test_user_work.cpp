@@ -215,7 +215,7 @@ private slots:
         QVERIFY(w->CodeMemo->toPlainText().contains("DsgnIntf"));
 
         w->LazarusMenuItem->trigger();
-        QVERIFY(w->CodeMemo->toPlainText().contains("PropEdits;"));
+        QVERIFY(w->CodeMemo->toPlainText().contains("{$mode delphi}"));
         QVERIFY(w->CodeMemo->toPlainText().contains("{$mode delphi}"));
         QVERIFY(!w->CodeNote->isVisible());
         QCOMPARE(w->TargetStatus->text(), QString("Target: Lazarus"));
@@ -232,12 +232,12 @@ private slots:
         QVERIFY(w->CodeEditedByHand() && !w->CodeNote->isVisible());
         w->Delphi6MenuItem->trigger();
         QVERIFY(w->CodeMemo->toPlainText().startsWith("{mine}"));
-        QVERIFY(w->CodeMemo->toPlainText().contains("PropEdits;"));
+        QVERIFY(w->CodeMemo->toPlainText().contains("{$mode delphi}"));
         QVERIFY(w->CodeNote->isVisible());
         // Generate Code brings it up to date.
         w->GenerateCodeMenuItem->trigger();
         QVERIFY(!w->CodeNote->isVisible());
-        QVERIFY(w->CodeMemo->toPlainText().contains("DesignIntf"));
+        QVERIFY(w->CodeMemo->toPlainText().contains("Windows, Messages"));
     }
 
     void saveCodeAsOfAnEditedStaleMemoAsks_data() {
@@ -261,7 +261,7 @@ private slots:
         const QByteArray written = ReadBytes(unit);
         switch (answer) {
             case 0:
-                QVERIFY(written.startsWith("unit Gauge;") && written.contains("DesignIntf"));
+                QVERIFY(written.startsWith("unit Gauge;") && written.contains("Windows, Messages"));
                 break;
             case 1:
                 QVERIFY(written.startsWith("{mine}unit Gauge;") && written.contains("DsgnIntf"));
@@ -318,7 +318,7 @@ private slots:
         const QString unit = Path("Dial.pas");
         w.fake.dialogs.FileAnswers.enqueue(unit);
         w->SaveCodeAsMenuItem->trigger();
-        QVERIFY(ReadBytes(unit).contains("DesignIntf"));
+        QVERIFY(ReadBytes(unit).contains("Windows, Messages"));
 
         w->LazarusMenuItem->trigger();
         w.fake.dialogs.ChoiceAnswers.enqueue(saveTheUnit ? 0 : 1);

@@ -376,9 +376,24 @@ end;
 { --- streaming ---------------------------------------------------------------------------- }
 
 type
-  { The no-GUI widget set makes no forms (it has no screen); a form streams its controls as any
-    windowed control does, so a plain one stands in for it. }
-  TFormRoot = class(TWinControl);
+  { The no-GUI widget set makes no forms (it has no screen): a windowed control stands in for the
+    form, and streams what a form streams: the components it owns that are not controls, then its
+    controls. }
+  TFormRoot = class(TWinControl)
+  protected
+    procedure GetChildren(Proc: TGetChildProc; Root: TComponent); override;
+  end;
+
+procedure TFormRoot.GetChildren(Proc: TGetChildProc; Root: TComponent);
+var
+  I: Integer;
+begin
+  if Root = Self then
+    for I := 0 to ComponentCount - 1 do
+      if not Components[I].HasParent then
+        Proc(Components[I]);
+  inherited GetChildren(Proc, Root);
+end;
 
 function NewRoot(AClass: TComponentClass): TComponent;
 begin

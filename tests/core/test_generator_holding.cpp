@@ -1,0 +1,216 @@
+// What the unit says for Component or Class types held as owned objects, references and events, and
+// for members the ancestor already declares.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "generator/generator.h"
+#include "model/holding.h"
+#include "model/model.h"
+#include "tests/pascal/compile_cases.h"
+#include "tests/pascal/fpc_check.h"
+
+namespace wfold::test {
+namespace {
+
+struct Prop {
+    std::string name, type, defaultValue{}, get{}, set{};
+};
+
+TDescription Describe(const std::vector<TNewType>& types, const std::vector<Prop>& props) {
+    TDescription d;
+    for (const TNewType& t : types) d.NewTypeList.Append(std::make_unique<TNewType>(t));
+    for (const Prop& p : props) {
+        auto r = std::make_unique<TProperty>();
+        r->Name = p.name;
+        r->PropType = p.type;
+        r->DefaultValue = p.defaultValue;
+        r->GetFunction = p.get;
+        r->SetFunction = p.set;
+        d.PropertyList.Append(std::move(r));
+    }
+    return d;
+}
+
+std::string Generate(const TDescription& d, const std::string& ancestor = "TComponent",
+                     Target target = Target::Delphi5) {
+    FixedClock clock;
+    const UnitHeader header{"TNoteBox", ancestor, "Samples", "Author", "", "(c) Author"};
+    return GenerateUnit(header, d, d.PropertyList.Count(), clock, target);
+}
+
+// The lines of `unit` from the first line that is `first` to the next line that is `last`, both
+// included; empty when `first` is not there.
+std::vector<std::string> Block(const std::string& unit, const std::string& first, const std::string& last) {
+    std::vector<std::string> lines, block;
+    std::string_view rest = unit;
+    while (!rest.empty()) lines.emplace_back(SplitAt(rest, "\r\n"));
+    bool in = false;
+    for (const std::string& line : lines) {
+        if (!in && line == first) in = true;
+        if (!in) continue;
+        block.push_back(line);
+        if (line == last && block.size() > 1) break;
+    }
+    return block;
+}
+
+bool HasLine(const std::string& unit, const std::string& line) {
+    return unit.find("\r\n" + line + "\r\n") != std::string::npos;
+}
+
+const TNewType kFont{"TFont", TNewTypeKind::ntComponent, "Graphics", THolding::Owned};
+const TNewType kStrings{"TStrings", TNewTypeKind::ntComponent, "Classes", THolding::Owned, "TStringList"};
+const TNewType kBuddy{"TComponent", TNewTypeKind::ntComponent, "Classes", THolding::Reference};
+const TNewType kNotify{"TNotifyEvent", TNewTypeKind::ntComponent, "Classes", THolding::Event};
+const TNewType kKey{"TKeyEvent", TNewTypeKind::ntComponent, "Controls", THolding::Event};
+
+TEST(GeneratorHolding, OwnedObjectsReferencesAndEventsInTheClassAndItsMethods) {
+    const std::string unit = Generate(Describe({kFont, kStrings, kBuddy, kNotify, kKey},
+                                               {{"Font", "TFont", "TFont.Create"},
+                                                {"Lines", "TStrings", "", "", "ChangeLines"},
+                                                {"Buddy", "TComponent", "nil"},
+                                                {"OnChange", "TNotifyEvent", "nil", "GetOnChange", "SetOnChange"},
+                                                {"OnKeyTyped", "TKeyEvent"}}));
+    EXPECT_EQ(Block(unit, "  TNoteBox = class(TComponent)", "  end;"),
+              (std::vector<std::string>{
+                  "  TNoteBox = class(TComponent)",
+                  "  private",
+                  "    FAbout: string;",
+                  "    FFont: TFont;",
+                  "    FLines: TStrings;",
+                  "    FBuddy: TComponent;",
+                  "    FOnChange: TNotifyEvent;",
+                  "    FOnKeyTyped: TKeyEvent;",
+                  "    Procedure SetFont(Value: TFont);",
+                  "    Procedure ChangeLines(Value: TStrings);",
+                  "    Procedure SetBuddy(Value: TComponent);",
+                  "",
+                  "  protected",
+                  "    Procedure Notification(AComponent: TComponent; Operation: TOperation); override;",
+                  "    procedure DoChange; virtual;",
+                  "    procedure DoKeyTyped(var Key: Word; Shift: TShiftState); virtual;",
+                  "",
+                  "  public",
+                  "    Constructor Create(AOwner: TComponent); override;",
+                  "    Destructor Destroy; override;",
+                  "    procedure ShowAbout;",
+                  "",
+                  "  published",
+                  "    Property About: string read FAbout write FAbout stored False;",
+                  "    Property Font: TFont read FFont write SetFont;",
+                  "    Property Lines: TStrings read FLines write ChangeLines;",
+                  "    Property Buddy: TComponent read FBuddy write SetBuddy;",
+                  "    Property OnChange: TNotifyEvent read FOnChange write FOnChange;",
+                  "    Property OnKeyTyped: TKeyEvent read FOnKeyTyped write FOnKeyTyped;",
+                  "",
+                  "  end;",
+              }));
+    // created before the defaults, freed before the ancestor; no default for any of them
+    const std::vector<std::string> create = Block(unit, "  inherited Create(AOwner);", "end;");
+    EXPECT_NE(std::find(create.begin(), create.end(), "  FFont := TFont.Create;"), create.end());
+    EXPECT_NE(std::find(create.begin(), create.end(), "  FLines := TStringList.Create;"), create.end());
+    for (const std::string& line : create) EXPECT_EQ(line.find(" := nil"), std::string::npos) << line;
+    EXPECT_EQ(std::count(create.begin(), create.end(), std::string("  FFont := TFont.Create;")), 1);
+    const std::vector<std::string> destroy = Block(unit, "Destructor TNoteBox.Destroy;", "end;");
+    const auto freeFont = std::find(destroy.begin(), destroy.end(), "  FFont.Free;");
+    const auto freeLines = std::find(destroy.begin(), destroy.end(), "  FLines.Free;");
+    const auto inherited = std::find(destroy.begin(), destroy.end(), "  inherited Destroy;");
+    EXPECT_TRUE(freeFont < inherited && freeLines < inherited);
+
+    EXPECT_TRUE(HasLine(unit, "  FFont.Assign(Value);"));
+    EXPECT_TRUE(HasLine(unit, "  FLines.Assign(Value);"));
+    EXPECT_EQ(Block(unit, "Procedure TNoteBox.SetBuddy(Value: TComponent);", "end;"),
+              (std::vector<std::string>{"Procedure TNoteBox.SetBuddy(Value: TComponent);", "{var}", "", "begin",
+                                        "{replace the following lines with your own code:}",
+                                        "  if FBuddy <> nil then FBuddy.RemoveFreeNotification(Self);",
+                                        "  FBuddy := Value;", "  if FBuddy <> nil then FBuddy.FreeNotification(Self);",
+                                        "end;"}));
+    EXPECT_EQ(Block(unit, "Procedure TNoteBox.Notification(AComponent: TComponent; Operation: TOperation);", "end;"),
+              (std::vector<std::string>{
+                  "Procedure TNoteBox.Notification(AComponent: TComponent; Operation: TOperation);",
+                  "{a component that a property refers to is being freed: forget it}", "begin",
+                  "  inherited Notification(AComponent, Operation);", "  if Operation = opRemove then", "  begin",
+                  "    if AComponent = FBuddy then FBuddy := nil;", "  end;", "end;"}));
+    EXPECT_EQ(Block(unit, "procedure TNoteBox.DoChange;", "end;"),
+              (std::vector<std::string>{"procedure TNoteBox.DoChange;", "begin",
+                                        "  if Assigned(FOnChange) then FOnChange(Self);", "end;"}));
+    EXPECT_EQ(Block(unit, "procedure TNoteBox.DoKeyTyped(var Key: Word; Shift: TShiftState);", "end;"),
+              (std::vector<std::string>{"procedure TNoteBox.DoKeyTyped(var Key: Word; Shift: TShiftState);", "begin",
+                                        "  if Assigned(FOnKeyTyped) then FOnKeyTyped(Self, Key, Shift);", "end;"}));
+    EXPECT_EQ(unit.find("GetOnChange"), std::string::npos);  // an event has no accessors
+    EXPECT_TRUE(unit.ends_with("end;\r\n\r\n\r\nend.\r\n"));
+}
+
+// Fire methods: "On" dropped only before a capital; none for an event type outside the table, for a
+// name TControl or TWinControl has, or for a name the class already uses.
+TEST(GeneratorHolding, FireMethods) {
+    const TNewType custom{"TTickEvent", TNewTypeKind::ntComponent, "Ticks", THolding::Event};
+    const std::string unit = Generate(Describe({kNotify, custom}, {{"Online", "TNotifyEvent"},
+                                                                    {"OnEnter", "TNotifyEvent"},
+                                                                    {"OnTick", "TTickEvent"},
+                                                                    {"OnOpen", "TNotifyEvent"},
+                                                                    {"Open", "Integer", "", "", "DoOpen"}}));
+    EXPECT_TRUE(HasLine(unit, "    procedure DoOnline; virtual;"));
+    EXPECT_EQ(unit.find("DoEnter"), std::string::npos);
+    EXPECT_EQ(unit.find("DoTick"), std::string::npos);
+    EXPECT_EQ(unit.find("procedure DoOpen; virtual;"), std::string::npos);
+    EXPECT_EQ(unit.find("Notification"), std::string::npos);  // no reference, no override
+}
+
+// A member the ancestor declares is re-published, whatever its type, case and accessors; the same
+// name on a component that does not inherit it is a property of its own.
+TEST(GeneratorHolding, AncestorMembersAreRepublished) {
+    const std::vector<Prop> props = {{"Font", "TFont", "", "GetFont", "SetFont"},
+                                     {"onclick", "TNotifyEvent"},
+                                     {"Enabled", "Boolean", "False"},
+                                     {"Caption", "String", "'Badge'"},
+                                     {"BorderSpacing", "Integer"},
+                                     {"Rounded", "Boolean"}};
+    const struct {
+        std::string ancestor;
+        Target target;
+        std::vector<std::string> republished, own;
+    } cases[] = {
+        {"TGraphicControl", Target::Delphi5, {"Font", "onclick", "Enabled", "Caption"}, {"BorderSpacing", "Rounded"}},
+        {"TCustomControl", Target::Lazarus, {"Font", "onclick", "Enabled", "Caption", "BorderSpacing"}, {"Rounded"}},
+        {"TComponent", Target::Lazarus, {}, {"Font", "onclick", "Enabled", "Caption", "BorderSpacing", "Rounded"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ancestor);
+        const std::string unit = Generate(Describe({kFont, kNotify}, props), c.ancestor, c.target);
+        for (const std::string& name : c.republished) {
+            // after the name: ";", or the default directive, or what keeps an empty text
+            const std::size_t at = unit.find("\r\n    property " + name);
+            ASSERT_NE(at, std::string::npos) << name;
+            const std::string rest = unit.substr(at + 15 + name.size(), unit.find("\r\n", at + 2) - at - 15 - name.size());
+            EXPECT_TRUE(rest == ";" || rest == " default False;" || rest == " stored IsCaptionStored nodefault;")
+                << name << rest;
+            EXPECT_EQ(unit.find("    F" + name + ":"), std::string::npos) << name;
+        }
+        for (const std::string& name : c.own) EXPECT_NE(unit.find("    F" + name + ": "), std::string::npos) << name;
+        const bool caption = std::find(c.republished.begin(), c.republished.end(), "Caption") != c.republished.end();
+        EXPECT_EQ(HasLine(unit, "  Caption := 'Badge';"), caption);
+        EXPECT_EQ(unit.find("GetFont") != std::string::npos, !caption);
+    }
+}
+
+// Every member of the table compiles as re-published on a TWinControl descendant, against the real
+// LCL (the Delphi rows' members that the LCL also has; those only Delphi has are not checked here).
+TEST(GeneratorHolding, EveryAncestorMemberOfTheTableCompilesRepublished) {
+    for (const Target target : {Target::Lazarus, Target::Delphi6}) {
+        const ClassLibrary library = target == Target::Lazarus ? ClassLibrary::Lazarus : ClassLibrary::Delphi;
+        std::vector<Prop> props;
+        for (const TAncestorMember& m : AncestorMembers())
+            if (m.In(library) && m.In(ClassLibrary::Lazarus)) props.push_back({std::string(m.Name), "Integer"});
+        const std::string unit = Generate(Describe({}, props), "TCustomControl", target);
+        for (const Prop& p : props) EXPECT_TRUE(HasLine(unit, "    property " + p.name + ";")) << p.name;
+        const FpcResult r = CompileUnit(target, "NoteBox", EncodeForTarget(target, unit));
+        EXPECT_EQ(r.ExitCode, 0) << TargetName(target) << "\n" << r.Output;
+    }
+}
+
+}  // namespace
+}  // namespace wfold::test

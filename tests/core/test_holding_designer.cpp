@@ -1,0 +1,123 @@
+// Objects, references and events held by generated components, used as the IDE uses them: the
+// program tests/pascal/holding/HoldingCheck.lpr creates the example TNoteBox and a TGraphicControl
+// descendant on a root, assigns, frees and streams as a form designer does, and heaptrc counts what
+// was left unfreed. The same program fails on a unit that holds its font as a plain value.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "generator/generator.h"
+#include "model/model.h"
+#include "persistence/component_file.h"
+#include "tests/pascal/compile_cases.h"
+#include "tests/pascal/designer_view.h"
+
+namespace wfold::test {
+namespace {
+
+void AddType(TDescription& d, std::string name, std::string unit, THolding holding, std::string createClass = {}) {
+    d.NewTypeList.Append(std::make_unique<TNewType>(
+        TNewType{std::move(name), TNewTypeKind::ntComponent, std::move(unit), holding, std::move(createClass)}));
+}
+
+void AddProperty(TDescription& d, std::string name, std::string type) {
+    auto p = std::make_unique<TProperty>();
+    p->Name = std::move(name);
+    p->PropType = std::move(type);
+    d.PropertyList.Append(std::move(p));
+}
+
+// TNoteBox of examples/notebox.cpt: an owned Font and Lines, a reference to a Buddy component, an
+// OnChange event; the font held as `font` says.
+TDescription NoteBox(THolding font) {
+    TDescription d;
+    const ReadResult read = LoadComponentFile(WFOLD_EXAMPLES "/notebox.cpt", d);
+    EXPECT_TRUE(read.Ok()) << read.Message << read.Detail;
+    EXPECT_EQ(read.Header.ComponentName, "TNoteBox");
+    if (TNewType* t = FindNewType("TFont", &d.NewTypeList)) t->Holding = font;
+    return d;
+}
+
+// TBadge, a TGraphicControl that lists its ancestor's Font and OnClick again.
+TDescription Badge() {
+    TDescription d;
+    AddType(d, "TFont", "Graphics", THolding::Owned);
+    AddType(d, "TNotifyEvent", "Classes", THolding::Event);
+    AddProperty(d, "Font", "TFont");
+    AddProperty(d, "OnClick", "TNotifyEvent");
+    return d;
+}
+
+std::string Unit(const std::string& componentName, const std::string& ancestor, const TDescription& d,
+                 Target target) {
+    FixedClock clock;
+    const UnitHeader header{componentName, ancestor, "Samples", "Author", "", "(c) Author"};
+    return EncodeForTarget(target, GenerateUnit(header, d, d.PropertyList.Count(), clock, target));
+}
+
+struct HoldingRun {
+    FpcResult Build, Run;
+    std::string Heap;
+};
+
+// Builds the check program with the two units in WFOLD_TEST_WORK/holding-<tag> and runs it.
+HoldingRun BuildAndRun(Target target, const TDescription& noteBox, const std::string& tag) {
+    HoldingRun r;
+    if (FpcResult setup = EnsureLazarusUnits(); setup.ExitCode != 0) {
+        r.Build = setup;
+        return r;
+    }
+    const std::string folder = std::string(WFOLD_TEST_WORK) + "/holding-" + tag;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::create_directories(folder + "/out");
+    std::ofstream(folder + "/NoteBox.pas", std::ios::binary) << Unit("TNoteBox", "TComponent", noteBox, target);
+    std::ofstream(folder + "/Badge.pas", std::ios::binary) << Unit("TBadge", "TGraphicControl", Badge(), target);
+    std::filesystem::copy_file(std::string(WFOLD_PASCAL_DIR) + "/holding/HoldingCheck.lpr", folder + "/HoldingCheck.lpr",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string command = ShellQuote(WFOLD_FPC) + " -Mdelphi -ve -gh -gl";
+    for (const std::string& f : DesignerUnitFolders(target)) command += " -Fu" + ShellQuote(f);
+    command += " -FE" + ShellQuote(folder) + " -FU" + ShellQuote(folder + "/out") + " " +
+               ShellQuote(folder + "/HoldingCheck.lpr");
+    r.Build = RunCommand(command);
+    if (r.Build.ExitCode != 0) return r;
+    const std::string heap = folder + "/heap.txt";
+    r.Run = RunCommand("cd " + ShellQuote(folder) + " && HEAPTRC=" + ShellQuote("log=" + heap) +
+                       " timeout 120 ./HoldingCheck");
+    r.Heap = ReadWholeFile(heap);
+    return r;
+}
+
+class HoldingDesigner : public ::testing::TestWithParam<Target> {};
+
+TEST_P(HoldingDesigner, OwnedObjectsReferencesAndEventsWorkAsTheDesignerUsesThem) {
+    const HoldingRun r = BuildAndRun(GetParam(), NoteBox(THolding::Owned), TargetName(GetParam()));
+    ASSERT_EQ(r.Build.ExitCode, 0) << r.Build.Output;
+    EXPECT_EQ(r.Run.ExitCode, 0) << r.Run.Output;
+    EXPECT_EQ(r.Run.Output.find("FAIL"), std::string::npos) << r.Run.Output;
+    EXPECT_NE(r.Run.Output.find("ok: freeing a referenced component of another owner sets Buddy to nil"),
+              std::string::npos)
+        << r.Run.Output;
+    EXPECT_NE(r.Heap.find("\n0 unfreed memory blocks : 0"), std::string::npos) << r.Heap.substr(0, 3000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, HoldingDesigner, ::testing::ValuesIn(kAllTargets),
+                         [](const auto& info) { return TargetName(info.param); });
+
+// Today's unit for a font held as a plain value: the field is never created, and the setter keeps
+// the caller's font. The program sees it.
+TEST(HoldingDesignerFault, AFontHeldAsAPlainValueFailsTheChecks) {
+    const HoldingRun r = BuildAndRun(Target::Lazarus, NoteBox(THolding::Value), "plain-font");
+    ASSERT_EQ(r.Build.ExitCode, 0) << r.Build.Output;
+    EXPECT_NE(r.Run.ExitCode, 0) << r.Run.Output;
+    EXPECT_NE(r.Run.Output.find("FAIL: Font exists after Create"), std::string::npos) << r.Run.Output;
+    // the rest of the component still passes: the fault is the font's alone
+    EXPECT_NE(r.Run.Output.find("ok: freeing a referenced component of another owner sets Buddy to nil"),
+              std::string::npos)
+        << r.Run.Output;
+}
+
+}  // namespace
+}  // namespace wfold::test

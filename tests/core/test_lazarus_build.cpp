@@ -1,0 +1,125 @@
+// What a Lazarus user builds from an example of examples/: its two packages with lazbuild (the
+// runtime package and the design-time package the IDE installs), and an application
+// (tests/pascal/app) that requires only the runtime package, creates the component and runs, with no
+// IDE code linked in. lazbuild works on the build tree's copy of Lazarus (fpc_check.h).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "generator/generator.h"
+#include "generator/package.h"
+#ifdef WFOLD_ICONS
+#include "icons/palette_icon.h"
+#endif
+#include "persistence/component_file.h"
+#include "tests/pascal/compile_cases.h"
+#include "tests/pascal/designer_view.h"
+#include "tests/pascal/fpc_check.h"
+
+using namespace wfold;
+using namespace wfold::test;
+
+namespace {
+
+struct Written {
+    std::string Folder;
+    PackageFiles Files;
+};
+
+// Writes what wfoldc -o UNIT.pas --package writes for the example: the unit, the registration
+// unit, the palette icon's .lrs and the two packages; and beside them the user's own units that a
+// Component or Class type may name (tests/pascal/user).
+Written WriteExample(const std::filesystem::path& cpt) {
+    TDescription d;
+    const ReadResult read = LoadComponentFile(cpt.string(), d);
+    EXPECT_EQ(read.Status, ReadStatus::Complete) << cpt << ": " << read.Message;
+    UnitHeader header{.ComponentName = read.Header.ComponentName,
+                      .AncestorName = read.Header.AncestorName,
+                      .PalettePage = read.Header.PalettePage,
+                      .AuthorText = "Author",
+                      .EmailText = "author@example.org",
+                      .CopyrightText = "(c) 2001 Author"};
+#ifdef WFOLD_ICONS
+    header.PaletteIcon = !d.Icon.Empty();
+#endif
+    const std::string unitName = UnitNameOf(header.ComponentName);
+    Written w{.Folder = MakeTempFolder(("wfold-build-" + cpt.stem().string() + "-").c_str()),
+              .Files = PackageFilesFor(RowOf(Target::Lazarus), header, PackageNameFor(unitName),
+                                       unitName + ".pas", unitName)};
+    FixedClock clock;
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(w.Folder + "/" + name, std::ios::binary) << bytes;
+    };
+    write(w.Files.UnitFileName,
+          EncodeForTarget(Target::Lazarus,
+                          GenerateUnit(header, d, d.PropertyList.Count(), clock, Target::Lazarus)));
+    write(w.Files.RegistrationFileName,
+          EncodeForTarget(Target::Lazarus, GenerateRegistrationUnit(header, Target::Lazarus)));
+    write(w.Files.PackageName + ".lpk", GeneratePackage(header, w.Files));
+    write(w.Files.DesignPackageName + ".lpk", GenerateDesignPackage(header, w.Files));
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(WFOLD_PASCAL_DIR) + "/user"))
+        std::filesystem::copy_file(entry.path(), w.Folder + "/" + entry.path().filename().string());
+#ifdef WFOLD_ICONS
+    if (header.PaletteIcon) {
+        std::array<std::string, 3> paths;
+        for (std::size_t i = 0; i < paths.size(); ++i) paths[i] = *d.Icon.ForSize(TIconPaths::Sizes[i]);
+        write(w.Files.IconFileName, PaletteIconFile(RowOf(Target::Lazarus).IconFile, header.ComponentName,
+                                                    ReadPaletteIcon(paths)));
+    }
+#endif
+    return w;
+}
+
+std::vector<std::filesystem::path> Examples() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(WFOLD_EXAMPLES))
+        if (entry.path().extension() == ".cpt") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Both packages of every example build: the runtime package first, then the design-time package that
+// requires it, in one lazbuild run (lazbuild has the first open when the second asks for it).
+TEST(LazarusBuild, EveryExamplesPackagesBuild) {
+    for (const auto& cpt : Examples()) {
+        SCOPED_TRACE(cpt.filename().string());
+        const Written w = WriteExample(cpt);
+        ASSERT_FALSE(w.Folder.empty());
+        const FpcResult r = RunLazbuild(ShellQuote(w.Folder + "/" + w.Files.PackageName + ".lpk") + " " +
+                                        ShellQuote(w.Folder + "/" + w.Files.DesignPackageName + ".lpk"));
+        EXPECT_EQ(r.ExitCode, 0) << r.Output;
+        for (const std::string& unit : {w.Files.UnitName, w.Files.RegistrationUnitName})
+            EXPECT_TRUE(std::filesystem::exists(w.Folder + "/lib/x86_64-linux/" + Lower(unit) + ".ppu") ||
+                        std::filesystem::exists(w.Folder + "/lib/x86_64-linux/" + unit + ".ppu"))
+                << unit << "\n"
+                << r.Output;
+        if (r.ExitCode == 0) std::filesystem::remove_all(w.Folder);
+    }
+}
+
+// An application that requires only the rating bar's runtime package builds with the no-GUI widget
+// set, creates the component and runs; it links the component unit and no IDE code.
+TEST(LazarusBuild, ApplicationWithTheRuntimePackageBuildsAndRuns) {
+    const Written w = WriteExample(std::filesystem::path(WFOLD_EXAMPLES) / "ratingbar.cpt");
+    ASSERT_FALSE(w.Folder.empty());
+    ASSERT_EQ(w.Files.PackageName, "ratingbarpkg");  // the name the project requires
+    for (const char* name : {"ratingbarapp.lpi", "ratingbarapp.lpr"})
+        std::filesystem::copy_file(std::string(WFOLD_PASCAL_DIR) + "/app/" + name, w.Folder + "/" + name);
+    const FpcResult build = RunLazbuild("--ws=nogui " + ShellQuote(w.Folder + "/ratingbarapp.lpi"));
+    ASSERT_EQ(build.ExitCode, 0) << build.Output;
+    const FpcResult run = RunCommand(ShellQuote(w.Folder + "/ratingbarapp"));
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_NE(run.Output.find("TRatingBar 100 x 25, Rate me, 5 of 5\n"), std::string::npos) << run.Output;
+    // The program holds the component unit's symbols and none of the IDE's units.
+    const std::string program = Lower(ReadWholeFile(w.Folder + "/ratingbarapp"));
+    EXPECT_NE(program.find("ratingbar_$$_"), std::string::npos);
+    for (const char* ideUnit : {"propedits", "ideintf", "componenteditors", "ratingbarreg"})
+        EXPECT_EQ(program.find(ideUnit), std::string::npos) << ideUnit;
+    if (!HasFailure()) std::filesystem::remove_all(w.Folder);
+}
+
+}  // namespace
