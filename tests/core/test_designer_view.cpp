@@ -37,23 +37,30 @@ struct KnownFailure {
     const char* why;
 };
 
-const KnownFailure kKnownGeneratorFailures[] = {
-    // Free Pascal's TypInfo reads a Comp through Get and Set methods as 0 (Delphi's reads it): the
-    // Delphi text, compiled here with Free Pascal, keeps it published.
-    {"NumericAccessors", Target::Delphi5, "a Comp read through methods reads 0 under Free Pascal"},
-    {"NumericAccessors", Target::Delphi6, "a Comp read through methods reads 0 under Free Pascal"},
-    // The Lazarus unit declares that Comp public, with the reason: published it would read 0.
-    {"NumericAccessors", Target::Lazarus, "a Comp read through methods is public"},
-    {"notebox.cpt", Target::Delphi5, "the harness reads the owned Font and Lines as component references"},
-    {"notebox.cpt", Target::Delphi6, "the harness reads the owned Font and Lines as component references"},
-    {"notebox.cpt", Target::Lazarus, "the harness reads the owned Font and Lines as component references"},
-};
+// None today. A row: {"ratingbar.cpt", Target::Lazarus, "an array property is published"}.
+const std::vector<KnownFailure> kKnownGeneratorFailures = {};
 
 const KnownFailure* KnownFailureOf(const std::string& caseName, Target target) {
     for (const KnownFailure& k : kKnownGeneratorFailures)
         if (caseName == k.caseName && target == k.target) return &k;
     return nullptr;
 }
+
+// What the harness's platform cannot do that the target's own designer does: the property's values
+// are not compared (the rest of the case is), and the run must show the limit, or the row is to go.
+struct PlatformLimit {
+    const char* caseName;
+    Target target;
+    const char* property;
+    const char* why;
+};
+
+const PlatformLimit kFreePascalRttiLimits[] = {
+    // Delphi's TypInfo reads a Comp through its Get and Set methods, so the Delphi units rightly
+    // publish it; Free Pascal's reads it as 0. (The Lazarus unit keeps such a Comp public.)
+    {"NumericAccessors", Target::Delphi5, "Co", "Free Pascal's TypInfo reads a Comp through methods as 0"},
+    {"NumericAccessors", Target::Delphi6, "Co", "Free Pascal's TypInfo reads a Comp through methods as 0"},
+};
 
 std::vector<std::string> Split(const char* text, char separator) {
     std::vector<std::string> parts;
@@ -73,6 +80,8 @@ DesignerCase CaseOf(std::string name, const UnitHeader& header, const TDescripti
                        target, GenerateUnit(header, d, d.PropertyList.Count(), clock, target))};
     for (const auto& t : d.NewTypeList) c.Types.push_back(*t);
     for (const auto& p : d.PropertyList) c.Props.push_back(*p);
+    for (const PlatformLimit& limit : kFreePascalRttiLimits)
+        if (c.Name == limit.caseName && target == limit.target) c.UnreadableValues.insert(limit.property);
     return c;
 }
 
@@ -127,6 +136,10 @@ TEST_P(DesignerView, EveryDescriptionWorksInTheDesigner) {
                                << "kKnownGeneratorFailures (" << known->why << ")";
         else
             EXPECT_TRUE(o.Ok) << o.Report;
+        for (const std::string& property : c.UnreadableValues)
+            EXPECT_NE(o.Report.find("note: changed: " + property + " set to "), std::string::npos)
+                << property << " reads right on this platform now: take it off kFreePascalRttiLimits\n"
+                << o.Report;
     }
 }
 
@@ -160,6 +173,19 @@ TEST(DesignerViewHarness, ReportsEachFault) {
          {{.Name = "Letters", .PropType = "TLetters"}},
          "Letters is published: the designer cannot show or stream a property of its type"},
         {"SpeckControl", {}, {{.Name = "Level", .PropType = "Integer"}}, "a new control is 0 x 0 pixels"},
+        {"UncreatedFont",
+         {{.Name = "TFont", .Kind = K::ntComponent, .Definition = "Graphics", .Holding = THolding::Owned}},
+         {{.Name = "Font", .PropType = "TFont"}},
+         "Font is nil on a new component; it owns an object of class TFont"},
+        {"UnstoredOwned",
+         {{.Name = "TFont", .Kind = K::ntComponent, .Definition = "Graphics", .Holding = THolding::Owned},
+          {.Name = "TStrings",
+           .Kind = K::ntComponent,
+           .Definition = "Classes",
+           .Holding = THolding::Owned,
+           .CreateClass = "TStringList"}},
+         {{.Name = "Font", .PropType = "TFont"}, {.Name = "Lines", .PropType = "TStrings"}},
+         "changed, binary: Lines was (TStringList) 'a line of Lines"},
         {"LeakyComponent", {}, {{.Name = "Count", .PropType = "Integer"}}, "heaptrc reports unfreed memory"},
         {"SoundComponent",
          {{"TMood", K::ntEnumerated, "mdCalm, mdBusy, mdAway"}, {"TMoods", K::ntSet, "TMood"}},

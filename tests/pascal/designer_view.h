@@ -40,6 +40,10 @@ struct DesignerCase {
     std::string UnitBytes;  // the unit file, in the target's encoding
     std::vector<TNewType> Types;
     std::vector<TProperty> Props;
+    // Published properties whose values Free Pascal's TypInfo cannot read, though the target's own
+    // designer can: the harness checks that they are published, sets them, and notes what they
+    // read ("note: changed: Co set to 2 reads 0"), but compares none of their values.
+    std::set<std::string> UnreadableValues;
 };
 
 struct DesignerOutcome {
@@ -68,8 +72,21 @@ inline std::string Lower(std::string s) {
     return s;
 }
 
+// True when Free Pascal's TypInfo reads `p` as 0 whatever its value: a Comp read or written through
+// a method. The Lazarus designer would show and save 0, so a Lazarus unit must keep it public.
+inline bool FreePascalReadsAsZero(const TProperty& p) {
+    return Lower(p.PropType) == "comp" && !(p.GetFunction.empty() && p.SetFunction.empty());
+}
+
+// The type a property of the description names, when it is one of the description's types.
+inline const TNewType* DescriptionTypeOf(const DesignerCase& c, const TProperty& p) {
+    for (const TNewType& t : c.Types)
+        if (t.Name == p.PropType) return &t;
+    return nullptr;
+}
+
 // The unit that registers case `c` with the harness, in Windows-1252 (as the generator's texts).
-inline std::string DesignerCaseUnit(const DesignerCase& c, const std::string& caseUnitName) {
+inline std::string DesignerCaseUnit(const DesignerCase& c, const std::string& caseUnitName, Target target) {
     std::vector<std::string> uses = {"SysUtils", "Classes", "TypInfo", "Graphics", "Controls", "DesignerView"};
     std::set<std::string> seen;
     for (const auto& u : uses) seen.insert(Lower(u));
@@ -85,8 +102,12 @@ inline std::string DesignerCaseUnit(const DesignerCase& c, const std::string& ca
     std::string consts, calls;
     for (const TProperty& p : c.Props) {
         const std::string name = PascalString(p.Name);
-        if (p.IsArray) {
+        const TNewType* type = DescriptionTypeOf(c, p);
+        if (p.IsArray || (target == Target::Lazarus && FreePascalReadsAsZero(p))) {
             calls += "  ExpectUnpublished(" + name + ");\r\n";
+        } else if (type != nullptr && type->Kind == TNewTypeKind::ntComponent && type->Holding == THolding::Owned) {
+            calls += "  ExpectOwned(" + name + ", TypeInfo(" + p.PropType + "), " +
+                     PascalString(type->CreateClass.empty() ? type->Name : type->CreateClass) + ");\r\n";
         } else if (p.DefaultValue.empty()) {
             calls += "  ExpectEmpty(" + name + ", TypeInfo(" + p.PropType + "));\r\n";
         } else {
@@ -95,6 +116,7 @@ inline std::string DesignerCaseUnit(const DesignerCase& c, const std::string& ca
             calls += "  Expect(" + name + ", TypeInfo(" + p.PropType + "), " + constant + ", SizeOf(" + constant +
                      "));\r\n";
         }
+        if (c.UnreadableValues.contains(p.Name)) calls += "  SkipValueChecks(" + name + ");\r\n";
     }
     if (!consts.empty()) text += "const\r\n" + consts + "\r\n";
     text += "procedure Expectations;\r\nbegin\r\n" + calls + "end;\r\n\r\ninitialization\r\n  AddCase(" +
@@ -143,7 +165,7 @@ inline DesignerRun RunDesignerView(Target target, const std::vector<DesignerCase
         const std::string caseUnit = "DvCase" + std::to_string(i + 1);
         std::ofstream(folder + "/" + c.UnitName + ".pas", std::ios::binary) << c.UnitBytes;
         std::ofstream(folder + "/" + caseUnit + ".pas", std::ios::binary)
-            << EncodeForTarget(target, DesignerCaseUnit(c, caseUnit));
+            << EncodeForTarget(target, DesignerCaseUnit(c, caseUnit, target));
         owner[Lower(c.UnitName)] = c.Name;
         owner[Lower(caseUnit)] = c.Name;
         built.emplace_back(c.Name, caseUnit);

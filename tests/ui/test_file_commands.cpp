@@ -849,21 +849,52 @@ private slots:
         QCOMPARE(dialogs().Messages, QStringList());
     }
 
+    // The window and wfoldc write the same files for a description: the fruit box, and the note
+    // box whose Font and Lines it owns, whose Buddy it references and whose OnChange it fires, for
+    // each target (the registration unit too where there is one).
+    void savedUnitMatchesWfoldc_data() {
+        QTest::addColumn<QString>("file");  // in examples/; empty: the fruit box
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArrayList>("lines");  // lines the unit holds
+        const QByteArrayList box = {"  FSize := 10;\r", "  CompanyName = 'Ren\xE9"
+                                                          "e O''Neil';\r"};
+        QTest::newRow("box") << QString() << "delphi5" << box;
+        const QByteArrayList holdings = {"  FFont := TFont.Create;\r",
+                                         "  FLines := TStringList.Create;\r",
+                                         "  FLines.Assign(Value);\r",
+                                         "  if FBuddy <> nil then FBuddy.FreeNotification(Self);\r",
+                                         "    if AComponent = FBuddy then FBuddy := nil;\r",
+                                         "  if Assigned(FOnChange) then FOnChange(Self);\r"};
+        for (const char* target : {"delphi5", "delphi", "lazarus"})
+            QTest::addRow("notebox %s", target) << "notebox.cpt" << target << holdings;
+    }
+
     void savedUnitMatchesWfoldc() {
+        QFETCH(QString, file);
+        QFETCH(QString, target);
+        QFETCH(QByteArrayList, lines);
         const QString wfoldc = WfoldcPath();
         if (!QFile::exists(wfoldc)) QSKIP("wfoldc is not built");
         // The clock text of the window is what wfoldc prints for the instant 0 in UTC.
         fp_->clock.Year = 1970;
         fp_->clock.Text = "01/01/1970";
-        const QString box = Path("Box.cpt");
-        WriteBytes(box, kBoxFile);
-        Open(box);
+        QString source = Path("Box.cpt");
+        if (file.isEmpty())
+            WriteBytes(source, kBoxFile);
+        else
+            source = QStringLiteral(WFOLD_EXAMPLES "/") + file;
+        Open(source);
+        Choose(target == "lazarus"  ? w().LazarusMenuItem
+               : target == "delphi" ? w().Delphi6MenuItem
+                                    : w().Delphi5MenuItem);
         w().AuthorEdit->setText(QString::fromUtf8("Ren\u00e9e O'Neil"));
         w().EmailEdit->setText("renee.o'neil@example.org");
         w().CopyrightEdit->setText(QString::fromUtf8("Copyright \u00a9 1970 Ren\u00e9e"));
         Choose(w().GenerateCodeMenuItem);
-        const QString mine = Path("Box.pas");
-        dialogs().FileAnswers.enqueue(mine);
+        // Each writes the unit under its own name into a folder of its own.
+        const QString unitFile = w().ComponentNameEdit->text().mid(1) + ".pas";
+        QVERIFY(QDir(Path("")).mkpath("window") && QDir(Path("")).mkpath("wfoldc"));
+        dialogs().FileAnswers.enqueue(Path("window/" + unitFile));
         Choose(w().SaveCodeAsMenuItem);
 
         QTemporaryDir config;
@@ -874,30 +905,33 @@ private slots:
         env.insert("TZ", "UTC");
         env.insert("LC_ALL", "C");
         p.setProcessEnvironment(env);
-        const QString theirs = Path("wfoldc.pas");
-        p.start(wfoldc,
-                {"--author", QString::fromUtf8("Ren\u00e9e O'Neil"), "--email", "renee.o'neil@example.org",
-                 "--copyright", QString::fromUtf8("Copyright \u00a9 1970 Ren\u00e9e"), "-o", theirs, box});
+        p.start(wfoldc, {"--author", QString::fromUtf8("Ren\u00e9e O'Neil"), "--email", "renee.o'neil@example.org",
+                         "--copyright", QString::fromUtf8("Copyright \u00a9 1970 Ren\u00e9e"), "--target", target,
+                         "-o", Path("wfoldc/" + unitFile), source});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 0);
 
-        const QList<QByteArray> a = ReadBytes(mine).split('\n');
-        const QList<QByteArray> b = ReadBytes(theirs).split('\n');
-        QCOMPARE(a.size(), b.size());
-        int dateLines = 0;
-        for (int i = 0; i < a.size(); ++i) {
-            if (a[i].contains("01/01/1970") && b[i].contains("01/01/1970")) {
-                ++dateLines;
-                continue;
+        // Every file the window wrote, wfoldc wrote the same, but for the lines with the date.
+        const QStringList written = QDir(Path("window")).entryList(QDir::Files, QDir::Name);
+        QVERIFY2(written.contains(unitFile), qPrintable(written.join(' ')));
+        QCOMPARE(written.contains(unitFile.chopped(4) + "Reg.pas"), target != "delphi5");
+        for (const QString& name : written) {
+            const QList<QByteArray> a = ReadBytes(Path("window/" + name)).split('\n');
+            const QList<QByteArray> b = ReadBytes(Path("wfoldc/" + name)).split('\n');
+            QCOMPARE(a.size(), b.size());
+            int dateLines = 0;
+            for (int i = 0; i < a.size(); ++i) {
+                if (a[i].contains("01/01/1970") && b[i].contains("01/01/1970")) {
+                    ++dateLines;
+                    continue;
+                }
+                QCOMPARE(a[i], b[i]);
             }
-            QCOMPARE(a[i], b[i]);
+            if (name == unitFile) {
+                QCOMPARE(dateLines, 2);
+                for (const QByteArray& line : lines) QVERIFY2(a.contains(line), line.constData());
+            }
         }
-        QCOMPARE(dateLines, 2);
-        // Both wrote the constructor line of the defaulted Size and the doubled apostrophes.
-        QVERIFY(a.contains("  FSize := 10;\r"));
-        QVERIFY(
-            a.contains("  CompanyName = 'Ren\xE9"
-                       "e O''Neil';\r"));
     }
 
     // The typical road for Lazarus: pick the target, write the unit and its package, and find the

@@ -1,11 +1,15 @@
 { Uses a component the way the form designer does, with the LCL's no-GUI widget set:
   - creates it with an owner on a root (a data module, or for a control, which a data module does
     not stream, a windowed control that stands in for the form);
-  - reads every published property through TypInfo, as the Object Inspector does, and compares
+  - reads every published property through TypInfo, as the Object Inspector does (an object the
+    component owns, such as a Font or Lines, with the properties or strings it holds), and compares
     the component's own ones with the defaults its description gives;
   - streams the root out (binary, and as .lfm text) and reads it back into a fresh root, with the
     values as created, with every property changed and with every property set to its empty
-    value ('', 0, False, [], the first enumeration value); every value must come back.
+    value ('', 0, False, [], the first enumeration value); every value must come back. An owned
+    object is changed in place, as the Object Inspector edits it: its strings, or every plain
+    property it publishes; its empty value is a list of no strings (other objects stay as they
+    are).
   Each case is registered by a small unit of its own (made by the test from the description):
   its class and what the description says of each property. The program prints one line per
   case, "case NAME: ok" or "case NAME: FAIL", followed by what went wrong, and ends with exit code
@@ -29,8 +33,15 @@ procedure AddCase(const Name: string; AClass: TComponentClass; Expectations: TEx
 procedure Expect(const PropName: string; Info: PTypeInfo; const Value; Size: Integer);
 { A property of type Info with no default: a fresh component holds the type's empty value. }
 procedure ExpectEmpty(const PropName: string; Info: PTypeInfo);
-{ A property the designer must not see: an array property. }
+{ A property of class type Info whose object the component owns: a fresh component holds an
+  object of class CreatedClass, never nil. }
+procedure ExpectOwned(const PropName: string; Info: PTypeInfo; const CreatedClass: string);
+{ A property the designer must not see: an array property, or one whose value the designer would
+  read wrong. }
 procedure ExpectUnpublished(const PropName: string);
+{ A published property whose value this platform's TypInfo cannot read (the target's own designer
+  can): its values are not compared. What it reads after a change is noted in the report. }
+procedure SkipValueChecks(const PropName: string);
 { A class that a reference property may name: the changed value names a sibling of this class. }
 procedure RegisterReferenceClass(AClass: TComponentClass);
 
@@ -41,7 +52,9 @@ function RunCases(const Only: string): Integer;
 implementation
 
 type
-  TValueKind = (vkNone, vkOrd, vkFloat, vkStr, vkRef);
+  { vkRef: a component, by name ('' for nil); vkObj: an object that is no component, as the text
+    ObjectText gives ('nil' for nil). }
+  TValueKind = (vkNone, vkOrd, vkFloat, vkStr, vkRef, vkObj);
   TValue = record
     Kind: TValueKind;
     Ord: Int64;
@@ -54,6 +67,8 @@ type
     Info: PTypeInfo;
     Value: TValue;
     CanPublish: Boolean; { the type can be published }
+    OwnedClass: string; { an owned object: the class of the object a new component holds }
+    CompareValues: Boolean; { false: this platform cannot read its value }
   end;
 
   TCase = record
@@ -66,6 +81,7 @@ var
   Cases: array of TCase;
   Expected: array of TExpectation;
   Failures: TStringList;
+  Notes: TStringList;
 
 procedure Fail(const Text: string);
 begin
@@ -103,6 +119,15 @@ begin
       otSWord: Result := SmallInt(V);
       otSLong: Result := LongInt(V);
     end;
+end;
+
+function EmptyValueOf(Info: PTypeInfo): TValue; forward;
+
+{ A class type whose values are components: references, by name. Other classes are objects
+  that a component owns and streams with their properties. }
+function IsComponentClass(Info: PTypeInfo): Boolean;
+begin
+  Result := GetTypeData(Info)^.ClassType.InheritsFrom(TComponent);
 end;
 
 { The value of a typed constant of type Info. }
@@ -154,7 +179,7 @@ begin
       end;
     tkClass:
       begin
-        Result.Kind := vkRef;
+        Result := EmptyValueOf(Info);
         if PPointer(@Value)^ <> nil then
           Result.Str := TComponent(PPointer(@Value)^).Name;
       end;
@@ -181,11 +206,48 @@ begin
     tkSet, tkInt64, tkQWord: Result.Kind := vkOrd;
     tkFloat: Result.Kind := vkFloat;
     tkSString, tkLString, tkAString, tkWString, tkUString: Result.Kind := vkStr;
-    tkClass: Result.Kind := vkRef;
+    tkClass:
+      if IsComponentClass(Info) then
+        Result.Kind := vkRef
+      else
+      begin
+        Result.Kind := vkObj;
+        Result.Str := 'nil';
+      end;
   end;
 end;
 
-function ReadValue(Instance: TObject; P: PPropInfo): TValue;
+function ReadValue(Instance: TObject; P: PPropInfo; Depth: Integer = 0): TValue; forward;
+function ValueText(Info: PTypeInfo; const V: TValue): string; forward;
+
+{ What the Object Inspector shows of an object that is no component: its class and its strings,
+  or every property it publishes (nested objects to a few levels). }
+function ObjectText(Obj: TObject; Depth: Integer): string;
+var
+  List: PPropList;
+  Count, I: Integer;
+begin
+  if Obj = nil then
+    Exit('nil');
+  if Obj is TComponent then
+    Exit(TComponent(Obj).Name);
+  Result := '(' + Obj.ClassName + ')';
+  if Obj is TStrings then
+    Exit(Result + ' ''' + TStrings(Obj).Text + '''');
+  if Depth >= 4 then
+    Exit;
+  Count := GetPropList(Obj, List);
+  try
+    for I := 0 to Count - 1 do
+      if List^[I]^.PropType^.Kind <> tkMethod then
+        Result := Result + ' ' + List^[I]^.Name + '=' +
+          ValueText(List^[I]^.PropType, ReadValue(Obj, List^[I], Depth + 1));
+  finally
+    FreeMem(List);
+  end;
+end;
+
+function ReadValue(Instance: TObject; P: PPropInfo; Depth: Integer): TValue;
 var
   Obj: TObject;
 begin
@@ -204,7 +266,9 @@ begin
     tkClass:
       begin
         Obj := GetObjectProp(Instance, P);
-        if Obj is TComponent then
+        if Result.Kind = vkObj then
+          Result.Str := ObjectText(Obj, Depth)
+        else if Obj is TComponent then
           Result.Str := TComponent(Obj).Name
         else if Obj <> nil then
           Result.Str := '(' + Obj.ClassName + ')';
@@ -226,7 +290,9 @@ begin
     tkWString, tkUString:
       SetUnicodeStrProp(Instance, P, UTF8Decode(V.Str));
     tkClass:
-      if V.Str = '' then
+      { an owned object is changed in place (ChangeOwned) }
+      if V.Kind <> vkRef then
+      else if V.Str = '' then
         SetObjectProp(Instance, P, nil)
       else
         SetObjectProp(Instance, P, Root.FindComponent(V.Str));
@@ -256,6 +322,7 @@ begin
         Result := 'nil'
       else
         Result := V.Str;
+    vkObj: Result := V.Str;
   else
     Result := '(not a value)';
   end;
@@ -343,11 +410,17 @@ begin
       Exit(P);
 end;
 
+function ExpectationOf(const Name: string): Integer; forward;
+
 { Properties that take part in the round trips: everything but the About entry, which the unit
-  never stores, and events. }
+  never stores, events, and values this platform cannot read. }
 function RoundTripped(P: PPropInfo): Boolean;
+var
+  E: Integer;
 begin
-  Result := not SameText(P^.Name, 'About') and (P^.PropType^.Kind <> tkMethod);
+  E := ExpectationOf(P^.Name);
+  Result := not SameText(P^.Name, 'About') and (P^.PropType^.Kind <> tkMethod) and
+    ((E < 0) or Expected[E].CompareValues);
 end;
 
 { Types whose properties the designer and the streaming system can handle. }
@@ -541,34 +614,99 @@ begin
   end;
 end;
 
-{ Sets every round-tripped own property of the component to the value Pick gives, and checks that
-  it took the value before the root is streamed. }
 type
   TPick = (pkChanged, pkEmpty);
 
+{ Changes an owned object in place, as the Object Inspector edits it: a list of strings gets two
+  more lines (or none at all for the empty value); any other object has every plain property it
+  publishes changed, each of which must read what it was set to. True when something changed. }
+function ChangeOwned(const Stage: string; Obj: TObject; Root: TComponent; const Path: string; Pick: TPick): Boolean;
+var
+  List: PPropList;
+  Count, I: Integer;
+  P: PPropInfo;
+  V, Got: TValue;
+begin
+  Result := False;
+  if Obj is TStrings then
+  begin
+    Result := True;
+    if Pick = pkChanged then
+    begin
+      TStrings(Obj).Add('a line of ' + Path);
+      TStrings(Obj).Add('and ''another''');
+    end
+    else
+      TStrings(Obj).Clear;
+    Exit;
+  end;
+  if (Obj = nil) or (Pick = pkEmpty) then
+    Exit;
+  Count := GetPropList(Obj, List);
+  try
+    for I := 0 to Count - 1 do
+    begin
+      P := List^[I];
+      if (P^.PropType^.Kind in [tkMethod, tkClass]) or (P^.SetProc = nil) or not Publishable(P^.PropType) then
+        Continue;
+      V := ChangedValue(P^.PropType, ReadValue(Obj, P), Root, P^.Name);
+      WriteValue(Obj, P, V, Root);
+      Result := True;
+      Got := ReadValue(Obj, P);
+      if not SameValue(V, Got) then
+        Fail(Format('%s: %s.%s set to %s reads %s',
+          [Stage, Path, P^.Name, ValueText(P^.PropType, V), ValueText(P^.PropType, Got)]));
+    end;
+  finally
+    FreeMem(List);
+  end;
+end;
+
+{ Sets every round-tripped own property of the component to the value Pick gives, and checks that
+  it took the value before the root is streamed. A property whose value this platform cannot read
+  is set too, and what it reads is noted. }
 procedure SetEvery(const Stage: string; Root: TComponent; const Props: TPropInfos; Pick: TPick);
 var
   C: TComponent;
   P: PPropInfo;
-  V, Got: TValue;
+  V, Got, Was: TValue;
+  Unreadable, Changed: Boolean;
 begin
   C := Root.FindComponent(ComponentName);
   for P in Props do
-    if RoundTripped(P) then
+  begin
+    Unreadable := (ExpectationOf(P^.Name) >= 0) and not Expected[ExpectationOf(P^.Name)].CompareValues;
+    if RoundTripped(P) or Unreadable then
       try
+        Was := ReadValue(C, P);
+        if Was.Kind = vkObj then
+        begin
+          Changed := ChangeOwned(Stage, GetObjectProp(C, P), Root, P^.Name, Pick);
+          Got := ReadValue(C, P);
+          if (Was.Str = 'nil') <> (Got.Str = 'nil') then
+            Fail(Format('%s: %s was %s, is %s after its properties changed', [Stage, P^.Name, Was.Str, Got.Str]))
+          else if Changed and (Pick = pkChanged) and (Got.Str = Was.Str) then
+            Fail(Format('%s: %s is %s, as before its properties changed', [Stage, P^.Name, Got.Str]));
+          Continue;
+        end;
         if Pick = pkChanged then
-          V := ChangedValue(P^.PropType, ReadValue(C, P), Root, P^.Name)
+          V := ChangedValue(P^.PropType, Was, Root, P^.Name)
         else
           V := EmptyValueOf(P^.PropType);
         WriteValue(C, P, V, Root);
         Got := ReadValue(C, P);
-        if not SameValue(V, Got) then
+        if SameValue(V, Got) then
+        else if Unreadable then
+          Notes.Add(Format('%s: %s set to %s reads %s (not compared here)',
+            [Stage, P^.Name, ValueText(P^.PropType, V), ValueText(P^.PropType, Got)]))
+        else
           Fail(Format('%s: %s set to %s reads %s',
             [Stage, P^.Name, ValueText(P^.PropType, V), ValueText(P^.PropType, Got)]));
       except
         on E: Exception do
           Fail(Format('%s: setting %s raises %s: %s', [Stage, P^.Name, E.ClassName, E.Message]));
       end;
+  end;
 end;
 
 procedure CheckDefaults(C: TComponent; const Props: TPropInfos);
@@ -576,6 +714,7 @@ var
   E: TExpectation;
   P: PPropInfo;
   Got: TValue;
+  Obj: TObject;
 begin
   for E in Expected do
   begin
@@ -588,12 +727,27 @@ begin
       Continue;
     end;
     P := FindOwn(Props, E.PropName);
+    if (P = nil) and (E.OwnedClass <> '') then
+      { an owned object of the ancestor's, published again }
+      P := GetPropInfo(C, E.PropName);
     if P = nil then
     begin
       Fail(Format('%s is not published', [E.PropName]));
       Continue;
     end;
+    if not E.CompareValues then
+      Continue;
     try
+      if E.OwnedClass <> '' then
+      begin
+        Obj := GetObjectProp(C, P);
+        if Obj = nil then
+          Fail(Format('%s is nil on a new component; it owns an object of class %s', [E.PropName, E.OwnedClass]))
+        else if not SameText(Obj.ClassName, E.OwnedClass) then
+          Fail(Format('%s is an object of class %s on a new component; it owns one of class %s',
+            [E.PropName, Obj.ClassName, E.OwnedClass]));
+        Continue;
+      end;
       Got := ReadValue(C, P);
       if not SameValue(Got, E.Value) then
         Fail(Format('%s is %s on a new component; its default is %s',
@@ -655,6 +809,7 @@ begin
     if (Only <> '') and (K.Name <> Only) then
       Continue;
     Failures.Clear;
+    Notes.Clear;
     RunCase(K);
     if Failures.Count = 0 then
       WriteLn('case ', K.Name, ': ok')
@@ -665,6 +820,8 @@ begin
       for I := 0 to Failures.Count - 1 do
         WriteLn('  ', Failures[I]);
     end;
+    for I := 0 to Notes.Count - 1 do
+      WriteLn('  note: ', Notes[I]);
   end;
   SetLength(Expected, 0);
   SetLength(Cases, 0);
@@ -679,6 +836,8 @@ begin
   Expected[High(Expected)].Info := Info;
   Expected[High(Expected)].Value := V;
   Expected[High(Expected)].CanPublish := IsPublished;
+  Expected[High(Expected)].OwnedClass := '';
+  Expected[High(Expected)].CompareValues := True;
 end;
 
 procedure Expect(const PropName: string; Info: PTypeInfo; const Value; Size: Integer);
@@ -694,15 +853,32 @@ begin
   AddExpectation(PropName, Info, EmptyValueOf(Info), Publishable(Info));
 end;
 
+procedure ExpectOwned(const PropName: string; Info: PTypeInfo; const CreatedClass: string);
+begin
+  AddExpectation(PropName, Info, EmptyValueOf(Info), True);
+  Expected[High(Expected)].OwnedClass := CreatedClass;
+end;
+
 procedure ExpectUnpublished(const PropName: string);
 begin
   AddExpectation(PropName, nil, EmptyValueOf(TypeInfo(Integer)), False);
 end;
 
+procedure SkipValueChecks(const PropName: string);
+var
+  E: Integer;
+begin
+  E := ExpectationOf(PropName);
+  if E >= 0 then
+    Expected[E].CompareValues := False;
+end;
+
 initialization
   Failures := TStringList.Create;
+  Notes := TStringList.Create;
 
 finalization
+  Notes.Free;
   Failures.Free;
 
 end.
