@@ -884,9 +884,7 @@ private slots:
         else
             source = QStringLiteral(WFOLD_EXAMPLES "/") + file;
         Open(source);
-        Choose(target == "lazarus"  ? w().LazarusMenuItem
-               : target == "delphi" ? w().Delphi6MenuItem
-                                    : w().Delphi5MenuItem);
+        Choose(w().TargetMenuItem(TargetOfKey(target.toStdString())->Id));
         w().AuthorEdit->setText(QString::fromUtf8("Ren\u00e9e O'Neil"));
         w().EmailEdit->setText("renee.o'neil@example.org");
         w().CopyrightEdit->setText(QString::fromUtf8("Copyright \u00a9 1970 Ren\u00e9e"));
