@@ -14,11 +14,11 @@
 #include <algorithm>
 
 #include "ui/platform/geometry.h"
+#include "ui/platform/help.h"
 
 namespace wfold {
 
 namespace {
-constexpr int kAboutHelpContext = 2000;
 
 // A panel with a lowered outer bevel and a raised inner bevel, in the dialog's colour.
 class BevelPanel : public QFrame {
@@ -58,7 +58,7 @@ TAboutDlg::TAboutDlg(const Platform& platform, QWidget* parent, const QLocale& l
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(Scale120(367), Scale120(264));
     setFont(FormFont(14));
-    setProperty("helpContext", kAboutHelpContext);
+    SetHelpContext(this, help::AboutBox);
 
     Panel1 = new BevelPanel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -115,6 +115,9 @@ TAboutDlg::TAboutDlg(const Platform& platform, QWidget* parent, const QLocale& l
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(URLLabel, &ClickLabel::clicked, this, &TAboutDlg::URLLabelClick);
     connect(ProgramIcon, &ClickLabel::clicked, this, &TAboutDlg::ProgramIconClick);
+    InstallHelpKey(
+        this, [this](const QWidget* on) { return HelpContextFor(on, this); },
+        [this](int context) { ShowHelpTopic(platform_.help, context); });
     OKButton->setFocus();
 
     FormCreate();
@@ -244,10 +247,6 @@ QPixmap TAboutDlg::ProgramPicture() {
 }
 
 void TAboutDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        if (platform_.help) platform_.help->WinHelp(kHelpFile, HELP_CONTEXT, kAboutHelpContext);
-        return;
-    }
     // The box has no Cancel button: Esc closes nothing.
     if (event->matches(QKeySequence::Cancel)) {
         event->accept();

@@ -15,7 +15,6 @@
 #include "ui/platform/fields.h"
 #include "ui/platform/geometry.h"
 #include "ui/platform/text.h"
-#include "ui/wfold1.h"
 
 namespace wfold {
 namespace {
@@ -66,7 +65,7 @@ void TNewTypeDlg::CreateControls() {
     setSizeGripEnabled(false);
     setWindowTitle(QStringLiteral("New Type"));
     setFont(FormFont(13));
-    TWfoldForm::SetHelpContext(this, kHelpContext);
+    SetHelpContext(this, kHelpContext);
 
     for (const LabelRow& l : kLabels) {
         auto* label = new QLabel(QString::fromLatin1(l.caption), this);
@@ -128,13 +127,13 @@ void TNewTypeDlg::CreateControls() {
         {OKBtn, 86, 198, 93, 30, "", 0, true},
         {CancelBtn, 193, 198, 92, 30, "", 0, true},
         {HelpBtn, 299, 198, 92, 30, "", 0, true},
-        {TypeComboBox, 216, 53, 177, 24, "Pick one !", 3010, true},
-        {SetEdit, 216, 248, 177, 24, "Enter the elements of the set, like the example.", 3020, true},
-        {SomethingElseEdit, 216, 312, 177, 24, "You will have to modify the code yourself.", 3060, false},
-        {RecordMemo, 152, 88, 241, 89, "Enter the elements of the record, like the example.", 3040, false},
-        {NameEdit, 216, 16, 177, 24, "This name must start with \"T\" and be unique.", 3070, true},
-        {ComponentEdit, 280, 344, 113, 24, "I hope you've written this unit !", 3080, false},
-        {EnumeratedTypeEdit, 216, 280, 177, 24, "Enter the your enums, like the example.", 3030, false},
+        {TypeComboBox, 216, 53, 177, 24, "Pick one !", help::KindOfType, true},
+        {SetEdit, 216, 248, 177, 24, "Enter the elements of the set, like the example.", help::SetMembers, true},
+        {SomethingElseEdit, 216, 312, 177, 24, "You will have to modify the code yourself.", help::SomethingElse, false},
+        {RecordMemo, 152, 88, 241, 89, "Enter the elements of the record, like the example.", help::RecordFields, false},
+        {NameEdit, 216, 16, 177, 24, "This name must start with \"T\" and be unique.", help::TypeName, true},
+        {ComponentEdit, 280, 344, 113, 24, "I hope you've written this unit !", help::UnitOfComponent, false},
+        {EnumeratedTypeEdit, 216, 280, 177, 24, "Enter the your enums, like the example.", help::EnumeratedValues, false},
         {HoldingComboBox, 216, 120, 177, 24, "How the component keeps the object.", kHoldingHelpContext, false},
         {CreateClassEdit, 216, 152, 177, 24, "The class the constructor creates.", kHoldingHelpContext, false},
     };
@@ -142,7 +141,7 @@ void TNewTypeDlg::CreateControls() {
     for (const ControlRow& c : controls) {
         Place120(c.widget, c.left, c.top, c.width, c.height);
         c.widget->setToolTip(QString::fromLatin1(c.hint));
-        TWfoldForm::SetHelpContext(c.widget, c.helpContext);
+        SetHelpContext(c.widget, c.helpContext);
         c.widget->setVisible(c.visible);
         if (previous) setTabOrder(previous, c.widget);
         previous = c.widget;
@@ -162,7 +161,7 @@ void TNewTypeDlg::ConnectHandlers() {
     connect(OKBtn, &QPushButton::clicked, this, &TNewTypeDlg::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TNewTypeDlg::CancelBtnClick);
     connect(HelpBtn, &QPushButton::clicked, this, [this] {
-        if (platform_.help) platform_.help->WinHelp(kHelpFile, HELP_CONTEXT, kHelpContext);
+        ShowHelpTopic(platform_.help, kHelpContext);
     });
     connect(TypeComboBox, &QComboBox::currentTextChanged, this, &TNewTypeDlg::TypeComboBoxChange);
     connect(TypeComboBox, &QComboBox::currentIndexChanged, this, &TNewTypeDlg::TypeComboBoxChange);
@@ -170,19 +169,9 @@ void TNewTypeDlg::ConnectHandlers() {
     connect(NameEdit, &QLineEdit::textEdited, this, &TNewTypeDlg::NameEditEdited);
     connect(HoldingComboBox, &QComboBox::currentIndexChanged, this, &TNewTypeDlg::HoldingComboBoxChange);
 
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    f1->setContext(Qt::WindowShortcut);
-    connect(f1, &QShortcut::activated, this, [this] {
-        if (platform_.help)
-            platform_.help->WinHelp(kHelpFile, HELP_CONTEXT,
-                                    static_cast<unsigned long>(ContextHelpFor(focusWidget())));
-    });
-    // A list holds the keyboard while it is dropped down.
-    for (QComboBox* box : {TypeComboBox, HoldingComboBox})
-        OnF1InDropDown(box, [this, box] {
-            if (platform_.help)
-                platform_.help->WinHelp(kHelpFile, HELP_CONTEXT, static_cast<unsigned long>(ContextHelpFor(box)));
-        });
+    InstallHelpKey(
+        this, [this](const QWidget* on) { return HelpContextFor(on, this); },
+        [this](int context) { ShowHelpTopic(platform_.help, context); });
 }
 
 bool TNewTypeDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -352,14 +341,6 @@ void TNewTypeDlg::SetRecordLines(const QStringList& lines) {
     QString text;
     for (const QString& line : lines) text += line + QLatin1Char('\n');
     RecordMemo->setPlainText(text);
-}
-
-int TNewTypeDlg::ContextHelpFor(const QWidget* focused) const {
-    for (const QWidget* w = focused; w; w = w->parentWidget()) {
-        if (const int n = TWfoldForm::HelpContextOf(w); n != 0) return n;
-        if (w == this) break;
-    }
-    return kHelpContext;
 }
 
 }  // namespace wfold

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "model/model.h"
+#include "ui/platform/help.h"
 #include "ui/platform/platform.h"
 
 class QComboBox;
@@ -26,7 +27,7 @@ class TNewTypeDlg : public QDialog {
     Q_OBJECT
 public:
     // The help context of the dialog itself; F1 falls back to it.
-    static constexpr int kHelpContext = 3000;
+    static constexpr int kHelpContext = help::NewTypeDialog;
 
     explicit TNewTypeDlg(const Platform& platform, QWidget* parent = nullptr);
 
@@ -53,7 +54,7 @@ public:
     QLineEdit* CreateClassEdit = nullptr;    // empty: the type's own name
 
     // The help context of the holding controls.
-    static constexpr int kHoldingHelpContext = 3090;
+    static constexpr int kHoldingHelpContext = help::Holding;
 
     // Handlers.
     void FormShow();
@@ -89,9 +90,6 @@ public:
     // Replaces the memo's lines; each line is followed by a line break.
     void SetRecordLines(const QStringList& lines);
 
-    // The F1 topic for a focused widget: its help context, or its first non-zero container's, the
-    // dialog's own last.
-    int ContextHelpFor(const QWidget* focused) const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -15,7 +15,6 @@
 #include "icons/palette_icon.h"
 #include "icons/png_decode.h"
 #include "ui/platform/geometry.h"
-#include "ui/wfold1.h"
 
 namespace wfold {
 
@@ -25,7 +24,7 @@ TPaletteIconDlg::TPaletteIconDlg(const Platform& platform, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Palette Icon"));
     setFont(FormFont(13));
-    TWfoldForm::SetHelpContext(this, kHelpContext);
+    SetHelpContext(this, kHelpContext);
 
     auto* grid = new QGridLayout(this);
     auto* intro =
@@ -69,12 +68,10 @@ TPaletteIconDlg::TPaletteIconDlg(const Platform& platform, QWidget* parent)
 
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    auto help = [this] {
-        if (platform_.help) platform_.help->WinHelp(kHelpFile, HELP_CONTEXT, kHelpContext);
-    };
-    connect(HelpBtn, &QPushButton::clicked, this, help);
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, help);
+    connect(HelpBtn, &QPushButton::clicked, this, [this] { ShowHelpTopic(platform_.help, kHelpContext); });
+    InstallHelpKey(
+        this, [this](const QWidget* on) { return HelpContextFor(on, this); },
+        [this](int context) { ShowHelpTopic(platform_.help, context); });
 }
 
 void TPaletteIconDlg::SetPaths(const std::array<QString, 3>& paths, const QString& folder) {

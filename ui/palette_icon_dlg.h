@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 
+#include "ui/platform/help.h"
 #include "ui/platform/platform.h"
 
 class QLabel;
@@ -19,7 +20,7 @@ namespace wfold {
 class TPaletteIconDlg : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kHelpContext = 4200;
+    static constexpr int kHelpContext = help::PaletteIconDialog;
 
     explicit TPaletteIconDlg(const Platform& platform, QWidget* parent = nullptr);
 

@@ -42,13 +42,11 @@ namespace wfold {
 namespace {
 
 const QString kWindowCaption = QStringLiteral("Wrenfold 1.0");
-constexpr int kWindowHelpContext = 10;
 constexpr int kFontHeight = 13;
 constexpr int kClientWidth = 591;
 constexpr int kClientHeight = 473;
 constexpr int kWindowLeft = 266;
 constexpr int kWindowTop = 184;
-const char* const kHelpContextProperty = "helpContext";
 
 // Control styles of the layout table.
 enum Style : unsigned {
@@ -273,7 +271,7 @@ TWfoldForm::~TWfoldForm() {
 
 void TWfoldForm::CreateControls() {
     setObjectName(QStringLiteral("WfoldForm"));
-    SetHelpContext(this, kWindowHelpContext);
+    SetHelpContext(this, help::MainWindow);
     setWindowTitle(kWindowCaption);
 
     auto* client = new QWidget(this);
@@ -304,47 +302,47 @@ void TWfoldForm::CreateControls() {
          nullptr, 0, kPlain, 0},
 
         {&ComponentNameEdit, "ComponentNameEdit", 16, 32, 177, 24, "TYourComponent",
-         "Put the name of your new component here.", 40, kPlain, 0},
+         "Put the name of your new component here.", help::ComponentName, kPlain, 0},
         {&AncestorComboBox, "AncestorComboBox", 208, 32, 177, 24, "TComponent", "Pick or type an ancestor.",
-         200, kEditable, 20},
+         help::Ancestor, kEditable, 20},
         {&PaletteEdit, "PaletteEdit", 400, 32, 177, 24, "Samples",
-         "Which  Palette ? (Standard, Additional, etc))", 140, kPlain, 0},
-        {&AuthorEdit, "AuthorEdit", 16, 80, 177, 24, "", "Who are you ? (optional)", 150, kPlain, 0},
-        {&EmailEdit, "EmailEdit", 208, 80, 177, 24, "", "What is your email ? (optional)", 160, kPlain, 0},
-        {&CopyrightEdit, "CopyrightEdit", 400, 80, 177, 24, "", "The copyright line of the unit (remembered).", 190, kPlain, 0},
+         "Which  Palette ? (Standard, Additional, etc))", help::PalettePage, kPlain, 0},
+        {&AuthorEdit, "AuthorEdit", 16, 80, 177, 24, "", "Who are you ? (optional)", help::Author, kPlain, 0},
+        {&EmailEdit, "EmailEdit", 208, 80, 177, 24, "", "What is your email ? (optional)", help::Email, kPlain, 0},
+        {&CopyrightEdit, "CopyrightEdit", 400, 80, 177, 24, "", "The copyright line of the unit (remembered).", help::Copyright, kPlain, 0},
         {&NewPropertyButton, "NewPropertyButton", 16, 136, 177, 25, "New Property",
-         "Create a new property and add it to the list.", 90, kPlain, 0},
+         "Create a new property and add it to the list.", help::NewProperty, kPlain, 0},
         {&DeleteThisPropertyButton, "DeleteThisPropertyButton", 16, 160, 177, 25, "Delete This Property",
-         "Blow the current property away.", 430, kPlain, 0},
+         "Blow the current property away.", help::DeleteThisProperty, kPlain, 0},
         {&PropertyComboBox, "PropertyComboBox", 16, 184, 177, 24, "",
-         "A list of existing properties whowing the current property.", 50, kPlain, 12},
-        {&DefaultEdit, "DefaultEdit", 208, 136, 177, 24, "", "Any property can have a default value.", 70,
+         "A list of existing properties whowing the current property.", help::PropertyList, kPlain, 12},
+        {&DefaultEdit, "DefaultEdit", 208, 136, 177, 24, "", "Any property can have a default value.", help::DefaultValue,
          kOwnFont, 0},
-        {&ArrayCheckBox, "ArrayCheckBox", 232, 192, 57, 17, "Array", "Is this Property an array ?", 210,
+        {&ArrayCheckBox, "ArrayCheckBox", 232, 192, 57, 17, "Array", "Is this Property an array ?", help::ArrayCheckBox,
          kBold | kRed, 0},
         {&ArraySizeEdit, "ArraySizeEdit", 320, 189, 41, 24, "100", "You can enter a number or a constant.",
-         220, kOwnFont, 0},
+         help::ArraySize, kOwnFont, 0},
         {&NewTypeButton, "NewTypeButton", 400, 136, 81, 25, "New Type", "Create a new (user defined) type.",
-         110, kPlain, 0},
+         help::NewType, kPlain, 0},
         {&EditTypeButton, "EditTypeButton", 496, 136, 81, 25, "Edit Type", "Edit this type and change it.",
-         230, kPlain, 0},
+         help::EditType, kPlain, 0},
         {&DeleteThisTypeButton, "DeleteThisTypeButton", 400, 160, 177, 25, "Delete This Type",
-         "Blow the current type away.", 100, kPlain, 0},
+         "Blow the current type away.", help::DeleteThisType, kPlain, 0},
         {&TypeComboBox, "TypeComboBox", 400, 184, 177, 24, "",
-         "A list of existing types, showing the current type for this property.", 60, kPlain, 12},
+         "A list of existing types, showing the current type for this property.", help::TypeList, kPlain, 12},
         {&GetFunctionCheckBox, "GetFunctionCheckBox", 16, 224, 137, 17, "\"Get\" Function",
-         "Does the property use direct access or a \"Get\" function ?", 30, kBold, 0},
+         "Does the property use direct access or a \"Get\" function ?", help::GetFunctionCheckBox, kBold, 0},
         {&GetFunctionEdit, "GetFunctionEdit", 16, 240, 169, 24, "",
-         "The \"Get\" function (you can edit this).", 120, kPlain, 0},
+         "The \"Get\" function (you can edit this).", help::GetFunctionField, kPlain, 0},
         {&SetFunctionCheckBox, "SetFunctionCheckBox", 208, 224, 137, 17, "\"Set\" Function",
-         "Does the property use direct access or a \"Set\" function ?", 20, kBold, 0},
+         "Does the property use direct access or a \"Set\" function ?", help::SetFunctionCheckBox, kBold, 0},
         {&SetFunctionEdit, "SetFunctionEdit", 208, 240, 169, 24, "",
-         "The \"Set\" function (you can edit this).", 130, kPlain, 0},
+         "The \"Set\" function (you can edit this).", help::SetFunctionField, kPlain, 0},
         {&IncludeIFCheckBox, "IncludeIFCheckBox", 400, 224, 169, 17, "Include \"IF\" code",
-         "Include some \"if (value = xxx) then FProperty := Value;\" code.", 170, kBold, 0},
+         "Include some \"if (value = xxx) then FProperty := Value;\" code.", help::IncludeIfCode, kBold, 0},
         {&IncludeCASECheckBox, "IncludeCASECheckBox", 400, 248, 169, 17, "Include \"CASE\" code",
-         "Include some \"case Value of ...\" code.", 180, kBold, 0},
-        {&CodeMemo, "CodeMemo", 16, 288, 561, 169, "", nullptr, 80, kPlain, 0},
+         "Include some \"case Value of ...\" code.", help::IncludeCaseCode, kBold, 0},
+        {&CodeMemo, "CodeMemo", 16, 288, 561, 169, "", nullptr, help::OutputCode, kPlain, 0},
     };
 
     QWidget* previous = nullptr;
@@ -429,26 +427,26 @@ void TWfoldForm::CreateMenus() {
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
 
     const MenuRow rows[] = {
-        {nullptr, &FileMenu, "FileMenu", "&File", 250},
-        {&NewMenuItem, &FileMenu, "NewMenuItem", "&New", 260},
-        {&OpenMenuItem, &FileMenu, "OpenMenuItem", "&Open ...", 270},
-        {&ImportMenuItem, &FileMenu, "ImportMenuItem", "Import ...", 460},
-        {&SaveMenuItem, &FileMenu, "SaveMenuItem", "&Save", 280},
-        {&SaveAsMenuItem, &FileMenu, "SaveAsMenuItem", "Save &As ...", 290},
-        {&SaveCodeAsMenuItem, &FileMenu, "SaveCodeAsMenuItem", "Save &Code As ...", 440},
+        {nullptr, &FileMenu, "FileMenu", "&File", help::FileMenu},
+        {&NewMenuItem, &FileMenu, "NewMenuItem", "&New", help::New},
+        {&OpenMenuItem, &FileMenu, "OpenMenuItem", "&Open ...", help::Open},
+        {&ImportMenuItem, &FileMenu, "ImportMenuItem", "Import ...", help::Import},
+        {&SaveMenuItem, &FileMenu, "SaveMenuItem", "&Save", help::Save},
+        {&SaveAsMenuItem, &FileMenu, "SaveAsMenuItem", "Save &As ...", help::SaveAs},
+        {&SaveCodeAsMenuItem, &FileMenu, "SaveCodeAsMenuItem", "Save &Code As ...", help::SaveCodeAs},
         {&N1, &FileMenu, "N1", "-", 0},
-        {&ExitMenuItem, &FileMenu, "ExitMenuItem", "E&xit", 300},
-        {nullptr, &EditMenu, "EditMenu", "&Edit", 310},
-        {&CopyMenuItem, &EditMenu, "CopyMenuItem", "&Copy", 320},
+        {&ExitMenuItem, &FileMenu, "ExitMenuItem", "E&xit", help::Exit},
+        {nullptr, &EditMenu, "EditMenu", "&Edit", help::EditMenu},
+        {&CopyMenuItem, &EditMenu, "CopyMenuItem", "&Copy", help::Copy},
         {&N2, &EditMenu, "N2", "-", 0},
-        {&GenerateCodeMenuItem, &EditMenu, "GenerateCodeMenuItem", "&Generate Code", 330},
+        {&GenerateCodeMenuItem, &EditMenu, "GenerateCodeMenuItem", "&Generate Code", help::GenerateCode},
         {&PaletteIconMenuItem, &EditMenu, "PaletteIconMenuItem", "&Palette Icon ...",
-         TPaletteIconDlg::kHelpContext},
-        {nullptr, &HelpMenu, "HelpMenu", "&Help", 340},
-        {&ContentsMenuItem, &HelpMenu, "ContentsMenuItem", "&Contents ...", 350},
-        {&SearchforHelpOnMenuItem, &HelpMenu, "SearchforHelpOnMenuItem", "&Search for Help On ...", 360},
+         help::PaletteIconDialog},
+        {nullptr, &HelpMenu, "HelpMenu", "&Help", help::HelpMenu},
+        {&ContentsMenuItem, &HelpMenu, "ContentsMenuItem", "&Contents ...", help::Contents},
+        {&SearchforHelpOnMenuItem, &HelpMenu, "SearchforHelpOnMenuItem", "&Search for Help On ...", help::SearchForHelpOn},
         {&N3, &HelpMenu, "N3", "-", 0},
-        {&AboutMenuItem, &HelpMenu, "AboutMenuItem", "&About ...", 370},
+        {&AboutMenuItem, &HelpMenu, "AboutMenuItem", "&About ...", help::About},
     };
 
     for (const MenuRow& r : rows) {
@@ -483,10 +481,6 @@ void TWfoldForm::CreateMenus() {
     standardKeys(ExitMenuItem, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
     GenerateCodeMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 
-    // F1 anywhere in the window (menus answer it themselves while they are open).
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    f1->setContext(Qt::WindowShortcut);
-    connect(f1, &QShortcut::activated, this, [this] { ContextHelp(); });
 }
 
 void TWfoldForm::ConnectHandlers() {
@@ -536,15 +530,14 @@ void TWfoldForm::ConnectHandlers() {
     connect(TypeComboBox, &QComboBox::activated, this,
             [this] { RunCommand([this] { TypeComboBoxChange(); }); });
 
-    // F1 in an open pick list: the list holds the keyboard while it is dropped down.
-    for (QComboBox* box : {AncestorComboBox, PropertyComboBox, TypeComboBox}) {
-        OnF1InDropDown(box, [this, box] {
-            RunCommand([&] {
-                platform_.help->WinHelp(kHelpFile, HELP_CONTEXT,
-                                        static_cast<unsigned long>(ContextHelpFor(box)));
-            });
-        });
-    }
+    // F1 anywhere in the window and in an open pick list (menus answer it themselves while they are
+    // open: see eventFilter).
+    InstallHelpKey(
+        this,
+        [this](const QWidget* on) {
+            return on == focusWidget() || on == MainMenu1 ? CurrentHelpContext() : HelpContextFor(on, this);
+        },
+        [this](int context) { RunCommand([&] { ShowHelpTopic(platform_.help, context); }); });
 
     // Event rules 4 and 5: loss of focus and Enter, watched by eventFilter.
     for (QWidget* w : std::initializer_list<QWidget*>{TypeComboBox, DefaultEdit, GetFunctionEdit,
@@ -831,38 +824,20 @@ void TWfoldForm::ShowMessage(const QString& text) {
     platform_.dialogs->Message(this, text);
 }
 
-void TWfoldForm::SetHelpContext(QObject* object, int context) {
-    object->setProperty(kHelpContextProperty, context);
-}
-
-int TWfoldForm::HelpContextOf(const QObject* object) {
-    return object ? object->property(kHelpContextProperty).toInt() : 0;
-}
-
-int TWfoldForm::ContextHelpFor(const QWidget* focused) const {
-    for (const QWidget* w = focused; w; w = w->parentWidget()) {
-        if (const int context = HelpContextOf(w)) return context;
-        if (w == this) break;
-    }
-    return HelpContextOf(this);
-}
-
 int TWfoldForm::CurrentHelpContext() const {
     // An open menu of the window: its highlighted item, else the menu itself.
-    if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-        for (QMenu* menu : {FileMenu, EditMenu, HelpMenu}) {
-            if (menu != popup) continue;
-            if (QAction* item = menu->activeAction(); item && HelpContextOf(item)) return HelpContextOf(item);
-            return HelpContextOf(menu);
-        }
+    if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        popup && MainMenu1->actions().contains(popup->menuAction())) {
+        if (QAction* item = popup->activeAction(); item && HelpContextOf(item)) return HelpContextOf(item);
+        return HelpContextOf(popup);
     }
     if (QAction* title = MainMenu1->activeAction(); title && HelpContextOf(title))
         return HelpContextOf(title);
-    return ContextHelpFor(focusWidget());
+    return HelpContextFor(focusWidget(), this);
 }
 
 void TWfoldForm::ContextHelp() {
-    platform_.help->WinHelp(kHelpFile, HELP_CONTEXT, static_cast<unsigned long>(CurrentHelpContext()));
+    ShowHelpTopic(platform_.help, CurrentHelpContext());
 }
 
 void TWfoldForm::changeEvent(QEvent* event) {

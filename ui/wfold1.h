@@ -8,7 +8,8 @@
 //                     ├─ wfold1_work.cpp     the user's work: modified mark, stale code, asking before drops
 //                     ├─ wfold1_checks.cpp   the checks shown before Generate Code writes the unit
 //                     ├─ palette_icon_dlg.h, about.h   the Palette Icon dialog, the About box
-//                     └─ platform/           dialogs, help, system info, settings key, fields (seams)
+//                     └─ platform/           dialogs, help (help.h: topic numbers, F1), system info,
+//                                            settings key, fields (seams)
 //   below: model/ (description) <- generator/ (units, packages, checks) <- persistence/ (.cpt,
 //          settings) <- icons/ (palette icon files)
 //
@@ -26,6 +27,7 @@
 
 #include "generator/generator.h"
 #include "model/model.h"
+#include "ui/platform/help.h"
 #include "ui/platform/platform.h"
 
 class QAction;
@@ -167,7 +169,7 @@ public:
     // Shows what the checks find in the description (wfold1_checks.cpp), in one box with Help:
     // true when there is nothing to show or the user still wants the unit.
     bool ConfirmChecks();
-    static constexpr int kChecksHelpContext = 490;
+    static constexpr int kChecksHelpContext = help::ChecksBeforeWriting;
 
     // --- the code memo's text as the unit's bytes hold it ---
     // The memo keeps one text line per line of the unit; CR LF between lines is the line break.
@@ -266,13 +268,9 @@ public:
     // Shows a message box captioned with the application's title.
     void ShowMessage(const QString& text);
 
-    // The help context of a widget (stored as the "helpContext" property; 0 when unset) and the
-    // F1 rule: the focused control's number, or its first non-zero container's, the window's last.
-    static void SetHelpContext(QObject* object, int context);
-    static int HelpContextOf(const QObject* object);
-    int ContextHelpFor(const QWidget* focused) const;
-    // F1: HELP_CONTEXT with the highlighted menu item's number while a menu of the window is open
-    // or the menu bar is active, else with ContextHelpFor the focused control.
+    // F1 (help.h's rule): HELP_CONTEXT with the highlighted menu item's number while a menu of the
+    // window is open or the menu bar is active, else with the number HelpContextFor gives for the
+    // control F1 was pressed on.
     void ContextHelp();
     int CurrentHelpContext() const;
 

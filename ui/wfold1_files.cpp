@@ -41,7 +41,7 @@ void ConfigureOpenDialog(FileDialogState& d) {
     d.PathMustExist = true;
     d.OverwritePrompt = false;
     d.HideReadOnly = true;
-    d.HelpContext = 380;
+    d.HelpContext = help::OpeningComponentFile;
 }
 
 void ConfigureSaveDialog(FileDialogState& d) {
@@ -53,7 +53,7 @@ void ConfigureSaveDialog(FileDialogState& d) {
     d.PathMustExist = true;
     d.OverwritePrompt = true;
     d.HideReadOnly = true;
-    d.HelpContext = 390;
+    d.HelpContext = help::SavingComponentFile;
 }
 
 void ConfigureSaveCodeAsDialog(FileDialogState& d) {
@@ -66,7 +66,7 @@ void ConfigureSaveCodeAsDialog(FileDialogState& d) {
     d.PathMustExist = true;
     d.OverwritePrompt = true;
     d.HideReadOnly = true;
-    d.HelpContext = 441;
+    d.HelpContext = help::SavingCode;
 }
 
 // The unit's file name for a component file: its last three characters become "pas".

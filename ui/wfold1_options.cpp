@@ -14,19 +14,12 @@
 
 namespace wfold {
 
-namespace {
-
-constexpr int kOptionsHelpContext = 470;
-constexpr int kSavePackageHelpContext = 480;
-
-}  // namespace
-
 void TWfoldForm::CreateOptionsMenu() {
     OptionsMenu = new QMenu(QStringLiteral("&Options"), MainMenu1);
     OptionsMenu->setObjectName(QStringLiteral("OptionsMenu"));
     MainMenu1->insertMenu(HelpMenu->menuAction(), OptionsMenu);
-    SetHelpContext(OptionsMenu, kOptionsHelpContext);
-    SetHelpContext(OptionsMenu->menuAction(), kOptionsHelpContext);
+    SetHelpContext(OptionsMenu, help::Options);
+    SetHelpContext(OptionsMenu->menuAction(), help::Options);
     OptionsMenu->installEventFilter(this);  // F1 on a highlighted item
 
     // One item per row of the target table, in its order; an item's data is its target.
@@ -38,14 +31,14 @@ void TWfoldForm::CreateOptionsMenu() {
         item->setCheckable(true);
         item->setData(static_cast<int>(row.Id));
         TargetMenuGroup->addAction(item);
-        SetHelpContext(item, kOptionsHelpContext);
+        SetHelpContext(item, help::Options);
         const Target id = row.Id;
         connect(item, &QAction::triggered, this, [this, id] { RunCommand([&] { SetTarget(id); }); });
     }
 
     SaveLazarusPackageAsMenuItem = new QAction(QStringLiteral("Save &Lazarus Package As ..."), FileMenu);
     SaveLazarusPackageAsMenuItem->setObjectName(QStringLiteral("SaveLazarusPackageAsMenuItem"));
-    SetHelpContext(SaveLazarusPackageAsMenuItem, kSavePackageHelpContext);
+    SetHelpContext(SaveLazarusPackageAsMenuItem, help::SaveLazarusPackageAs);
     FileMenu->insertAction(N1, SaveLazarusPackageAsMenuItem);
     connect(SaveLazarusPackageAsMenuItem, &QAction::triggered, this,
             [this] { RunCommand([&] { SaveLazarusPackageAsMenuItemClick(); }); });
@@ -58,7 +51,7 @@ void TWfoldForm::CreateOptionsMenu() {
     SaveLazarusPackageDialog.PathMustExist = true;
     SaveLazarusPackageDialog.OverwritePrompt = true;
     SaveLazarusPackageDialog.HideReadOnly = true;
-    SaveLazarusPackageDialog.HelpContext = kSavePackageHelpContext;
+    SaveLazarusPackageDialog.HelpContext = help::SaveLazarusPackageAs;
 
     SetTarget(Target::Delphi5);
 }

@@ -106,7 +106,7 @@ private slots:
         QVERIFY(c);
         QCOMPARE(c->geometry(), Scale120(rect120.left(), rect120.top(), rect120.width(), rect120.height()));
         QCOMPARE(c->toolTip(), hint);
-        QCOMPARE(TWfoldForm::HelpContextOf(c), help);
+        QCOMPARE(HelpContextOf(c), help);
         QCOMPARE(c->font().bold(), bold);
         QCOMPARE(c->font().pixelSize(), FormFont(13).pixelSize());
     }
@@ -116,8 +116,8 @@ private slots:
         // The start-up size is the smallest; the window may grow.
         QCOMPARE(w->centralWidget()->minimumSize(), QSize(Scale120(591), Scale120(473)));
         QVERIFY(w->maximumWidth() > w->width() && w->maximumHeight() > w->height());
-        QCOMPARE(w->ContextHelpFor(w->Label6), 10);  // no number of its own: the window's
-        QCOMPARE(TWfoldForm::HelpContextOf(w.form.get()), 10);
+        QCOMPARE(HelpContextFor(w->Label6, w.form.get()), 10);  // no number of its own: the window's
+        QCOMPARE(HelpContextOf(w.form.get()), 10);
         // "[0..", the blanks the field sits in, "] of "
         QVERIFY(QRegularExpression("^\\[0\\.\\. +\\] of $").match(w->Label11->text()).hasMatch());
         QCOMPARE(w->ArrayCheckBox->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
@@ -208,7 +208,7 @@ private slots:
         };
         for (const Row& r : rows) {
             QCOMPARE(r.item->text(), QString(r.caption));
-            QCOMPARE(TWfoldForm::HelpContextOf(r.item), r.help);
+            QCOMPARE(HelpContextOf(r.item), r.help);
         }
         QCOMPARE(w->FileMenu->actions().size(), 9);
         QVERIFY(w->N1->isSeparator() && w->N2->isSeparator() && w->N3->isSeparator());
@@ -226,7 +226,7 @@ private slots:
             QCOMPARE(item->objectName(), QString::fromLatin1(row.MenuItemName.data(), row.MenuItemName.size()));
             QCOMPARE(item->text(), QString::fromLatin1(row.MenuText.data(), row.MenuText.size()));
             QCOMPARE(item->data().toInt(), static_cast<int>(row.Id));
-            QCOMPARE(TWfoldForm::HelpContextOf(item), 470);
+            QCOMPARE(HelpContextOf(item), 470);
             QVERIFY(item->isCheckable() && item->actionGroup() == w->TargetMenuGroup);
             QCOMPARE(item->isChecked(), row.Id == Target::Delphi5);
             targetItems.append(item);

@@ -164,7 +164,7 @@ private slots:
         else if (auto* l = qobject_cast<QLabel*>(w)) actual = l->text();
         QCOMPARE(actual, text);
         QCOMPARE(w->toolTip(), hint);
-        QCOMPARE(TWfoldForm::HelpContextOf(w), help);
+        QCOMPARE(HelpContextOf(w), help);
         QCOMPARE(!w->isHidden(), visible);
         QCOMPARE(w->font().pixelSize(), FormFont(13).pixelSize());
     }
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(d.windowTitle(), QString("New Type"));
         QCOMPARE(d.size(), QSize(Scale120(406), Scale120(381)));
         QCOMPARE(d.pos(), QPoint(Scale120(589), Scale120(192)));
-        QCOMPARE(TWfoldForm::HelpContextOf(&d), 3000);
+        QCOMPARE(HelpContextOf(&d), 3000);
         const Qt::WindowFlags f = d.windowFlags();
         QVERIFY(f & Qt::WindowCloseButtonHint);
         QVERIFY(!(f & Qt::WindowMinimizeButtonHint));

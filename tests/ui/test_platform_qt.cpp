@@ -33,6 +33,7 @@
 #include "persistence/qt/qsettings_key.h"
 #include "tests/ui/fake_platform.h"
 #include "tests/ui/ui_test_registry.h"
+#include "ui/platform/help.h"
 #include "ui/platform/platform_qt.h"
 #include "ui/platform/text.h"
 
@@ -329,12 +330,11 @@ class TestHelpViewer : public QObject {
     }
 
 private slots:
-    // Every help context number that a window, control, menu item or dialog of the program names.
+    // Every help topic the program names (help.h) has its page, a title and a line in the contents,
+    // and every page is one of them.
     void everyNamedContextHasATopic() {
-        const QList<int> named = {10,  20,  30,  40,  50,  60,  70,  80,  90,  100, 110,  120,  130,
-                                  140, 150, 160, 170, 180, 190, 200, 210, 220, 230, 430, 250,  260,  270,
-                                  280, 290, 300, 310, 320, 330, 340, 350, 360, 370, 440,  460,  380,
-                                  390, 441, 2000, 3000, 3010, 3020, 3030, 3040, 3060, 3070, 3080, 3090};
+        QList<int> named;
+        for (const help::Topic topic : help::kTopics) named.append(topic);
         const QList<int> topics = HelpViewer::TopicNumbers();
         QFile contents(QStringLiteral(":/help/contents.html"));
         QVERIFY(contents.open(QIODevice::ReadOnly));
@@ -346,6 +346,7 @@ private slots:
             QVERIFY2(contentsHtml.contains(QStringLiteral("\"topic_%1.html\"").arg(n)),
                      qPrintable(QStringLiteral("contents does not list %1").arg(n)));
         }
+        for (int n : topics) QVERIFY2(named.contains(n), qPrintable(QStringLiteral("help.h lacks topic %1").arg(n)));
     }
 
     void contextShowsItsTopicAndUnknownNumbersTheContents_data() {

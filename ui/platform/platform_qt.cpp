@@ -30,6 +30,7 @@
 #include "persistence/default_author.h"
 #include "persistence/qt/qsettings_key.h"
 #include "ui/platform/fields.h"
+#include "ui/platform/help.h"
 
 // The help topics live in a static library: their resources must be registered by name.
 static void InitHelpResources() {
@@ -91,8 +92,7 @@ public:
             if (help) help();
         });
         // F1 asks for the same topic as the Help button.
-        auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-        QObject::connect(f1, &QShortcut::activated, this, [help] {
+        InstallHelpKey(this, [](const QWidget*) { return 0; }, [help](int) {
             if (help) help();
         });
     }
@@ -134,9 +134,9 @@ class FileDialog : public QFileDialog {
 public:
     FileDialog(QWidget* parent, bool pathMustExist, std::function<void()> help)
         : QFileDialog(parent), pathMustExist_(pathMustExist), help_(std::move(help)) {
-        // F1 as a shortcut: the file name field swallows every key it is given.
-        auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-        connect(f1, &QShortcut::activated, this, [this] {
+        // F1 as a shortcut: the file name field swallows every key it is given. The topic is the
+        // dialog's, wherever F1 is pressed.
+        InstallHelpKey(this, [](const QWidget*) { return 0; }, [this](int) {
             if (help_) help_();
         });
     }
