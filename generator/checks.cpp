@@ -158,13 +158,15 @@ public:
     Checker(const UnitHeader& header, const TDescription& description, Target target)
         : header_(header),
           description_(description),
-          library_(target == Target::Lazarus ? ClassLibrary::Lazarus : ClassLibrary::Delphi) {}
+          library_(target == Target::Lazarus ? ClassLibrary::Lazarus : ClassLibrary::Delphi),
+          plan_(PlanDeclarations(header, description, target)) {}
 
     std::vector<CheckFinding> Run() {
         CheckComponent();
         DeclareUnitNames();
         for (const auto& t : description_.NewTypeList) CheckType(*t);
-        for (const auto& p : description_.PropertyList) CheckProperty(*p);
+        for (std::size_t i = 0; i < description_.PropertyList.Count(); ++i)
+            CheckProperty(*description_.PropertyList.At(i), plan_.WhyPublic[i]);
         std::stable_partition(findings_.begin(), findings_.end(),
                               [](const CheckFinding& f) { return f.Severity == CheckSeverity::Error; });
         return std::move(findings_);
@@ -233,6 +235,18 @@ private:
         if (IsPascalIdentifier(header_.ComponentName))
             Declare("component " + Quoted(header_.ComponentName), "the name", header_.ComponentName,
                     "the component's class");
+        // The methods the unit makes come before the description's names, so that a property or
+        // accessor that takes one of their names is the one reported.
+        for (const MadeMember& m : plan_.Made) {
+            if (!IsPascalIdentifier(m.Name)) continue;
+            const std::string subject = "property " + Quoted(m.Property);
+            const std::string what = "the " + std::string(m.What) + " " + Quoted(m.Name);
+            const auto [it, fresh] = declared_.try_emplace(Lower(m.Name), what + " that the unit makes for " + subject);
+            if (!fresh)
+                Add(CheckSeverity::Error, subject,
+                    what + ", which the unit makes for it, clashes with " + it->second +
+                        " (Pascal does not tell upper from lower case)");
+        }
     }
 
     void CheckType(const TNewType& t) {
@@ -244,7 +258,8 @@ private:
             Add(CheckSeverity::Error, subject, "the set has no base type");
     }
 
-    void CheckProperty(const TProperty& p) {
+    // `whyPublic`: why the unit declares the property under public, or "".
+    void CheckProperty(const TProperty& p, const std::string& whyPublic) {
         const std::string subject = "property " + Quoted(p.Name);
         if (CheckName(subject, "the name", p.Name)) {
             Declare(subject, "the name", p.Name, subject);
@@ -260,6 +275,11 @@ private:
             Add(CheckSeverity::Warning, subject,
                 "the ancestor " + std::string(Trim(header_.AncestorName)) + " already declares " + Quoted(p.Name) +
                     ": the property re-publishes the ancestor's member");
+        // An array property is never published, in any Pascal: that needs no word at each Generate.
+        if (!whyPublic.empty() && !p.IsArray)
+            Add(CheckSeverity::Warning, subject,
+                "the property cannot be published and goes under public (" + whyPublic +
+                    "): the Object Inspector does not show it and forms do not store it");
     }
 
     void CheckArrayBound(const std::string& subject, std::string_view bound) {
@@ -338,6 +358,7 @@ private:
     const UnitHeader& header_;
     const TDescription& description_;
     ClassLibrary library_;
+    DeclarationPlan plan_;
     std::vector<CheckFinding> findings_;
     // Every name declared so far, in lower case, and how a message names its owner.
     std::unordered_map<std::string, std::string> declared_;

@@ -593,7 +593,9 @@ void RepublishAncestorMembers(std::vector<PropertyPlan>& plans) {
     }
 }
 
-std::vector<PropertyPlan> PlanProperties(const TDescription& d, const TargetRow& row, std::string_view ancestor) {
+// With `everyName`, a name is made even when it is taken: the names the unit would want.
+std::vector<PropertyPlan> PlanProperties(const TDescription& d, const TargetRow& row, std::string_view ancestor,
+                                         bool everyName = false) {
     const auto& props = d.PropertyList;
     // Names of the class's members, as the compiler compares them: a name made here must be new.
     std::unordered_set<std::string> taken = {"about", "fabout", "showabout", "create", "destroy",
@@ -604,8 +606,8 @@ std::vector<PropertyPlan> PlanProperties(const TDescription& d, const TargetRow&
         if (!p->GetFunction.empty()) taken.insert(Lower(p->GetFunction));
         if (!p->SetFunction.empty()) taken.insert(Lower(p->SetFunction));
     }
-    auto make = [&taken](std::string name) {
-        return taken.insert(Lower(name)).second ? name : std::string();
+    auto make = [&taken, everyName](std::string name) {
+        return taken.insert(Lower(name)).second || everyName ? name : std::string();
     };
     std::vector<PropertyPlan> plans(props.Count());
     for (std::size_t i = 0; i < props.Count(); ++i) {
@@ -1130,6 +1132,40 @@ std::string WriteRegistrationUnit(const UnitHeader& header, const TargetRow& row
 }
 
 }  // namespace
+
+DeclarationPlan PlanDeclarations(const UnitHeader& header, const TDescription& description, Target target) {
+    const TargetRow& row = RowOf(target);
+    const std::vector<PropertyPlan> plans = PlanProperties(description, row, header.AncestorName, true);
+    DeclarationPlan out;
+    bool anyEmptyString = false, anyZero = false;
+    std::string emptyStringFor, zeroFor;
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        const PropertyPlan& plan = plans[i];
+        const TProperty& p = *description.PropertyList.At(i);
+        out.WhyPublic.push_back(plan.WhyPublic);
+        auto made = [&](const std::string& name, std::string_view what) {
+            if (!name.empty()) out.Made.push_back({name, p.Name, what});
+        };
+        made(plan.MadeGet, "Get function");
+        made(plan.MadeSet, "Set procedure");
+        made(plan.StoredFunction, "stored function");
+        made(plan.FireMethod, "method that fires the event");
+        if (plan.KeepEmpty && row.KeepEmpty == EmptyValueKeeping::DefineProperties) {
+            if (IsStringType(p.PropType) && !anyEmptyString) {
+                anyEmptyString = true;
+                emptyStringFor = p.Name;
+            } else if (!IsStringType(p.PropType) && !anyZero) {
+                anyZero = true;
+                zeroFor = p.Name;
+            }
+        }
+    }
+    if (anyEmptyString || anyZero)
+        out.Made.push_back({"DefineProperties", anyEmptyString ? emptyStringFor : zeroFor, "streaming method"});
+    if (anyEmptyString) out.Made.push_back({"WriteEmptyString", emptyStringFor, "streaming method"});
+    if (anyZero) out.Made.push_back({"WriteZero", zeroFor, "streaming method"});
+    return out;
+}
 
 std::string WhyNotPublished(const TProperty& property, const TNewTypeList& types, Target target) {
     if (property.IsArray) return "array properties cannot be published";

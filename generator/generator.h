@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/model.h"
 
@@ -138,6 +139,27 @@ std::string GenerateUnit(const UnitHeader& header, const TDescription& descripti
 // published"), or "" when it can. Such a property is declared under public, after a comment with
 // this line. `types` resolves the property's type and the base of its sets.
 std::string WhyNotPublished(const TProperty& property, const TNewTypeList& types, Target target);
+
+// A method the unit makes for a property: the Get function or Set procedure of an array property,
+// of an owned object or of a reference; the stored function that keeps '' or 0; the method that
+// fires an event; the streaming methods that keep '' and 0 (named after the first property that
+// needs them).
+struct MadeMember {
+    std::string Name;
+    std::string Property;
+    std::string_view What;  // "Get function", "stored function", ...
+};
+
+// How the class of a unit of `target` is declared, beyond what the description names.
+struct DeclarationPlan {
+    // Every method the unit makes, by the name it wants. A wanted name that the description already
+    // uses, in any case, is not made: the unit then lacks the method.
+    std::vector<MadeMember> Made;
+    // For each property of the description, in order: WhyNotPublished, or "" when it is published
+    // (a re-published ancestor member, an owned object, a reference or an event always is).
+    std::vector<std::string> WhyPublic;
+};
+DeclarationPlan PlanDeclarations(const UnitHeader& header, const TDescription& description, Target target);
 
 // The registration unit of a target whose row has RegistrationUnits: "<Unit>Reg", in the folder of
 // the component unit's file, with the About property editor and Register. Windows-1252 text, as

@@ -423,6 +423,7 @@ cpt "$h/case.cpt" TCase 'Count,Integer,,,,,F,F,F' 'COUNT,Integer,,,,,F,F,F'
 cpt "$h/reserved.cpt" TWord 'begin,Integer,,,,,F,F,F'
 cpt "$h/default.cpt" TDef "Size,Integer,'abc',,,,F,F,F"
 cpt "$h/noT.cpt" MyLight 'Size,Integer,,,,,F,F,F'
+cpt "$h/made.cpt" TMade 'Items,Integer,,,,4,F,F,T' 'GetItems,Integer,,,,,F,F,F'
 mkdir "$h/c"
 while IFS='|' read -r file message; do
     for target in delphi5 lazarus; do
@@ -439,11 +440,13 @@ case.cpt|property "COUNT": the name "COUNT" clashes with property "Count" (Pasca
 reserved.cpt|property "begin": the name "begin" is a reserved word of Pascal
 default.cpt|property "Size": the default "'abc'" cannot be a constant of type Integer: it is a quoted text, not a whole number
 noT.cpt|component "MyLight": the name must start with T: the unit is named after the rest of it ("yLight")
+made.cpt|property "GetItems": the name "GetItems" clashes with the Get function "GetItems" that the unit makes for property "Items"
 CASES
 # --- a warning is told and the unit is written
-cpt "$h/bound.cpt" TBound 'Labels,String,,GetLabel,SetLabel,MaxLabels,F,F,T'
+cpt "$h/bound.cpt" TBound 'Labels,String,,GetLabel,SetLabel,MaxLabels,F,F,T' 'Data,Pointer,,,,,F,F,F'
 expect_status 0 worked -o "$h/c/Bound.pas" "$h/bound.cpt"
 has "$tmp/err" "bound.cpt: warning: property \"Labels\": the array bound \"MaxLabels\" is a name: it must be a constant declared elsewhere, as MaxInt is"
+has "$tmp/err" "bound.cpt: warning: property \"Data\": the property cannot be published and goes under public (Pointer properties cannot be published)"
 [ -s "$h/c/Bound.pas" ] || fail "a warning kept the unit from being written"
 rm -f "$h/c/Bound.pas"
 

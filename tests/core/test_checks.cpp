@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <memory>
@@ -33,11 +34,15 @@ struct CheckCase {
     // Whether the Delphi 1-5 unit compiles: every error that says so is a real compile fault, and a
     // description without findings gives a unit that compiles. Not given: not compiled here.
     std::optional<bool> compiles;
+    // The targets whose units the findings are about; none: every target.
+    std::vector<Target> only{};
 };
 
 const char* const kNotIdentifier =
     " is not a Pascal identifier: it must start with a letter or \"_\" and hold only letters, digits and \"_\"";
 const char* const kCase = " (Pascal does not tell upper from lower case)";
+const char* const kPublic =
+    "): the Object Inspector does not show it and forms do not store it";
 const char* const kConstantElsewhere = " is a name: it must be a constant declared elsewhere, as MaxInt is";
 
 const std::vector<CheckCase>& Cases() {
@@ -216,6 +221,95 @@ const std::vector<CheckCase>& Cases() {
           {W, "property \"Limit\"", std::string("the default \"MaxInt\"") + kConstantElsewhere},
           {W, "property \"Title\"", std::string("the default \"DefaultTitle\"") + kConstantElsewhere}},
          std::nullopt},
+        {"names the unit makes for an array's accessors",
+         "TGauge",
+         {},
+         {{.Name = "Items", .PropType = "Integer", .ArraySize = "4", .IsArray = true},
+          {.Name = "GetItems", .PropType = "Integer"},
+          {.Name = "Other", .PropType = "Integer", .SetFunction = "setitems"}},
+         {{E, "property \"GetItems\"",
+           std::string("the name \"GetItems\" clashes with the Get function \"GetItems\" that the unit makes for "
+                       "property \"Items\"") + kCase},
+          {E, "property \"Other\"",
+           std::string("its Set procedure \"setitems\" clashes with the Set procedure \"SetItems\" that the unit "
+                       "makes for property \"Items\"") + kCase}},
+         false},
+        {"names the unit makes to fire an event and to hold an owned object",
+         "TGauge",
+         {{.Name = "TNotifyEvent", .Kind = TNewTypeKind::ntComponent, .Definition = "Classes",
+           .Holding = THolding::Event},
+          {.Name = "TPen", .Kind = TNewTypeKind::ntComponent, .Definition = "Graphics", .Holding = THolding::Owned}},
+         {{.Name = "OnChange", .PropType = "TNotifyEvent"},
+          {.Name = "Pen", .PropType = "TPen"},
+          {.Name = "DoChange", .PropType = "Integer"},
+          {.Name = "Width", .PropType = "Integer", .GetFunction = "SETPEN"}},
+         {{E, "property \"DoChange\"",
+           std::string("the name \"DoChange\" clashes with the method that fires the event \"DoChange\" that the "
+                       "unit makes for property \"OnChange\"") + kCase},
+          {E, "property \"Width\"",
+           std::string("its Get function \"SETPEN\" clashes with the Set procedure \"SetPen\" that the unit makes "
+                       "for property \"Pen\"") + kCase}},
+         std::nullopt},
+        {"the stored function that keeps an empty text",
+         "TGauge",
+         {},
+         {{.Name = "Caption", .PropType = "String", .DefaultValue = "'abc'"},
+          {.Name = "IsCaptionStored", .PropType = "Boolean"}},
+         {{E, "property \"IsCaptionStored\"",
+           std::string("the name \"IsCaptionStored\" clashes with the stored function \"IsCaptionStored\" that the "
+                       "unit makes for property \"Caption\"") + kCase}},
+         std::nullopt,
+         {Target::Lazarus}},
+        {"the streaming methods that keep an empty text and a zero",
+         "TGauge",
+         {},
+         {{.Name = "Ratio", .PropType = "Double", .DefaultValue = "1.5"},
+          {.Name = "Caption", .PropType = "String", .DefaultValue = "'abc'"},
+          {.Name = "WriteZero", .PropType = "Integer"},
+          {.Name = "Title", .PropType = "String", .SetFunction = "DefineProperties"}},
+         {{E, "property \"WriteZero\"",
+           std::string("the name \"WriteZero\" clashes with the streaming method \"WriteZero\" that the unit makes "
+                       "for property \"Ratio\"") + kCase},
+          {E, "property \"Title\"",
+           std::string("its Set procedure \"DefineProperties\" clashes with the streaming method "
+                       "\"DefineProperties\" that the unit makes for property \"Caption\"") + kCase}},
+         false,
+         {Target::Delphi5, Target::Delphi6}},
+        {"properties that go under public; an array property needs no word",
+         "TGauge",
+         {{.Name = "TSpot", .Kind = TNewTypeKind::ntRecord, .Definition = "X: Integer;CRLF"},
+          {.Name = "TLetters", .Kind = TNewTypeKind::ntSet, .Definition = "'a'..'z'"}},
+         {{.Name = "Spot", .PropType = "TSpot"},
+          {.Name = "Data", .PropType = "Pointer"},
+          {.Name = "Letters", .PropType = "TLetters"},
+          {.Name = "Levels", .PropType = "Integer", .ArraySize = "4", .IsArray = true}},
+         {{W, "property \"Spot\"",
+           std::string("the property cannot be published and goes under public (record types cannot be published") + kPublic},
+          {W, "property \"Data\"",
+           std::string("the property cannot be published and goes under public (Pointer properties cannot be "
+                       "published") + kPublic},
+          {W, "property \"Letters\"",
+           std::string("the property cannot be published and goes under public (sets of characters cannot be "
+                       "published") + kPublic}},
+         true},
+        {"an enumeration with explicit values goes under public in Delphi",
+         "TGauge",
+         {{.Name = "TLevel", .Kind = TNewTypeKind::ntEnumerated, .Definition = "lvLow = 1, lvHigh = 5"}},
+         {{.Name = "Level", .PropType = "TLevel"}},
+         {{W, "property \"Level\"",
+           std::string("the property cannot be published and goes under public (enumerations with explicit values "
+                       "have no type information in Delphi") + kPublic}},
+         true,
+         {Target::Delphi5, Target::Delphi6}},
+        {"a Comp read through methods goes under public in Lazarus",
+         "TGauge",
+         {},
+         {{.Name = "Big", .PropType = "Comp", .GetFunction = "GetBig"}},
+         {{W, "property \"Big\"",
+           std::string("the property cannot be published and goes under public (Comp properties are published only "
+                       "when read and written through the field") + kPublic}},
+         std::nullopt,
+         {Target::Lazarus}},
     };
     return cases;
 }
@@ -237,8 +331,11 @@ class Checks : public testing::TestWithParam<std::size_t> {};
 TEST_P(Checks, FindsEachFaultWithItsMessage) {
     const CheckCase& c = Cases()[GetParam()];
     const auto b = Build(c);
-    for (const TargetRow& row : Targets())
-        EXPECT_EQ(CheckUnit(b->header, b->description, row.Id), c.expected) << c.label << ", " << row.Title;
+    for (const TargetRow& row : Targets()) {
+        const bool about = c.only.empty() || std::find(c.only.begin(), c.only.end(), row.Id) != c.only.end();
+        const std::vector<CheckFinding> none;
+        EXPECT_EQ(CheckUnit(b->header, b->description, row.Id), about ? c.expected : none) << c.label << ", " << row.Title;
+    }
 }
 
 // The errors are real: the unit of such a description does not compile, and a description without
