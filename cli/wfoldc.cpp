@@ -1,14 +1,15 @@
 // wfoldc: writes the unit of a component file without opening a window.
 //
-//   wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [--target delphi5|delphi|lazarus]
-//          [--icon SIZE=FILE.png]... [-o OUT.pas [--package FILE.lpk]] COMPONENT.cpt
+// The options are declared once, in kOptions: the parser, the usage line and --help read them, and
+// the target names come from the generator's target table (the manual page is checked against
+// --help by a test).
 //
 // The file is loaded as the editor's Open loads it (into an empty description, header fields from
 // the file) and the unit is the one Generate Code writes for that description. Author, e-mail and
 // copyright not given as options are the editor's: the texts of its settings store when they are
-// not empty, else its first-run texts. The target decides the uses clause and the encoding; for
-// Delphi 6 and later and Lazarus, -o also writes the registration unit <Unit>Reg.pas beside the
-// unit, and for Lazarus the two packages (.lpk) can be written beside them. Exit status: 0 written, 1 the file was
+// not empty, else its first-run texts. The target decides the uses clause and the encoding; for a
+// target with a registration unit, -o also writes <Unit>Reg.pas beside the unit, and for one that
+// writes packages the two packages (.lpk) can be written beside them. Exit status: 0 written, 1 the file was
 // refused or the unit could not be written, 2 wrong usage.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "generator/checks.h"
@@ -49,10 +51,305 @@ namespace {
 
 using namespace wfold;
 
-constexpr const char* kUsage =
-    "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [--target delphi5|delphi|lazarus]\n"
-    "              [--icon SIZE=FILE.png]... [-o OUT.pas [--package FILE.lpk]] COMPONENT.cpt";
-constexpr const char* kVersion = "wfoldc 0.99";
+#ifndef WFOLD_VERSION
+#error "WFOLD_VERSION is set by the build from the project's version"
+#endif
+constexpr const char* kVersion = "wfoldc " WFOLD_VERSION;
+
+// --- text made from the target table -------------------------------------------------------------
+
+std::string Str(std::string_view text) { return std::string(text); }
+
+// The words with `between` between them and `last` before the last one: "a, b or c".
+std::string JoinWords(const std::vector<std::string>& words, std::string_view between, std::string_view last) {
+    std::string out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) out += i + 1 == words.size() ? last : between;
+        out += words[i];
+    }
+    return out;
+}
+std::string JoinWords(const std::vector<std::string>& words, std::string_view last) {
+    return JoinWords(words, ", ", last);
+}
+
+// The keys of the targets whose row passes `keep`, in the order of the table.
+template <typename Keep>
+std::vector<std::string> KeysOf(Keep keep) {
+    std::vector<std::string> keys;
+    for (const TargetRow& row : Targets())
+        if (keep(row)) keys.push_back(Str(row.Key));
+    return keys;
+}
+std::vector<std::string> AllKeys() {
+    return KeysOf([](const TargetRow&) { return true; });
+}
+
+std::string IconSizesText() {
+    std::vector<std::string> sizes;
+    for (int size : TIconPaths::Sizes) sizes.push_back(std::to_string(size));
+    return JoinWords(sizes, " or ");
+}
+
+// --- the options ---------------------------------------------------------------------------------
+
+// What the command line asks for.
+struct Options {
+    std::optional<std::string> Author, Email, Copyright, Output, TargetKey, Package, Input;
+    // The palette icon's files given with --icon, in the order of TIconPaths::Sizes; any --icon
+    // replaces the component file's icon.
+    std::array<std::string, 3> IconPaths;
+    bool IconGiven = false;
+};
+
+// An option: its names, the name of its value ("" for --help and --version, which act at once),
+// how the usage line shows it, its --help text, and what it sets. The usage line is made in the
+// table's order; an option shown inside the previous one's brackets (--package needs -o) sets
+// InsidePrevious.
+struct OptionSpec {
+    std::string_view Short;  // "-o", or ""
+    std::string_view Long;   // "--output"
+    std::string_view Value;  // "OUT.pas"
+    std::string (*UsageValue)();  // the value as the usage line shows it, when not Value
+    bool InsidePrevious;
+    bool Repeatable;
+    std::string (*Help)();
+    // Sets the value; gives the reason when it is refused.
+    std::optional<std::string> (*Take)(Options& options, std::string value);
+};
+
+enum class Action { Run, Help, Version };
+
+const OptionSpec kOptions[] = {
+    {"", "--author", "TEXT", nullptr, false, false,
+     [] { return Str("the author's name (default: the account's full name)"); },
+     [](Options& o, std::string v) -> std::optional<std::string> { return o.Author = std::move(v), std::nullopt; }},
+    {"", "--email", "TEXT", nullptr, false, false,
+     [] { return Str("the author's e-mail address (default: none)"); },
+     [](Options& o, std::string v) -> std::optional<std::string> { return o.Email = std::move(v), std::nullopt; }},
+    {"", "--copyright", "TEXT", nullptr, false, false,
+     [] { return Str("the copyright text (default \"Copyright \xC2\xA9 YEAR AUTHOR\")"); },
+     [](Options& o, std::string v) -> std::optional<std::string> {
+         return o.Copyright = std::move(v), std::nullopt;
+     }},
+    {"", "--target", "NAME", [] { return JoinWords(AllKeys(), "|", "|"); }, false, false,
+     [] {
+         std::vector<std::string> names;
+         for (const TargetRow& row : Targets())
+             names.push_back(Str(row.Key) + " (" + Str(row.Title) + (&row == Targets().data() ? ", the default)" : ")"));
+         return "the toolchain the unit is for: " + JoinWords(names, " or ");
+     },
+     [](Options& o, std::string v) -> std::optional<std::string> { return o.TargetKey = std::move(v), std::nullopt; }},
+    {"", "--icon", "SIZE=FILE.png", nullptr, false, true,
+     [] {
+         // The icon file's name for each target, the targets of one name together.
+         std::vector<std::pair<std::string, std::vector<std::string>>> files;
+         for (const TargetRow& row : Targets()) {
+             const std::string name = IconFileName(row, "UNIT", "UNIT");
+             auto it = files.begin();
+             while (it != files.end() && it->first != name) ++it;
+             if (it == files.end()) it = files.insert(files.end(), {name, {}});
+             it->second.push_back(Str(row.Key));
+         }
+         std::vector<std::string> names;
+         for (const auto& [name, keys] : files) names.push_back(name + " for " + JoinWords(keys, " and "));
+         return "the palette icon of SIZE (" + IconSizesText() +
+                ") pixels square; repeatable. With -o, the icon file is written beside the unit: " +
+                JoinWords(names, ", ") +
+                " (a package written with --package lists it). Without --icon, the component file's icon is "
+                "used (with -o); any --icon replaces all of it";
+     },
+     [](Options& o, std::string v) -> std::optional<std::string> {
+         const auto eq = v.find('=');
+         const std::string size = v.substr(0, eq);
+         std::size_t index = 0;
+         while (index < TIconPaths::Sizes.size() && std::to_string(TIconPaths::Sizes[index]) != size) ++index;
+         if (eq == std::string::npos || index == TIconPaths::Sizes.size() || eq + 1 == v.size())
+             return "--icon needs SIZE=FILE.png with SIZE " + IconSizesText();
+         o.IconPaths[index] = v.substr(eq + 1);
+         o.IconGiven = true;
+         return std::nullopt;
+     }},
+    {"-o", "--output", "OUT.pas", nullptr, false, false,
+     [] { return Str("write the unit to this file instead of standard output"); },
+     [](Options& o, std::string v) -> std::optional<std::string> { return o.Output = std::move(v), std::nullopt; }},
+    {"", "--package", "FILE.lpk", nullptr, true, false,
+     [] {
+         return "also write the unit's two Lazarus packages: the runtime package FILE.lpk and the design-time "
+                "package FILE_dsgn.lpk (--target " +
+                JoinWords(KeysOf([](const TargetRow& r) { return r.WritesPackage; }), " or --target ") +
+                " and -o only; FILE.lpk in the unit's folder; the package's name is FILE, a Pascal identifier)";
+     },
+     [](Options& o, std::string v) -> std::optional<std::string> { return o.Package = std::move(v), std::nullopt; }},
+    {"-h", "--help", "", nullptr, false, false, [] { return Str("show this text and exit"); }, nullptr},
+    {"", "--version", "", nullptr, false, false, [] { return Str("show the program's version and exit"); }, nullptr},
+};
+
+// "usage: wfoldc [--author TEXT] ... COMPONENT.cpt", its groups wrapped before 100 columns.
+std::string UsageText() {
+    std::vector<std::string> groups;
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.Value.empty()) continue;  // shown by --help itself
+        std::string group = "[" + Str(spec.Short.empty() ? spec.Long : spec.Short) + " " +
+                            (spec.UsageValue ? spec.UsageValue() : Str(spec.Value));
+        if (spec.InsidePrevious && !groups.empty()) {
+            groups.back().insert(groups.back().size() - (groups.back().ends_with("]...") ? 4 : 1), " " + group + "]");
+            continue;
+        }
+        groups.push_back(group + "]" + (spec.Repeatable ? "..." : ""));
+    }
+    groups.push_back("COMPONENT.cpt");
+    const std::string lead = "usage: wfoldc";
+    std::string text = lead, line = lead;
+    for (const std::string& group : groups) {
+        if (line.size() + 1 + group.size() > 100 && line.size() > lead.size()) {
+            text += "\n" + std::string(lead.size(), ' ');
+            line = std::string(lead.size(), ' ');
+        }
+        text += " " + group;
+        line += " " + group;
+    }
+    return text;
+}
+
+// `text` as lines of at most `width` columns, the first after `first`, the others indented by `indent`.
+std::string Wrap(const std::string& first, const std::string& text, std::size_t indent, std::size_t width) {
+    std::string out = first;
+    std::string line = first.substr(first.rfind('\n') == std::string::npos ? 0 : first.rfind('\n') + 1);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (line.size() > indent && line.size() + 1 + word.size() > width) {
+            out += "\n" + std::string(indent, ' ');
+            line = std::string(indent, ' ');
+        } else if (line.size() > indent) {
+            out += ' ';
+            line += ' ';
+        }
+        out += word;
+        line += word;
+    }
+    return out;
+}
+
+std::string HelpText() {
+    constexpr std::size_t kColumn = 20, kWidth = 92;
+    const std::vector<std::string> registering = KeysOf([](const TargetRow& r) { return !r.RegistrationUnits.empty(); });
+    std::string text = UsageText() + "\n\n";
+    std::string about =
+        "Writes the Object Pascal unit of a component file, as the editor's Generate Code would write it, to "
+        "standard output or to OUT.pas.";
+    if (!registering.empty())
+        about += " For the " + JoinWords(registering, " and ") + (registering.size() > 1 ? " targets" : " target") +
+                 ", -o also writes the registration unit UNITReg.pas (Register and the About property editor) "
+                 "beside OUT.pas; an application uses only the component unit.";
+    text += Wrap("", about, 0, kWidth) + "\n\n";
+    for (const OptionSpec& spec : kOptions) {
+        std::string label = "  " + (spec.Short.empty() ? "" : Str(spec.Short) + ", ") + Str(spec.Long);
+        if (!spec.Value.empty()) label += " " + Str(spec.Value);
+        if (label.size() + 2 > kColumn)
+            label += "\n" + std::string(kColumn, ' ');
+        else
+            label.resize(kColumn, ' ');
+        text += Wrap(label, spec.Help(), kColumn, kWidth) + "\n";
+    }
+    std::vector<std::string> encodings;
+    for (const TargetRow& row : Targets())
+        if (row.Utf8) encodings.push_back(Str(row.Key) + ": UTF-8");
+    text += "\n" +
+            Wrap("",
+                 "A text not given is the editor's stored one when that is not empty. Texts are given in UTF-8 "
+                 "and written in Windows-1252" +
+                     (encodings.empty() ? std::string() : " (" + JoinWords(encodings, ", ") + ")") +
+                     ". SOURCE_DATE_EPOCH, when set, is the moment the unit's dates show.",
+                 0, kWidth) +
+            "\n";
+    return text;
+}
+
+int UsageError(const std::string& reason) {
+    std::fprintf(stderr, "wfoldc: %s\n%s\n", reason.c_str(), UsageText().c_str());
+    return 2;
+}
+
+// The command line as Options, or the action --help or --version asks for (at once, as they come),
+// or the usage error's reason.
+struct ParsedCommandLine {
+    Options options;
+    Action action = Action::Run;
+    std::optional<std::string> error;
+};
+
+ParsedCommandLine ParseCommandLine(int argc, char** argv) {
+    ParsedCommandLine parsed;
+    Options& options = parsed.options;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (optionsEnded || arg.size() <= 1 || arg[0] != '-') {
+            if (options.Input) return parsed.error = "one component file only", parsed;
+            options.Input = std::string(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // "--name=value" gives the value of an option that takes one.
+        std::string_view name = arg;
+        std::optional<std::string_view> inlineValue;
+        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            inlineValue = arg.substr(eq + 1);
+        }
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& s : kOptions)
+            if (name == s.Long || (!s.Short.empty() && name == s.Short)) spec = &s;
+        if (spec != nullptr && spec->Value.empty() && !inlineValue) {
+            parsed.action = spec->Long == "--help" ? Action::Help : Action::Version;
+            return parsed;
+        }
+        if (spec == nullptr || spec->Value.empty()) return parsed.error = "unknown option " + std::string(arg), parsed;
+        std::string value;
+        if (inlineValue) {
+            value = std::string(*inlineValue);
+        } else {
+            if (i + 1 >= argc) return parsed.error = "option " + std::string(name) + " needs a value", parsed;
+            value = argv[++i];
+        }
+        if (auto refused = spec->Take(options, std::move(value))) return parsed.error = std::move(refused), parsed;
+    }
+    return parsed;
+}
+
+// Checks what the options ask for together, before anything is read: the target's row, and the
+// package's name (its file in the unit's folder). Gives the reason of a usage error.
+std::optional<std::string> CheckOptions(const Options& o, const TargetRow*& row, std::string& packageName) {
+    if (!o.Input) return "no component file given";
+    if (o.Output && o.Output->empty()) return "-o needs a file name";
+    if (o.IconGiven && !o.Output) return "--icon needs -o: the icon file is written beside the unit";
+#ifndef WFOLD_ICONS
+    if (o.IconGiven) return "this wfoldc was built without palette icons";
+#endif
+    row = TargetOfKey(o.TargetKey ? *o.TargetKey : Str(Targets().front().Key));
+    if (row == nullptr) return "unknown target " + *o.TargetKey + " (" + JoinWords(AllKeys(), " or ") + ")";
+    if (!o.Package) return std::nullopt;
+    if (!row->WritesPackage)
+        return "--package needs --target " +
+               JoinWords(KeysOf([](const TargetRow& r) { return r.WritesPackage; }), " or --target ");
+    if (!o.Output) return "--package needs the unit's file (-o)";
+    const std::filesystem::path lpk(*o.Package);
+    if (lpk.extension() != ".lpk") return "the package file must end with .lpk";
+    std::error_code e1, e2;
+    const auto unitFolder = std::filesystem::weakly_canonical(std::filesystem::absolute(*o.Output).parent_path(), e1);
+    const auto lpkFolder = std::filesystem::weakly_canonical(std::filesystem::absolute(lpk).parent_path(), e2);
+    if (e1 || e2 || unitFolder != lpkFolder) return "the package must be in the folder of the unit (-o)";
+    packageName = lpk.stem().string();
+    return std::nullopt;
+}
 
 // UTF-8 to Windows-1252: a character the code page cannot hold, and every byte that is not part
 // of a well-formed UTF-8 sequence, becomes '?'.
@@ -92,11 +389,6 @@ std::string Utf8ToAnsi(std::string_view text) {
     return out;
 }
 
-int UsageError(const std::string& reason) {
-    std::fprintf(stderr, "wfoldc: %s\n%s\n", reason.c_str(), kUsage);
-    return 2;
-}
-
 // SOURCE_DATE_EPOCH: a whole, non-negative number of seconds up to the last second of the year
 // 9999 (UTC); unset or empty gives nothing. Gives the reason when the text is refused.
 std::optional<std::string> ReadSourceDateEpoch(std::optional<std::time_t>& instant) {
@@ -116,6 +408,93 @@ std::optional<std::string> ReadSourceDateEpoch(std::optional<std::time_t>& insta
         return "SOURCE_DATE_EPOCH is beyond the year 9999";
     instant = t;
     return std::nullopt;
+}
+
+
+// The header fields: the component file's three, and author, e-mail and copyright from the options,
+// else the editor's first-run texts replaced by the non-empty texts of its settings store, as the
+// editor's start-up replaces them. Without a stored copyright, the copyright names the author the
+// unit carries.
+UnitHeader MakeHeader(const Options& o, const ReadResult& read, Clock& clock) {
+    UnitHeader header;
+    header.ComponentName = read.Header.ComponentName;
+    header.AncestorName = read.Header.AncestorName;
+    header.PalettePage = read.Header.PalettePage;
+    StoredSettings stored{Utf8ToAnsi(AccountFullName()), "", "", ""};
+#ifdef WFOLD_SETTINGS_STORE
+    if (!o.Author || !o.Email || !o.Copyright) {
+        ReadSettings(QSettingsKeyFactory(), stored, [](const std::string& message) {
+            std::fprintf(stderr, "wfoldc: %s\n", message.c_str());
+        });
+    }
+#endif
+    header.AuthorText = o.Author ? Utf8ToAnsi(*o.Author) : stored.Author;
+    header.EmailText = o.Email ? Utf8ToAnsi(*o.Email) : stored.Email;
+    header.CopyrightText = o.Copyright ? Utf8ToAnsi(*o.Copyright) : stored.Copyright;
+    if (!o.Copyright && stored.Copyright.empty())
+        header.CopyrightText = DefaultCopyright(clock.CurrentYear(), header.AuthorText);
+    return header;
+}
+
+// Shows what the checks find; false when there is an error (nothing is then written).
+bool PassesChecks(const std::string& input, const UnitHeader& header, const TDescription& description,
+                  Target target) {
+    const std::vector<CheckFinding> findings = CheckUnit(header, description, target);
+    for (const CheckFinding& f : findings)
+        std::fprintf(stderr, "%s: %s%s\n", input.c_str(), f.Severity == CheckSeverity::Warning ? "warning: " : "",
+                     AnsiToUtf8(FindingText(f)).c_str());
+    return !HasErrors(findings);
+}
+
+// A file of the command: what it is (for messages), where it goes and its bytes (the unit's are
+// generated as it is written).
+struct OutputFile {
+    const char* Role;
+    std::string Path;
+    std::string Bytes;
+};
+
+// Writes the unit and the files beside it (already in `outputs`, the unit first): all go to their
+// temporary files, then into place together, so a failure leaves every file as it was.
+int WriteFiles(const std::vector<OutputFile>& outputs, const UnitHeader& header, const TDescription& description,
+               Clock& clock, Target target) {
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        for (std::size_t j = i + 1; j < outputs.size(); ++j)
+            if (SameTargetFile(outputs[i].Path, outputs[j].Path))
+                return UsageError(outputs[j].Path + " would be written twice: as " + outputs[i].Role + " and as " +
+                                  outputs[j].Role);
+    try {
+        std::vector<std::unique_ptr<AtomicFileWriter>> writers;
+        for (const OutputFile& o : outputs) writers.push_back(std::make_unique<AtomicFileWriter>(o.Path));
+        AtomicFileWriter& unit = *writers[0];
+        // The unit is handed on in pieces as it is generated, so a large one is never held whole.
+        GenerateUnitTo(
+            header, description, description.PropertyList.Count(), clock,
+            [&unit](std::string_view piece) { unit.Write(piece); }, 1 << 16, target);
+        for (std::size_t i = 1; i < outputs.size(); ++i) writers[i]->Write(outputs[i].Bytes);
+        std::vector<AtomicFileWriter*> all;
+        for (const auto& w : writers) all.push_back(w.get());
+        CommitTogether(all);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wfoldc: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+int WriteToStandardOutput(const UnitHeader& header, const TDescription& description, Clock& clock, Target target) {
+    bool written = true;
+    GenerateUnitTo(
+        header, description, description.PropertyList.Count(), clock,
+        [&written](std::string_view piece) {
+            if (written && std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size()) written = false;
+        },
+        1 << 16, target);
+    if (!written || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "wfoldc: cannot write the unit to standard output. %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -138,117 +517,24 @@ int main(int argc, char** argv) {
     // reported, instead of ending the process with a part of the unit written.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    std::optional<std::string> author, email, copyright, output, input, icon, targetKey, package;
-    // The palette icon's files given with --icon, by size (24, 36, 48); any --icon replaces the
-    // component file's icon.
-    std::array<std::string, 3> iconPaths;
-    bool iconGiven = false;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            if (arg == "--") {
-                optionsEnded = true;
-                continue;
-            }
-            if (arg == "--help" || arg == "-h") {
-                std::printf(
-                    "%s\n\nWrites the Object Pascal unit of a component file, as the editor's Generate Code\n"
-                    "would write it, to standard output or to OUT.pas. For the delphi and lazarus targets,\n"
-                    "-o also writes the registration unit UNITReg.pas (Register and the About property\n"
-                    "editor) beside OUT.pas; an application uses only the component unit.\n\n"
-                    "  --author TEXT     the author's name (default: the account's full name)\n"
-                    "  --email TEXT      the author's e-mail address (default: none)\n"
-                    "  --copyright TEXT  the copyright text (default \"Copyright \xC2\xA9 YEAR AUTHOR\")\n"
-                    "  --target NAME     the toolchain the unit is for: delphi5 (Delphi 1-5, the default),\n"
-                    "                    delphi (Delphi 6 and later) or lazarus (UTF-8, {$mode delphi})\n"
-                    "  --icon SIZE=FILE.png\n"
-                    "                    the palette icon of SIZE (24, 36 or 48) pixels square; repeatable.\n"
-                    "                    With -o, the icon file is written beside the unit: UNIT.dcr\n"
-                    "                    for the Delphi targets, unit_icon.lrs for Lazarus (listed in\n"
-                    "                    the package). Without --icon, the component file's icon is\n"
-                    "                    used (with -o); any --icon replaces all of it\n"
-                    "  -o, --output OUT.pas  write the unit to this file instead of standard output\n"
-                    "  --package FILE.lpk  also write the unit's two Lazarus packages: the runtime\n"
-                    "                    package FILE.lpk and the design-time package FILE_dsgn.lpk\n"
-                    "                    (--target lazarus and -o only; FILE.lpk in the unit's folder;\n"
-                    "                    the package's name is FILE, a Pascal identifier)\n"
-                    "  -h, --help, --version\n\n"
-                    "A text not given is the editor's stored one when that is not empty.\n"
-                    "Texts are given in UTF-8 and written in Windows-1252 (lazarus: UTF-8). SOURCE_DATE_EPOCH, when set,\n"
-                    "is the moment the unit's dates show.\n",
-                    kUsage);
-                return 0;
-            }
-            if (arg == "--version") {
-                std::printf("%s\n", kVersion);
-                return 0;
-            }
-            std::optional<std::string>* target = nullptr;
-            std::string_view name = arg;
-            std::optional<std::string_view> inlineValue;
-            if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-                name = arg.substr(0, eq);
-                inlineValue = arg.substr(eq + 1);
-            }
-            if (name == "--author")
-                target = &author;
-            else if (name == "--email")
-                target = &email;
-            else if (name == "--copyright")
-                target = &copyright;
-            else if (name == "-o" || name == "--output")
-                target = &output;
-            else if (name == "--icon")
-                target = &icon;
-            else if (name == "--target")
-                target = &targetKey;
-            else if (name == "--package")
-                target = &package;
-            if (target == nullptr) return UsageError("unknown option " + std::string(arg));
-            if (inlineValue) {
-                *target = std::string(*inlineValue);
-            } else {
-                if (i + 1 >= argc) return UsageError("option " + std::string(name) + " needs a value");
-                *target = argv[++i];
-            }
-            if (target == &icon) {
-                const auto eq = icon->find('=');
-                const std::string size = icon->substr(0, eq);
-                const int index = size == "24" ? 0 : size == "36" ? 1 : size == "48" ? 2 : -1;
-                if (eq == std::string::npos || index < 0 || eq + 1 == icon->size())
-                    return UsageError("--icon needs SIZE=FILE.png with SIZE 24, 36 or 48");
-                iconPaths[index] = icon->substr(eq + 1);
-                iconGiven = true;
-            }
-            continue;
-        }
-        if (input) return UsageError("one component file only");
-        input = std::string(arg);
+    ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+    switch (parsed.action) {
+        case Action::Help:
+            std::fputs(HelpText().c_str(), stdout);
+            return 0;
+        case Action::Version:
+            std::printf("%s\n", kVersion);
+            return 0;
+        case Action::Run:
+            break;
     }
-    if (!input) return UsageError("no component file given");
-    if (output && output->empty()) return UsageError("-o needs a file name");
-    if (iconGiven && !output) return UsageError("--icon needs -o: the icon file is written beside the unit");
-#ifndef WFOLD_ICONS
-    if (iconGiven) return UsageError("this wfoldc was built without palette icons");
-#endif
-    const TargetRow* row = TargetOfKey(targetKey ? *targetKey : "delphi5");
-    if (row == nullptr) return UsageError("unknown target " + *targetKey + " (delphi5, delphi or lazarus)");
+    if (parsed.error) return UsageError(*parsed.error);
+    Options& options = parsed.options;
+    const TargetRow* row = nullptr;
     std::string packageName;
-    if (package) {
-        if (!row->WritesPackage) return UsageError("--package needs --target lazarus");
-        if (!output) return UsageError("--package needs the unit's file (-o)");
-        const std::filesystem::path lpk(*package);
-        if (lpk.extension() != ".lpk") return UsageError("the package file must end with .lpk");
-        std::error_code e1, e2;
-        const auto unitFolder =
-            std::filesystem::weakly_canonical(std::filesystem::absolute(*output).parent_path(), e1);
-        const auto lpkFolder =
-            std::filesystem::weakly_canonical(std::filesystem::absolute(lpk).parent_path(), e2);
-        if (e1 || e2 || unitFolder != lpkFolder)
-            return UsageError("the package must be in the folder of the unit (-o)");
-        packageName = lpk.stem().string();
-    }
+    if (const auto refused = CheckOptions(options, row, packageName)) return UsageError(*refused);
+    const Target target = row->Id;
+    const std::string& input = *options.Input;
 
     std::optional<std::time_t> instant;
     if (const auto refused = ReadSourceDateEpoch(instant)) {
@@ -257,160 +543,78 @@ int main(int argc, char** argv) {
     }
     SystemClock clock = instant ? SystemClock(*instant) : SystemClock();
 
-    // Open: an empty description, loaded from the file.
-    // The description lives until the process ends: its records are left to the operating system
+    // Load: an empty description, loaded from the file as the editor's Open loads it. The
+    // description lives until the process ends: its records are left to the operating system
     // rather than freed one by one, which would cost as much as a large load.
-    UseHugePagesForLargeInput(*input, argv);
+    UseHugePagesForLargeInput(input, argv);
     TDescription* const description = new TDescription;
-    const ReadResult read = LoadComponentFile(*input, *description);
+    const ReadResult read = LoadComponentFile(input, *description);
     if (read.Status != ReadStatus::Complete) {
-        std::fprintf(stderr, "wfoldc: %s: %s%s%s%s\n", input->c_str(), read.Message.c_str(),
+        std::fprintf(stderr, "wfoldc: %s: %s%s%s%s\n", input.c_str(), read.Message.c_str(),
                      read.Detail.empty() ? "" : " (", read.Detail.c_str(), read.Detail.empty() ? "" : ")");
         return 1;
     }
 
-    UnitHeader header;
-    header.ComponentName = read.Header.ComponentName;
-    header.AncestorName = read.Header.AncestorName;
-    header.PalettePage = read.Header.PalettePage;
-    // The editor's first-run texts, replaced by the non-empty texts of its settings store as the
-    // editor's start-up replaces them. Without a stored copyright, the copyright names the author
-    // the unit carries.
-    StoredSettings stored{Utf8ToAnsi(AccountFullName()), "", "", ""};
-#ifdef WFOLD_SETTINGS_STORE
-    if (!author || !email || !copyright) {
-        ReadSettings(QSettingsKeyFactory(), stored, [](const std::string& message) {
-            std::fprintf(stderr, "wfoldc: %s\n", message.c_str());
-        });
-    }
-#endif
-    header.AuthorText = author ? Utf8ToAnsi(*author) : stored.Author;
-    header.EmailText = email ? Utf8ToAnsi(*email) : stored.Email;
-    header.CopyrightText = copyright ? Utf8ToAnsi(*copyright) : stored.Copyright;
-    if (!copyright && stored.Copyright.empty())
-        header.CopyrightText = DefaultCopyright(clock.CurrentYear(), header.AuthorText);
+    // Header, then the checks, before anything else is read or written: an error writes nothing.
+    UnitHeader header = MakeHeader(options, read, clock);
+    if (!PassesChecks(input, header, *description, target)) return 1;
 
-    // The checks come before anything is read or written: an error writes nothing.
-    {
-        const std::vector<CheckFinding> findings = CheckUnit(header, *description, row->Id);
-        for (const CheckFinding& f : findings)
-            std::fprintf(stderr, "%s: %s%s\n", input->c_str(), f.Severity == CheckSeverity::Warning ? "warning: " : "",
-                         AnsiToUtf8(FindingText(f)).c_str());
-        if (HasErrors(findings)) return 1;
-    }
-
-        // Without --icon the component file's [Icon] section gives the icon (its paths are absolute
-        // once loaded). Its files are read only when the unit goes to a file: on standard output
-        // there is nowhere to write the icon's file beside it, so the unit is written without it.
+    // Icon: without --icon the component file's [Icon] section gives it (its paths are absolute
+    // once loaded). Its files are read only when the unit goes to a file: on standard output
+    // there is nowhere to write the icon's file beside it, so the unit is written without it.
 #ifdef WFOLD_ICONS
-    if (!iconGiven && output && !description->Icon.Empty()) {
+    if (!options.IconGiven && options.Output && !description->Icon.Empty()) {
         if (const std::vector<std::string> missing = MissingIconFiles(description->Icon); !missing.empty()) {
-            std::fprintf(stderr, "wfoldc: %s: %s\n", input->c_str(),
-                         MissingIconMessage(missing.front()).c_str());
+            std::fprintf(stderr, "wfoldc: %s: %s\n", input.c_str(), MissingIconMessage(missing.front()).c_str());
             return 1;
         }
-        for (std::size_t i = 0; i < iconPaths.size(); ++i)
-            iconPaths[i] = *description->Icon.ForSize(TIconPaths::Sizes[i]);
-        iconGiven = true;
+        for (std::size_t i = 0; i < options.IconPaths.size(); ++i)
+            options.IconPaths[i] = *description->Icon.ForSize(TIconPaths::Sizes[i]);
+        options.IconGiven = true;
     }
-    header.PaletteIcon = iconGiven;
+    header.PaletteIcon = options.IconGiven;
 #endif
 
     // The package lists the unit by its file name, beside it, and registers it by its unit name;
     // with an icon it lists the icon's file too.
+    const std::string unitName = UnitNameOf(header.ComponentName);
     const PackageFiles packageFiles = PackageFilesFor(
-        *row, header, packageName, output ? std::filesystem::path(*output).filename().string() : "",
-        UnitNameOf(header.ComponentName));
-    if (package) {
-        if (const std::string problem = PackageNameProblem(packageName, packageFiles.UnitName);
-            !problem.empty())
+        *row, header, packageName, options.Output ? std::filesystem::path(*options.Output).filename().string() : "",
+        unitName);
+    if (options.Package) {
+        if (const std::string problem = PackageNameProblem(packageName, packageFiles.UnitName); !problem.empty())
             return UsageError(problem);
     }
+    if (!options.Output) return WriteToStandardOutput(header, *description, clock, target);
 
-    // The palette icon's file, made before anything is written: a file that is refused writes nothing.
-    std::string iconFile, iconBytes;
+    // Write: the unit and every file beside it, in the order they are put in place. The icon file
+    // is made before anything is written: a file that is refused writes nothing.
+    const std::string& output = *options.Output;
+    std::vector<OutputFile> outputs = {{"the unit (-o)", output, {}}};
 #ifdef WFOLD_ICONS
-    if (iconGiven) {
+    if (options.IconGiven) {
         try {
-            const PaletteIconImages images = ReadPaletteIcon(iconPaths);
-            // Beside the unit's file once its links are followed: Delphi looks for the .dcr named as
-            // the source file it compiles. The unit's name is an identifier (checked above), so the
-            // name stays in that folder.
-            const std::string unitFile = output ? TargetPathOf(*output) : std::string();
-            iconFile = IconFileName(*row, UnitNameOf(header.ComponentName),
-                                    output ? std::filesystem::path(unitFile).stem().string() : std::string());
-            if (output) iconFile = std::filesystem::path(unitFile).parent_path().string() + "/" + iconFile;
-            iconBytes = PaletteIconFile(row->IconFile, header.ComponentName, images);
-            header.PaletteIcon = true;
+            PaletteIconOutput icon = MakePaletteIconFile(*row, output, header.ComponentName, options.IconPaths);
+            outputs.push_back({"the icon file", std::move(icon.Path), std::move(icon.Bytes)});
         } catch (const std::exception& e) {
             std::fprintf(stderr, "wfoldc: %s\n", e.what());
             return 1;
         }
     }
 #endif
-
-    // The unit is handed on in pieces as it is generated, so a large one is never held whole.
-    const std::size_t propertyCount = description->PropertyList.Count();
-    const Target target = row->Id;
-    if (output) {
-        const std::filesystem::path outPath(*output);
-        const std::string unitName = UnitNameOf(header.ComponentName);
-        if (const std::string warning = UnitFileNameWarning(outPath.stem().string(), unitName); !warning.empty())
-            std::fprintf(stderr, "wfoldc: warning: %s\n", warning.c_str());
-        // The files beside the unit go into the unit file's folder once its links are followed; their
-        // names come from the unit's name, an identifier (checked above), so they stay in that folder.
-        const std::string folder = std::filesystem::path(TargetPathOf(*output)).parent_path().string() + "/";
-        // Every file of the command, in the order they are put in place; the unit comes first.
-        struct Output {
-            const char* role;
-            std::string path;
-            std::string bytes;
-        };
-        std::vector<Output> outputs = {{"the unit (-o)", *output, {}}};
-        if (!iconFile.empty()) outputs.push_back({"the icon file", iconFile, std::move(iconBytes)});
-        if (!row->RegistrationUnits.empty())
-            outputs.push_back({"the registration unit", folder + RegistrationUnitName(unitName) + ".pas",
-                               EncodeForTarget(target, GenerateRegistrationUnit(header, target, outPath.stem().string()))});
-        if (package) {
-            outputs.push_back({"the package (--package)", *package, GeneratePackage(header, packageFiles)});
-            outputs.push_back({"the design-time package", folder + packageFiles.DesignPackageName + ".lpk",
-                               GenerateDesignPackage(header, packageFiles)});
-        }
-        for (std::size_t i = 0; i < outputs.size(); ++i)
-            for (std::size_t j = i + 1; j < outputs.size(); ++j)
-                if (SameTargetFile(outputs[i].path, outputs[j].path))
-                    return UsageError(outputs[j].path + " would be written twice: as " + outputs[i].role + " and as " +
-                                      outputs[j].role);
-        // All files are written to their temporary files, then put in place together: a failure
-        // leaves every file as it was.
-        try {
-            std::vector<std::unique_ptr<AtomicFileWriter>> writers;
-            for (const Output& o : outputs) writers.push_back(std::make_unique<AtomicFileWriter>(o.path));
-            AtomicFileWriter& unit = *writers[0];
-            GenerateUnitTo(
-                header, *description, propertyCount, clock, [&unit](std::string_view piece) { unit.Write(piece); },
-                1 << 16, target);
-            for (std::size_t i = 1; i < outputs.size(); ++i) writers[i]->Write(outputs[i].bytes);
-            std::vector<AtomicFileWriter*> all;
-            for (const auto& w : writers) all.push_back(w.get());
-            CommitTogether(all);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "wfoldc: %s\n", e.what());
-            return 1;
-        }
-        return 0;
+    const std::filesystem::path outPath(output);
+    if (const std::string warning = UnitFileNameWarning(outPath.stem().string(), unitName); !warning.empty())
+        std::fprintf(stderr, "wfoldc: warning: %s\n", warning.c_str());
+    // The files beside the unit go into the unit file's folder once its links are followed; their
+    // names come from the unit's name, an identifier (checked above), so they stay in that folder.
+    const std::string folder = std::filesystem::path(TargetPathOf(output)).parent_path().string() + "/";
+    if (!row->RegistrationUnits.empty())
+        outputs.push_back({"the registration unit", folder + RegistrationUnitName(unitName) + ".pas",
+                           EncodeForTarget(target, GenerateRegistrationUnit(header, target, outPath.stem().string()))});
+    if (options.Package) {
+        outputs.push_back({"the package (--package)", *options.Package, GeneratePackage(header, packageFiles)});
+        outputs.push_back({"the design-time package", folder + packageFiles.DesignPackageName + ".lpk",
+                           GenerateDesignPackage(header, packageFiles)});
     }
-    bool written = true;
-    GenerateUnitTo(
-        header, *description, propertyCount, clock,
-        [&written](std::string_view piece) {
-            if (written && std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size())
-                written = false;
-        },
-        1 << 16, target);
-    if (!written || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "wfoldc: cannot write the unit to standard output. %s\n", std::strerror(errno));
-        return 1;
-    }
-    return 0;
+    return WriteFiles(outputs, header, *description, clock, target);
 }

@@ -30,6 +30,10 @@ struct TargetRow {
     Target Id;
     std::string_view Key;    // the name on wfoldc's command line and in the settings store
     std::string_view Title;  // the name the user reads
+    // The target's item in the window's Options menu: its text (with its access key) and its
+    // object name.
+    std::string_view MenuText;
+    std::string_view MenuItemName;
     // The fixed units of the component unit's uses clause, in order; the units of Component or Class
     // types that they name are left out of the line before it.
     std::span<const std::string_view> FixedUnits;

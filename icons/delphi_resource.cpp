@@ -105,11 +105,6 @@ std::string EncodePng(const QImage& image) {
 
 }  // namespace
 
-std::string PaletteIconFile(IconFileKind kind, std::string_view className, const PaletteIconImages& images) {
-    return kind == IconFileKind::LazarusLrs ? LazarusIconResources(className, images)
-                                            : DelphiComponentResource(className, images);
-}
-
 std::string DelphiComponentResource(std::string_view className, const PaletteIconImages& images) {
     std::array<QImage, 3> given;
     bool any = false;

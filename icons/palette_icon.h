@@ -70,4 +70,16 @@ std::string DelphiComponentResource(std::string_view className, const PaletteIco
 // The bytes of the icon file of `kind` (the target table's): the .lrs or the .dcr.
 std::string PaletteIconFile(IconFileKind kind, std::string_view className, const PaletteIconImages& images);
 
+// The palette icon's file of a unit of `row` written to `unitPath`: where it goes and its bytes.
+struct PaletteIconOutput {
+    std::string Path;
+    std::string Bytes;
+};
+// Reads the icon's PNG files (`iconPaths`, in the order of kPaletteIconSizes; empty for a size not
+// given) and makes the icon file of `row` for the component `componentName`. The file goes beside
+// the unit's file once its links are followed (Delphi looks for the .dcr named as the source file it
+// compiles), named by IconFileName. Throws std::runtime_error as ReadPaletteIcon and the writers do.
+PaletteIconOutput MakePaletteIconFile(const TargetRow& row, const std::string& unitPath,
+                                      std::string_view componentName, const std::array<std::string, 3>& iconPaths);
+
 }  // namespace wfold

@@ -900,8 +900,4 @@ void TWfoldForm::ApplyStoredSize() {
     resize(minimumSizeHint() + (client - clientStart_));
 }
 
-int TWfoldForm::Scaled(int px120) const {
-    return Scale120(px120);
-}
-
 }  // namespace wfold

@@ -1,11 +1,16 @@
 // The main window of Wrenfold.
 //
-//   app/main.cpp ──> TWfoldForm (this class: header fields, menus, commands)
-//                     ├─ wfold1_panel.cpp   property panel: StoreProperty, DisplayProperty, ...
-//                     ├─ wfold1_types.cpp   New Type / Edit Type over TNewTypeDlg (newtype.h)
-//                     ├─ wfold1_files.cpp   Open, Import, Save, Save As, Save Code As
-//                     └─ platform/          dialogs, help, system info, settings key (seams)
-//   core: model/ (description) <- generator/ (GenerateUnit) <- persistence/ (.cpt, settings)
+//   app/main.cpp ──> TWfoldForm (this class: header fields, menus, commands; wfold1.cpp)
+//                     ├─ wfold1_panel.cpp    property panel: StoreProperty, DisplayProperty, ...
+//                     ├─ wfold1_types.cpp    New Type / Edit Type over TNewTypeDlg (newtype.h)
+//                     ├─ wfold1_files.cpp    Open, Import, Save, Save As, Save Code As
+//                     ├─ wfold1_options.cpp  Options menu (targets), Save Lazarus Package As
+//                     ├─ wfold1_work.cpp     the user's work: modified mark, stale code, asking before drops
+//                     ├─ wfold1_checks.cpp   the checks shown before Generate Code writes the unit
+//                     ├─ palette_icon_dlg.h, about.h   the Palette Icon dialog, the About box
+//                     └─ platform/           dialogs, help, system info, settings key, fields (seams)
+//   below: model/ (description) <- generator/ (units, packages, checks) <- persistence/ (.cpt,
+//          settings) <- icons/ (palette icon files)
 //
 // Handlers are named after their control and event; every one that a user can start runs through
 // RunCommand, the window's default error handler (an escaping exception is shown as its text).
@@ -24,6 +29,7 @@
 #include "ui/platform/platform.h"
 
 class QAction;
+class QActionGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -121,9 +127,9 @@ public:
     QAction* PaletteIconMenuItem = nullptr;
     // Options: the toolchain of the generated unit, a radio group (wfold1_options.cpp).
     QMenu* OptionsMenu = nullptr;
-    QAction* Delphi5MenuItem = nullptr;
-    QAction* Delphi6MenuItem = nullptr;
-    QAction* LazarusMenuItem = nullptr;
+    // One checkable item per target of the generator's table, named by its row (Delphi5MenuItem, ...).
+    QActionGroup* TargetMenuGroup = nullptr;
+    QAction* TargetMenuItem(Target target) const;
     QAction* SaveLazarusPackageAsMenuItem = nullptr;  // in the File menu, after Save Code As
     QMenu* HelpMenu = nullptr;
     QAction* ContentsMenuItem = nullptr;
@@ -219,7 +225,6 @@ public:
     void SaveCodeAsMenuItemClick();
 
     // --- targets (wfold1_options.cpp) ---
-    Target CurrentTarget() const { return target_; }
     void SetTarget(Target target);  // ticks its menu item and enables the package command
     void SaveLazarusPackageAsMenuItemClick();
     void SaveComponentFile(const QString& fileName);
@@ -276,9 +281,6 @@ public:
     // The window-text colour and the colour of a character or string default.
     static QColor WindowTextColor();
     static QColor DefaultStringColor() { return QColor(255, 0, 255); }
-
-    // Pixels at 120 dpi scaled to the screen's logical dpi.
-    int Scaled(int px120) const;
 
     const Platform& platform() const { return platform_; }
 

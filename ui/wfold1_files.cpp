@@ -293,15 +293,14 @@ void TWfoldForm::SaveCodeAsMenuItemClick() {
         std::string Path, Bytes;
     };
     std::vector<OutputFile> outputs;
-    // The target's encoding: a Lazarus unit is UTF-8, as the Lazarus editor reads its sources.
-    const QString text = CodeMemoText();
-    outputs.push_back({unitPath, row.Utf8 ? text.toUtf8().toStdString() : ToAnsi(text)});
+    // The memo's text in the target's encoding, as the generator writes the unit.
+    outputs.push_back({unitPath, EncodeForTarget(target_, ToAnsi(CodeMemoText()))});
     if (HasPaletteIcon()) {
         std::array<std::string, 3> paths;
         for (std::size_t i = 0; i < paths.size(); ++i)
             paths[i] = *Description.Icon.ForSize(TIconPaths::Sizes[i]);
-        outputs.push_back({folder + IconFileName(row, unitName, fileStem),
-                           PaletteIconFile(row.IconFile, header.ComponentName, ReadPaletteIcon(paths))});
+        PaletteIconOutput icon = MakePaletteIconFile(row, unitPath, header.ComponentName, paths);
+        outputs.push_back({std::move(icon.Path), std::move(icon.Bytes)});
     }
     if (!row.RegistrationUnits.empty())
         outputs.push_back({folder + RegistrationUnitName(unitName) + ".pas",

@@ -19,19 +19,6 @@ namespace {
 constexpr int kOptionsHelpContext = 470;
 constexpr int kSavePackageHelpContext = 480;
 
-// The menu text of each target, in the order of the table.
-const char* MenuText(Target target) {
-    switch (target) {
-        case Target::Delphi5:
-            return "Delphi &1 - 5";
-        case Target::Delphi6:
-            return "Delphi &6 and later";
-        case Target::Lazarus:
-            return "&Lazarus";
-    }
-    return "";
-}
-
 }  // namespace
 
 void TWfoldForm::CreateOptionsMenu() {
@@ -42,20 +29,16 @@ void TWfoldForm::CreateOptionsMenu() {
     SetHelpContext(OptionsMenu->menuAction(), kOptionsHelpContext);
     OptionsMenu->installEventFilter(this);  // F1 on a highlighted item
 
-    auto* group = new QActionGroup(OptionsMenu);
-    group->setExclusive(true);
+    // One item per row of the target table, in its order; an item's data is its target.
+    TargetMenuGroup = new QActionGroup(OptionsMenu);
+    TargetMenuGroup->setExclusive(true);
     for (const TargetRow& row : Targets()) {
-        QAction* item = OptionsMenu->addAction(QString::fromLatin1(MenuText(row.Id)));
+        QAction* item = OptionsMenu->addAction(QString::fromLatin1(row.MenuText.data(), qsizetype(row.MenuText.size())));
+        item->setObjectName(QString::fromLatin1(row.MenuItemName.data(), qsizetype(row.MenuItemName.size())));
         item->setCheckable(true);
-        group->addAction(item);
+        item->setData(static_cast<int>(row.Id));
+        TargetMenuGroup->addAction(item);
         SetHelpContext(item, kOptionsHelpContext);
-        QAction** slot = row.Id == Target::Delphi5   ? &Delphi5MenuItem
-                         : row.Id == Target::Delphi6 ? &Delphi6MenuItem
-                                                     : &LazarusMenuItem;
-        *slot = item;
-        item->setObjectName(row.Id == Target::Delphi5   ? QStringLiteral("Delphi5MenuItem")
-                            : row.Id == Target::Delphi6 ? QStringLiteral("Delphi6MenuItem")
-                                                        : QStringLiteral("LazarusMenuItem"));
         const Target id = row.Id;
         connect(item, &QAction::triggered, this, [this, id] { RunCommand([&] { SetTarget(id); }); });
     }
@@ -80,11 +63,15 @@ void TWfoldForm::CreateOptionsMenu() {
     SetTarget(Target::Delphi5);
 }
 
+QAction* TWfoldForm::TargetMenuItem(Target target) const {
+    for (QAction* item : TargetMenuGroup->actions())
+        if (item->data().toInt() == static_cast<int>(target)) return item;
+    return nullptr;
+}
+
 void TWfoldForm::SetTarget(Target target) {
     target_ = target;
-    Delphi5MenuItem->setChecked(target == Target::Delphi5);
-    Delphi6MenuItem->setChecked(target == Target::Delphi6);
-    LazarusMenuItem->setChecked(target == Target::Lazarus);
+    TargetMenuItem(target)->setChecked(true);
     SaveLazarusPackageAsMenuItem->setEnabled(RowOf(target).WritesPackage);
 }
 

@@ -884,9 +884,7 @@ private slots:
         else
             source = QStringLiteral(WFOLD_EXAMPLES "/") + file;
         Open(source);
-        Choose(target == "lazarus"  ? w().LazarusMenuItem
-               : target == "delphi" ? w().Delphi6MenuItem
-                                    : w().Delphi5MenuItem);
+        Choose(w().TargetMenuItem(TargetOfKey(target.toStdString())->Id));
         w().AuthorEdit->setText(QString::fromUtf8("Ren\u00e9e O'Neil"));
         w().EmailEdit->setText("renee.o'neil@example.org");
         w().CopyrightEdit->setText(QString::fromUtf8("Copyright \u00a9 1970 Ren\u00e9e"));
@@ -938,8 +936,8 @@ private slots:
     // choice kept after a restart.
     void lazarusTargetUnitAndPackage() {
         QVERIFY(!w().SaveLazarusPackageAsMenuItem->isEnabled());
-        Choose(w().LazarusMenuItem);
-        QVERIFY(w().LazarusMenuItem->isChecked() && !w().Delphi5MenuItem->isChecked());
+        Choose(w().TargetMenuItem(Target::Lazarus));
+        QVERIFY(w().TargetMenuItem(Target::Lazarus)->isChecked() && !w().TargetMenuItem(Target::Delphi5)->isChecked());
         QVERIFY(w().SaveLazarusPackageAsMenuItem->isEnabled());
 
         w().ComponentNameEdit->setText("TDial");
@@ -1015,15 +1013,15 @@ private slots:
         w_.reset();
         QCOMPARE(fp_->registry.Store["Target"], std::string("lazarus"));
         w_ = std::make_unique<TWfoldForm>(fp_->Get());
-        QVERIFY(w().LazarusMenuItem->isChecked());
+        QVERIFY(w().TargetMenuItem(Target::Lazarus)->isChecked());
         QVERIFY(w().SaveLazarusPackageAsMenuItem->isEnabled());
-        Choose(w().Delphi6MenuItem);
+        Choose(w().TargetMenuItem(Target::Delphi6));
         w_.reset();
         QCOMPARE(fp_->registry.Store["Target"], std::string("delphi"));
         // An unknown stored value means Delphi 1-5.
         fp_->registry.Store["Target"] = "kylix";
         w_ = std::make_unique<TWfoldForm>(fp_->Get());
-        QVERIFY(w().Delphi5MenuItem->isChecked() && !w().SaveLazarusPackageAsMenuItem->isEnabled());
+        QVERIFY(w().TargetMenuItem(Target::Delphi5)->isChecked() && !w().SaveLazarusPackageAsMenuItem->isEnabled());
     }
 
     // The same commands through the real Qt file dialogs.

@@ -202,9 +202,9 @@ private slots:
             {w->AboutMenuItem, "&About ...", 370},
             {w->SaveLazarusPackageAsMenuItem, "Save &Lazarus Package As ...", 480},
             {w->OptionsMenu->menuAction(), "&Options", 470},
-            {w->Delphi5MenuItem, "Delphi &1 - 5", 470},
-            {w->Delphi6MenuItem, "Delphi &6 and later", 470},
-            {w->LazarusMenuItem, "&Lazarus", 470},
+            {w->findChild<QAction*>(QStringLiteral("Delphi5MenuItem")), "Delphi &1 - 5", 470},
+            {w->findChild<QAction*>(QStringLiteral("Delphi6MenuItem")), "Delphi &6 and later", 470},
+            {w->findChild<QAction*>(QStringLiteral("LazarusMenuItem")), "&Lazarus", 470},
         };
         for (const Row& r : rows) {
             QCOMPARE(r.item->text(), QString(r.caption));
@@ -218,11 +218,21 @@ private slots:
         QCOMPARE(w->MainMenu1->actions(),
                  (QList<QAction*>{w->FileMenu->menuAction(), w->EditMenu->menuAction(),
                                   w->OptionsMenu->menuAction(), w->HelpMenu->menuAction()}));
-        QCOMPARE(w->OptionsMenu->actions(),
-                 (QList<QAction*>{w->Delphi5MenuItem, w->Delphi6MenuItem, w->LazarusMenuItem}));
-        QVERIFY(w->Delphi5MenuItem->isChecked() && !w->Delphi6MenuItem->isChecked() &&
-                !w->LazarusMenuItem->isChecked());
-        QVERIFY(w->Delphi5MenuItem->actionGroup() && w->Delphi5MenuItem->actionGroup()->isExclusive());
+        // One item per row of the target table, in its order, carrying its target.
+        QList<QAction*> targetItems;
+        for (const TargetRow& row : Targets()) {
+            QAction* item = w->TargetMenuItem(row.Id);
+            QVERIFY(item);
+            QCOMPARE(item->objectName(), QString::fromLatin1(row.MenuItemName.data(), row.MenuItemName.size()));
+            QCOMPARE(item->text(), QString::fromLatin1(row.MenuText.data(), row.MenuText.size()));
+            QCOMPARE(item->data().toInt(), static_cast<int>(row.Id));
+            QCOMPARE(TWfoldForm::HelpContextOf(item), 470);
+            QVERIFY(item->isCheckable() && item->actionGroup() == w->TargetMenuGroup);
+            QCOMPARE(item->isChecked(), row.Id == Target::Delphi5);
+            targetItems.append(item);
+        }
+        QCOMPARE(w->OptionsMenu->actions(), targetItems);
+        QVERIFY(w->TargetMenuGroup->isExclusive());
         QVERIFY(!w->SaveLazarusPackageAsMenuItem->isEnabled());
         QCOMPARE(w->EditMenu->actions(), (QList<QAction*>{w->CopyMenuItem, w->N2, w->GenerateCodeMenuItem,
                                                          w->PaletteIconMenuItem}));

@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(shown[1], QString());
         QCOMPARE(shown[2], png48);
 
-        w.form->LazarusMenuItem->trigger();
+        w.form->TargetMenuItem(Target::Lazarus)->trigger();
         w.form->GenerateCodeMenuItem->trigger();
         QVERIFY(!w.form->CodeMemo->toPlainText().contains("gaugepanel_icon.lrs"));
         const QString unit = dir.path() + "/GaugePanel.pas";

@@ -167,7 +167,7 @@ private slots:
         // Not kept in the component file: the settings keep them.
         QTest::newRow("author") << Edit([](Window& w) { TypeInto(w->AuthorEdit, "Wren"); }) << false;
         QTest::newRow("copyright") << Edit([](Window& w) { TypeInto(w->CopyrightEdit, "(c) Wren"); }) << false;
-        QTest::newRow("target") << Edit([](Window& w) { w->LazarusMenuItem->trigger(); }) << false;
+        QTest::newRow("target") << Edit([](Window& w) { w->TargetMenuItem(Target::Lazarus)->trigger(); }) << false;
     }
     void theTitleCarriesTheModifiedMark() {
         QFETCH(WindowEdit, edit);
@@ -214,7 +214,7 @@ private slots:
         w->GenerateCodeMenuItem->trigger();
         QVERIFY(w->CodeMemo->toPlainText().contains("DsgnIntf"));
 
-        w->LazarusMenuItem->trigger();
+        w->TargetMenuItem(Target::Lazarus)->trigger();
         QVERIFY(w->CodeMemo->toPlainText().contains("{$mode delphi}"));
         QVERIFY(w->CodeMemo->toPlainText().contains("{$mode delphi}"));
         QVERIFY(!w->CodeNote->isVisible());
@@ -230,7 +230,7 @@ private slots:
         // Edited by hand, the memo stays as the user left it and the note says it is behind.
         TypeIntoMemo(w->CodeMemo, "{mine}");
         QVERIFY(w->CodeEditedByHand() && !w->CodeNote->isVisible());
-        w->Delphi6MenuItem->trigger();
+        w->TargetMenuItem(Target::Delphi6)->trigger();
         QVERIFY(w->CodeMemo->toPlainText().startsWith("{mine}"));
         QVERIFY(w->CodeMemo->toPlainText().contains("{$mode delphi}"));
         QVERIFY(w->CodeNote->isVisible());
@@ -251,7 +251,7 @@ private slots:
         DescribeGauge();
         w->GenerateCodeMenuItem->trigger();
         TypeIntoMemo(w->CodeMemo, "{mine}");
-        w->Delphi6MenuItem->trigger();
+        w->TargetMenuItem(Target::Delphi6)->trigger();
         const QString unit = Path("Gauge.pas");
         w.fake.dialogs.ChoiceAnswers.enqueue(answer);
         if (answer != 2) w.fake.dialogs.FileAnswers.enqueue(unit);
@@ -313,14 +313,14 @@ private slots:
         QFETCH(bool, saveTheUnit);
         TypeInto(w->ComponentNameEdit, "TDial");
         w.NewProperty("Size");
-        w->Delphi6MenuItem->trigger();
+        w->TargetMenuItem(Target::Delphi6)->trigger();
         w->GenerateCodeMenuItem->trigger();
         const QString unit = Path("Dial.pas");
         w.fake.dialogs.FileAnswers.enqueue(unit);
         w->SaveCodeAsMenuItem->trigger();
         QVERIFY(ReadBytes(unit).contains("Windows, Messages"));
 
-        w->LazarusMenuItem->trigger();
+        w->TargetMenuItem(Target::Lazarus)->trigger();
         w.fake.dialogs.ChoiceAnswers.enqueue(saveTheUnit ? 0 : 1);
         if (saveTheUnit) {
             w.fake.dialogs.FileAnswers.enqueue(unit);
@@ -374,7 +374,7 @@ private slots:
         w.fake.dialogs.FileAnswers.enqueue(file);
         w->OpenMenuItem->trigger();
         QCOMPARE(w->IconStatus->text(), QString("Palette icon: set"));
-        w->Delphi6MenuItem->trigger();
+        w->TargetMenuItem(Target::Delphi6)->trigger();
         QCOMPARE(w->TargetStatus->text(), QString("Target: Delphi 6 and later"));
     }
 };
