@@ -11,6 +11,8 @@
 
 #include "generator/checks.h"
 #include "generator/generator.h"
+#include "tests/fixture.h"
+#include "tests/pascal/compile_cases.h"
 #include "tests/pascal/fpc_check.h"
 
 // Designated initialisers leave the other fields at their defaults on purpose.
@@ -312,12 +314,6 @@ const std::vector<CheckCase>& Cases() {
     return cases;
 }
 
-class FixedClock : public Clock {
-public:
-    int CurrentYear() override { return 2026; }
-    std::string ClockText() override { return "16/12/2026 12:00:00"; }
-};
-
 struct Built {
     UnitHeader header;
     TDescription description;
@@ -326,8 +322,7 @@ struct Built {
 std::unique_ptr<Built> Build(const CheckCase& c) {
     auto b = std::make_unique<Built>();
     b->header = {c.component, "TComponent", "Samples", "A. Author", "a@example.org", "(c) A. Author"};
-    for (const auto& t : c.types) b->description.NewTypeList.Append(std::make_unique<TNewType>(t));
-    for (const auto& p : c.props) b->description.PropertyList.Append(std::make_unique<TProperty>(p));
+    b->description = test::Describe(c.types, c.props);
     return b;
 }
 
@@ -350,7 +345,7 @@ class ChecksCompile : public testing::TestWithParam<std::size_t> {};
 TEST_P(ChecksCompile, ErrorsAreWhatTheCompilerRefuses) {
     const CheckCase& c = Cases()[GetParam()];
     const auto b = Build(c);
-    FixedClock clock;
+    test::FixedClock clock;
     const std::string unit = GenerateUnit(b->header, b->description, c.props.size(), clock, Target::Delphi5);
     const auto r = test::CompileUnit(Target::Delphi5, UnitNameOf(c.component), unit);
     EXPECT_EQ(r.ExitCode == 0, *c.compiles) << c.label << "\n" << r.Output;

@@ -12,33 +12,18 @@
 
 #include "generator/generator.h"
 #include "generator/package.h"
+#include "tests/fixture.h"
+#include "tests/pascal/compile_cases.h"
 
 // Designated initialisers leave the other fields at their defaults on purpose.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 using namespace wfold;
+using test::Describe;
+using test::FixedClock;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-class FakeClock : public Clock {
-public:
-    FakeClock(int year, Lines texts) : year_(year), texts_(std::move(texts)) {}
-    int CurrentYear() override {
-        ++yearReads;
-        return year_;
-    }
-    std::string ClockText() override {
-        const std::size_t i = textReads++;
-        return texts_[i < texts_.size() ? i : texts_.size() - 1];
-    }
-    int yearReads = 0;
-    std::size_t textReads = 0;
-
-private:
-    int year_;
-    Lines texts_;
-};
 
 std::string Join(const Lines& lines) {
     std::string text;
@@ -81,13 +66,6 @@ void ExpectSameText(const std::string& actual, const Lines& expected) {
     EXPECT_EQ(actual, want);
 }
 
-TDescription Describe(const std::vector<TNewType>& types, const std::vector<TProperty>& props) {
-    TDescription d;
-    for (const auto& t : types) d.NewTypeList.Append(std::make_unique<TNewType>(t));
-    for (const auto& p : props) d.PropertyList.Append(std::make_unique<TProperty>(p));
-    return d;
-}
-
 UnitHeader Header(std::string componentName = "TX") {
     return UnitHeader{.ComponentName = std::move(componentName),
                       .AncestorName = "TComponent",
@@ -99,7 +77,7 @@ UnitHeader Header(std::string componentName = "TX") {
 
 Lines Generate(const std::vector<TNewType>& types, const std::vector<TProperty>& props,
                const UnitHeader& header = Header()) {
-    FakeClock clock(2001, {"05/03/2001 14:30:00"});
+    FixedClock clock;
     const TDescription d = Describe(types, props);
     return SplitCrLf(GenerateUnit(header, d, props.size(), clock));
 }
@@ -158,7 +136,7 @@ TEST(GenerateUnit, WorkedExampleIsWrittenByteForByte) {
                    .IncludeIF = true,
                    .IncludeCASE = true},
                   {.Name = "Caption", .PropType = "String", .DefaultValue = "'abc'"}});
-    FakeClock clock(2001, {"05/03/2001 14:30:00"});
+    FixedClock clock;
 
     const std::string unit = GenerateUnit(header, d, 3, clock);
 
@@ -374,11 +352,11 @@ TEST(GenerateUnit, YearReadOnceAndClockReadForEachOfItsTwoLines) {
     UnitHeader header = Header();
     header.AuthorText = "Ann";
     header.CopyrightText = "(c) 2042 Somebody else";
-    FakeClock clock(1999, {"first reading", "second reading"});
+    FixedClock clock(1999, {"first reading", "second reading"});
     const Lines lines = SplitCrLf(GenerateUnit(header, Describe({}, {}), 0, clock));
 
-    EXPECT_EQ(clock.yearReads, 1);
-    EXPECT_EQ(clock.textReads, 2u);
+    EXPECT_EQ(clock.YearReads, 1);
+    EXPECT_EQ(clock.TextReads, 2u);
     EXPECT_THAT(lines, testing::Contains("Date: first reading"));
     EXPECT_THAT(lines, testing::Contains("  Msg := Msg + 'Build date: second reading' + #10;"));
     // The About box names the year of generation and the author, not the copyright field.
@@ -739,7 +717,7 @@ TEST(GenerateUnit, StreamingDirectivesByTarget) {
     };
     for (const Target target : {Target::Delphi5, Target::Delphi6}) {
         SCOPED_TRACE(static_cast<int>(target));
-        FakeClock clock(2001, {"now"});
+        FixedClock clock(2001, {"now"});
         const Lines lines = SplitCrLf(GenerateUnit(Header(), Describe(types, props), props.size(), clock, target));
         EXPECT_EQ(Between(lines, "    Property About: string read FAbout write FAbout stored False;", ""),
                   delphiPublished);
@@ -755,7 +733,7 @@ TEST(GenerateUnit, StreamingDirectivesByTarget) {
         EXPECT_EQ(Lines(body.begin() + 2, body.end()), delphiDefine);
     }
 
-    FakeClock clock(2001, {"now"});
+    FixedClock clock(2001, {"now"});
     const Lines lines =
         SplitCrLf(GenerateUnit(Header(), Describe(types, props), props.size(), clock, Target::Lazarus));
     EXPECT_EQ(Between(lines, "    Property About: string read FAbout write FAbout stored False;", ""),
@@ -855,7 +833,7 @@ TEST(GenerateUnit, ControlsGetAFirstSize) {
             SCOPED_TRACE(c.ancestor + " " + std::to_string(static_cast<int>(target)));
             UnitHeader header = Header();
             header.AncestorName = c.ancestor;
-            FakeClock clock(2001, {"now"});
+            FixedClock clock(2001, {"now"});
             const Lines lines = SplitCrLf(GenerateUnit(header, Describe({}, {}), 0, clock, target));
             EXPECT_EQ(Between(lines, "{First call the ancestor:}", ""),
                       !c.sized ? none : target == Target::Lazarus ? lazarus : delphi);
@@ -1012,7 +990,7 @@ TEST(GenerateUnit, ApostrophesDoubledInsideStringLiteralsOnly) {
                             .AuthorText = "O'Brien \xE9",
                             .EmailText = "o'b@x.ie",
                             .CopyrightText = "(c) 'O'Brien'"};
-    FakeClock clock(2001, {"5 o'clock", "6 o'clock"});
+    FixedClock clock(2001, {"5 o'clock", "6 o'clock"});
     const Lines lines = SplitCrLf(GenerateUnit(header, Describe({}, {}), 0, clock));
     for (const char* line : {
              // comments: as typed
@@ -1058,12 +1036,12 @@ TEST(GenerateUnitTo, PiecesOfWholeLinesJoinToTheSameText) {
                                       .IncludeIF = true,
                                       .IncludeCASE = true},
                                      {.Name = "Caption", .PropType = "String", .DefaultValue = "'abc'"}});
-    FakeClock wholeClock(2001, {"first", "second"});
+    FixedClock wholeClock(2001, {"first", "second"});
     const std::string whole = GenerateUnit(Header(), d, 2, wholeClock);
 
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{100}, std::size_t{1} << 16}) {
         SCOPED_TRACE(chunk);
-        FakeClock clock(2001, {"first", "second"});
+        FixedClock clock(2001, {"first", "second"});
         std::vector<std::string> pieces;
         GenerateUnitTo(
             Header(), d, 2, clock, [&](std::string_view piece) { pieces.emplace_back(piece); }, chunk);
@@ -1078,8 +1056,8 @@ TEST(GenerateUnitTo, PiecesOfWholeLinesJoinToTheSameText) {
             EXPECT_LT(pieces[i].size(), chunk + 200) << "piece " << i << " is held too long";
         }
         EXPECT_EQ(joined, whole);
-        EXPECT_EQ(clock.yearReads, 1);
-        EXPECT_EQ(clock.textReads, 2u);
+        EXPECT_EQ(clock.YearReads, 1);
+        EXPECT_EQ(clock.TextReads, 2u);
     }
 }
 

@@ -8,23 +8,19 @@
 // - a type the description does not declare (other than ThingUnit's) does not compile.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "generator/generator.h"
 #include "model/model.h"
+#include "tests/fixture.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace wfold::test {
-
-class FixedClock : public Clock {
-public:
-    int CurrentYear() override { return 2001; }
-    std::string ClockText() override { return "05/03/2001 14:30:00"; }
-};
 
 using K = TNewTypeKind;
 
@@ -183,12 +179,15 @@ inline UnitHeader HeaderFor(const CompileCase& c) {
     return header;
 }
 
-inline TDescription DescriptionFor(const CompileCase& c) {
+// A description of these types and properties, in this order.
+inline TDescription Describe(const std::vector<TNewType>& types, const std::vector<TProperty>& props) {
     TDescription d;
-    for (const auto& t : c.types) d.NewTypeList.Append(std::make_unique<TNewType>(t));
-    for (const auto& p : c.props) d.PropertyList.Append(std::make_unique<TProperty>(p));
+    for (const auto& t : types) d.NewTypeList.Append(std::make_unique<TNewType>(t));
+    for (const auto& p : props) d.PropertyList.Append(std::make_unique<TProperty>(p));
     return d;
 }
+
+inline TDescription DescriptionFor(const CompileCase& c) { return Describe(c.types, c.props); }
 
 // The unit's text (Windows-1252) for a target.
 inline std::string GenerateFor(const CompileCase& c, Target target = Target::Delphi5) {
@@ -210,6 +209,13 @@ inline std::string TargetName(Target t) {
 
 inline const Target kAllTargets[] = {Target::Delphi5, Target::Delphi6, Target::Lazarus};
 
+// How a test parameter reads in the test's output (and never as the bytes of the object).
+inline void PrintTo(const CompileCase& c, std::ostream* out) { *out << c.name; }
+
 }  // namespace wfold::test
+
+namespace wfold {
+inline void PrintTo(Target t, std::ostream* out) { *out << test::TargetName(t); }
+}  // namespace wfold
 
 #pragma GCC diagnostic pop

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 
+#include "tests/fixture.h"
 #include "ui/platform/platform.h"
 
 namespace wfold::test {
@@ -69,14 +70,6 @@ public:
     QStringList Opened;
 };
 
-class FakeClock : public Clock {
-public:
-    int CurrentYear() override { return Year; }
-    std::string ClockText() override { return Text; }
-    int Year = 2001;
-    std::string Text = "05/03/2001 14:30:00";
-};
-
 // An in-memory registry key. Values are kept in Store (shared between key objects); a value name
 // listed in NonString reads as a value of another type (ReadString throws); Fail* make the
 // matching operation fail.
@@ -97,7 +90,7 @@ struct FakePlatform {
     FakeHelp help;
     FakeSystemInfo systemInfo;
     FakeUrlOpener urlOpener;
-    FakeClock clock;
+    FixedClock clock;
     FakeRegistry registry;
     std::string AccountName = "Quenby";  // UTF-8, as the password entry gives it
     Platform Get();

@@ -37,12 +37,6 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-QStringList Items(const QComboBox* box) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
-    return items;
-}
-
 // Everything of the window that Open sets or leaves, as one comparable text.
 QStringList Observed(const TWfoldForm& w, const FakeDialogs& dialogs) {
     QStringList s;

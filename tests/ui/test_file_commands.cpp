@@ -65,12 +65,6 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-QStringList Items(const QComboBox* box) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
-    return items;
-}
-
 QStringList PropertyNames(const TDescription& d) {
     QStringList names;
     for (const auto& p : d.PropertyList) names << FromAnsi(p->Name);
@@ -226,7 +220,7 @@ private slots:
     void init() {
         fp_ = std::make_unique<FakePlatform>();
         fp_->clock.Year = 2001;
-        fp_->clock.Text = "05/03/2001 14:30:00";
+        fp_->clock.Texts = {"05/03/2001 14:30:00"};
         w_ = std::make_unique<TWfoldForm>(fp_->Get());
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
@@ -877,7 +871,7 @@ private slots:
         if (!QFile::exists(wfoldc)) QSKIP("wfoldc is not built");
         // The clock text of the window is what wfoldc prints for the instant 0 in UTC.
         fp_->clock.Year = 1970;
-        fp_->clock.Text = "01/01/1970";
+        fp_->clock.Texts = {"01/01/1970"};
         QString source = Path("Box.cpt");
         if (file.isEmpty())
             WriteBytes(source, kBoxFile);

@@ -55,12 +55,6 @@ void WhenMessageBox(QObject* owner, std::function<void(QMessageBox*)> act) {
     timer->start();
 }
 
-QStringList Items(const QComboBox* box) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
-    return items;
-}
-
 // The panel's eight controls that New and New Property disable and enable.
 QList<QWidget*> PanelControls(TWfoldForm* w) {
     return {w->PropertyComboBox,    w->DefaultEdit,         w->ArrayCheckBox,   w->ArraySizeEdit,

@@ -16,6 +16,7 @@
 
 #include "tests/pascal/fpc_check.h"
 #include "tests/ui/fake_platform.h"
+#include "tests/ui/window_fixture.h"
 #include "tests/ui/ui_test_registry.h"
 #include "ui/newtype.h"
 #include "ui/platform/text.h"
@@ -83,7 +84,7 @@ void PickKind(TNewTypeDlg& d, int position) {
     d.TypeComboBox->setCurrentIndex(position);
 }
 
-void TypeInto(QLineEdit* field, const QString& text) {
+void FocusAndType(QLineEdit* field, const QString& text) {
     field->setFocus();
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Delete);
@@ -127,13 +128,7 @@ void EnterDefinition(TNewTypeDlg& d, int position, const QString& text) {
     if (position == 2)
         TypeLines(d.RecordMemo, text.isEmpty() ? QStringList{} : text.split('\n'));
     else
-        TypeInto(FieldOf(d, position), text);
-}
-
-QStringList Items(const QComboBox* box) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
-    return items;
+        FocusAndType(FieldOf(d, position), text);
 }
 
 // Which kinds' label and field pairs are visible, by list position.
@@ -174,7 +169,7 @@ class TypeCommandsTest : public QObject {
     // New Type with a name, a kind and its definition typed in, then OK.
     void CreateType(const QString& name, int position, const QString& definition) {
         NewType([=](TNewTypeDlg& d) {
-            TypeInto(d.NameEdit, name);
+            FocusAndType(d.NameEdit, name);
             EnterDefinition(d, position, definition);
             PressOK(d);
         });
@@ -332,7 +327,7 @@ private slots:
     // shows them and takes a changed holding; another kind drops it.
     void holdingThroughNewAndEditType() {
         NewType([](TNewTypeDlg& d) {
-            TypeInto(d.NameEdit, "TStrings");
+            FocusAndType(d.NameEdit, "TStrings");
             PressOK(d);
         });
         QCOMPARE(TypeCount(), 1);
@@ -413,8 +408,8 @@ private slots:
         EditType([](TNewTypeDlg& d) {
             QCOMPARE(d.SetEdit->text(), QString("'1'..'z'"));
             PickKind(d, 4);
-            TypeInto(d.SetEdit, "Byte");
-            TypeInto(d.SomethingElseEdit, "Word");
+            FocusAndType(d.SetEdit, "Byte");
+            FocusAndType(d.SomethingElseEdit, "Word");
             // Typed text that is no item leaves no kind selected: a set of the set field's text.
             d.TypeComboBox->lineEdit()->selectAll();
             QTest::keyClicks(d.TypeComboBox->lineEdit(), "Something");
@@ -457,7 +452,7 @@ private slots:
         for (const QString& name : {QString(""), QString("Integer"), QString("TProp"), QString("tnewtype"),
                                     QString("TNewType"), QString("TNewType")}) {
             NewType([=](TNewTypeDlg& d) {
-                TypeInto(d.NameEdit, name);
+                FocusAndType(d.NameEdit, name);
                 PressOK(d);
             });
         }
@@ -471,7 +466,7 @@ private slots:
     void cancelCreatesNothing() {
         w().TypeComboBox->setCurrentIndex(3);
         NewType([](TNewTypeDlg& d) {
-            TypeInto(d.NameEdit, "TCancelled");
+            FocusAndType(d.NameEdit, "TCancelled");
             QTest::keyClick(d.NameEdit, Qt::Key_Escape);
         });
         NewType([](TNewTypeDlg& d) { d.close(); });

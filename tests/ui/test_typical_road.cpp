@@ -34,7 +34,7 @@ private slots:
             TProperty{"Size", "Integer", "10", "", "SetSize", "", true, true, false}));
         const UnitHeader header{"TSizer", "TComponent", "Samples", "Quenby", "",
                                 "Copyright \xA9 2001 Quenby"};
-        FakeClock clock;
+        FixedClock clock;
         const std::string unit = GenerateUnit(header, expected, 1, clock);
         QCOMPARE(*w.Current(), *expected.PropertyList.At(0));
         QCOMPARE(Ansi(w->CodeMemoText()), unit);

@@ -38,6 +38,14 @@ int main(int argc, char** argv) {
         else wanted << a;
     }
     int failures = 0;
+    for (const QString& name : wanted) {
+        bool known = false;
+        for (const auto& e : wfold::test::Registry()) known = known || name == QString::fromLatin1(e.name);
+        if (!known) {
+            std::fprintf(stderr, "ui_tests: no test class %s\n", qPrintable(name));
+            ++failures;
+        }
+    }
     for (const auto& e : wfold::test::Registry()) {
         if (!wanted.isEmpty() && !wanted.contains(QString::fromLatin1(e.name))) continue;
         std::unique_ptr<QObject> t(e.make());

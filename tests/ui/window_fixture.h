@@ -49,6 +49,13 @@ struct Window {
     }
 };
 
+// The entries of a list box, in order.
+inline QStringList Items(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    return items;
+}
+
 // A click on a check box's indicator.
 inline void ClickBox(QCheckBox* box) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));

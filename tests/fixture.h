@@ -1,0 +1,36 @@
+// Helpers every test layer shares.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "generator/generator.h"
+
+namespace wfold::test {
+
+// The clock of the tests: a fixed year, and a fixed clock text (by default 5 March 2001, 14:30);
+// with several texts, one reading after the other, the last one from then on. It counts its
+// readings.
+class FixedClock : public Clock {
+public:
+    FixedClock() = default;
+    FixedClock(int year, std::vector<std::string> texts) : Year(year), Texts(std::move(texts)) {}
+
+    int CurrentYear() override {
+        ++YearReads;
+        return Year;
+    }
+    std::string ClockText() override {
+        const std::size_t i = TextReads++;
+        return Texts.empty() ? std::string() : Texts[std::min(i, Texts.size() - 1)];
+    }
+
+    int Year = 2001;
+    std::vector<std::string> Texts = {"05/03/2001 14:30:00"};
+    int YearReads = 0;
+    std::size_t TextReads = 0;
+};
+
+}  // namespace wfold::test
