@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "generator/pascal_text.h"
 #include "model/holding.h"
 
 namespace wfold {
@@ -26,19 +27,6 @@ constexpr std::array<std::string_view, 70> kReservedWords = {
     "set",          "shl",           "shr",            "string",      "then",         "threadvar",
     "to",           "try",           "type",           "unit",        "until",        "uses",
     "var",          "while",         "with",           "xor"};
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';

@@ -3,14 +3,15 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <ctime>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// A unit is written for a target, by a clock, and its file holds the target's encoding of it.
+#include "generator/clock.h"
+#include "generator/encoding.h"
+#include "generator/targets.h"
 #include "model/model.h"
 
 namespace wfold {
@@ -26,113 +27,6 @@ struct UnitHeader {
     // A palette icon file is written beside the unit: the unit brings it in.
     bool PaletteIcon = false;
 };
-
-// Where the generator reads the local date and time. The year is read once at the start of a run;
-// the clock text each time a line that holds it is written.
-class Clock {
-public:
-    virtual ~Clock() = default;
-    virtual int CurrentYear() = 0;
-    // The user's short date; then, unless the time of day is exactly 00:00:00, a space and the
-    // long time.
-    virtual std::string ClockText() = 0;
-};
-
-// Formats a broken-down local time as the clock text: strftime "%x", and " " + "%X" unless the
-// time is midnight. In the C/POSIX locale (C.UTF-8 and the like included), which carries no
-// regional preference, the short date is dd/mm/yyyy and the long time hh:mm:ss. The program is
-// expected to have called setlocale(LC_ALL, "") so that LC_TIME is the user's. The text comes in
-// the character set of the LC_TIME locale and is given in Windows-1252, as every text of the unit.
-std::string FormatClockText(const std::tm& local);
-
-// Converts a text in the character set `charset` (as nl_langinfo(CODESET) names it, "UTF-8",
-// "ISO-8859-7", "EUC-JP", ...) to Windows-1252: a character the code page cannot hold, and every
-// byte that is no character of that set, becomes '?'. A charset the C library does not know
-// leaves the ASCII characters and makes every other byte '?'.
-std::string LocaleTextToAnsi(std::string_view text, const char* charset);
-
-// The real clock: local time of the machine, or the instant in SOURCE_DATE_EPOCH when the caller
-// passes one (reproducible output).
-class SystemClock : public Clock {
-public:
-    SystemClock() = default;
-    explicit SystemClock(std::time_t fixedInstant) : fixed_(true), instant_(fixedInstant) {}
-    int CurrentYear() override;
-    std::string ClockText() override;
-
-private:
-    std::tm Now() const;
-    bool fixed_ = false;
-    std::time_t instant_ = 0;
-};
-
-// The toolchains a unit can be written for. Everything but a few lines is shared: the differences
-// are the rows of one small table, which the one template reads.
-enum class Target : std::uint8_t { Delphi5, Delphi6, Lazarus };
-
-enum class IconFileKind : std::uint8_t { DelphiDcr, LazarusLrs };
-
-// How a string or real property keeps '' or 0 through a form's streaming when its constructor gives
-// it another value: the streaming system never writes '' or 0 for such a published property.
-enum class EmptyValueKeeping : std::uint8_t {
-    // DefineProperties writes the empty value under the property's own name; it is read back as the
-    // published property.
-    DefineProperties,
-    // A private Is<Name>Stored function (the field differs from its default) with nodefault: Free
-    // Pascal then writes the empty value too.
-    StoredFunction,
-};
-
-struct TargetRow {
-    Target Id;
-    std::string_view Key;    // the name on wfoldc's command line and in the settings store
-    std::string_view Title;  // the name the user reads
-    // The target's item in the window's Options menu: its text (with its access key) and its
-    // object name.
-    std::string_view MenuText;
-    std::string_view MenuItemName;
-    // The fixed units of the component unit's uses clause, in order; the units of Component or Class
-    // types that they name are left out of the line before it.
-    std::span<const std::string_view> FixedUnits;
-    // The units of the registration unit's uses clause, before the component unit. None: the
-    // design-time code (the About property editor and Register) stays in the component unit, whose
-    // fixed units then name the design-time units.
-    std::span<const std::string_view> RegistrationUnits;
-    // A directive line written after the unit line (and one empty line), or nothing.
-    std::string_view ModeLine;
-    // The unit's file is UTF-8 (every Windows-1252 byte converted) rather than Windows-1252.
-    bool Utf8;
-    // Lazarus packages (.lpk) can be written for the unit.
-    bool WritesPackage;
-    // The palette icon's file beside the unit: Lazarus's .lrs include file of PNG resources, or
-    // Delphi's .dcr resource file.
-    IconFileKind IconFile;
-    // With a palette icon, in the unit that holds Register: a line written after "implementation"
-    // (and one empty line), and a line that opens the Register procedure, where "%" stands for the
-    // icon file's name; or nothing.
-    std::string_view IconImplementationLine;
-    std::string_view IconRegisterLine;
-    EmptyValueKeeping KeepEmpty;
-    // The constructor's lines that give a control (created 0 x 0) its first size.
-    std::span<const std::string_view> InitialSizeLines;
-    // An enumeration with explicit values ("a = 1") has type information, so it can be published.
-    bool PublishesValuedEnumerations;
-    // The run-time type information reads and writes a Comp property through Get and Set methods
-    // (Free Pascal's reads 0 and drops what is written: only a field works there).
-    bool PublishesCompThroughMethods;
-};
-
-// The palette icon's file of a unit of `row`. Delphi's "{$R *.dcr}" looks for the resource file named
-// as the unit's source file, so a .dcr takes `sourceFileStem` ("Gauge" of "Gauge.pas"); the .lrs
-// file is named in the unit's include line, after the unit: "<unit in lower case>_icon.lrs". An
-// empty `sourceFileStem` means the unit's own name.
-std::string IconFileName(const TargetRow& row, std::string_view unitName, std::string_view sourceFileStem = {});
-
-// Every target, Delphi 1-5 (the default) first.
-std::span<const TargetRow> Targets();
-const TargetRow& RowOf(Target target);
-// The target of a key ("delphi5", "delphi", "lazarus"), or none.
-const TargetRow* TargetOfKey(std::string_view key);
 
 // Writes the whole unit. `propertyCount` is the number of entries of the property chooser. The text
 // is Windows-1252 for every target; EncodeForTarget gives the bytes of the target's file.
@@ -175,11 +69,6 @@ std::string GenerateRegistrationUnit(const UnitHeader& header, Target target, st
 // A warning when a unit's file is not named after the unit ("" when its base name, `fileStem`, is
 // the unit's name but for case): the compilers look for unit Foo in Foo.pas.
 std::string UnitFileNameWarning(std::string_view fileStem, std::string_view unitName);
-
-// The bytes of a unit file of `target`: the text as it is, or converted to UTF-8.
-std::string EncodeForTarget(Target target, std::string_view ansiText);
-// Windows-1252 bytes as UTF-8.
-std::string AnsiToUtf8(std::string_view ansiText);
 
 // The unit's name: characters 2 to 100 of the component name.
 std::string UnitNameOf(std::string_view componentName);
