@@ -48,6 +48,33 @@ public:
     std::function<void(const QString&)> OnMessage;
 };
 
+// The fake's boxes, but for one kind that the real dialogs show: the test drives that one as a
+// user would.
+class OneRealDialog : public Dialogs {
+public:
+    enum Kind { RealConfirm, RealFileDialog };
+    OneRealDialog(Kind real, FakeDialogs& fake, Dialogs& realDialogs)
+        : real_(real), fake_(fake), realDialogs_(realDialogs) {}
+    void Message(QWidget* parent, const QString& text) override { fake_.Message(parent, text); }
+    QString Input(QWidget* parent, const QString& title, const QString& prompt) override {
+        return fake_.Input(parent, title, prompt);
+    }
+    ConfirmAnswer Confirm(QWidget* parent, const QString& title, const QString& text, int help) override {
+        return (real_ == RealConfirm ? realDialogs_ : fake_).Confirm(parent, title, text, help);
+    }
+    int Choose(QWidget* parent, const QString& text, const QStringList& buttons) override {
+        return fake_.Choose(parent, text, buttons);
+    }
+    bool RunFileDialog(QWidget* parent, FileDialogState& state) override {
+        return (real_ == RealFileDialog ? realDialogs_ : fake_).RunFileDialog(parent, state);
+    }
+
+private:
+    Kind real_;
+    FakeDialogs& fake_;
+    Dialogs& realDialogs_;
+};
+
 class FakeHelp : public HelpSystem {
 public:
     void WinHelp(const QString& file, unsigned command, unsigned long data) override {

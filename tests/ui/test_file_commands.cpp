@@ -150,29 +150,6 @@ private:
     std::function<void(QFileDialog*)> act_;
 };
 
-// The real file dialogs; every other box is the fake's.
-class RealFileDialogs : public Dialogs {
-public:
-    RealFileDialogs(FakeDialogs& fake, Dialogs& real) : fake_(fake), real_(real) {}
-    void Message(QWidget* parent, const QString& text) override { fake_.Message(parent, text); }
-    QString Input(QWidget* parent, const QString& title, const QString& prompt) override {
-        return fake_.Input(parent, title, prompt);
-    }
-    ConfirmAnswer Confirm(QWidget* parent, const QString& title, const QString& text, int help) override {
-        return fake_.Confirm(parent, title, text, help);
-    }
-    int Choose(QWidget* parent, const QString& text, const QStringList& buttons) override {
-        return fake_.Choose(parent, text, buttons);
-    }
-    bool RunFileDialog(QWidget* parent, FileDialogState& state) override {
-        return real_.RunFileDialog(parent, state);
-    }
-
-private:
-    FakeDialogs& fake_;
-    Dialogs& real_;
-};
-
 }  // namespace
 
 class FileCommandsTest : public QObject {
@@ -1030,7 +1007,7 @@ private slots:
             QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, usual);
         });
         QtDialogs qtDialogs(&fp_->help);
-        RealFileDialogs realDialogs(dialogs(), qtDialogs);
+        OneRealDialog realDialogs(OneRealDialog::RealFileDialog, dialogs(), qtDialogs);
         Platform platform = fp_->Get();
         platform.dialogs = &realDialogs;
         w_ = std::make_unique<TWfoldForm>(platform);

@@ -18,29 +18,6 @@ QColor TextColor(QLineEdit* field) {
     return field->palette().color(QPalette::Active, QPalette::Text);
 }
 
-// The real confirmation box; every other box is the fake's.
-class RealConfirm : public Dialogs {
-public:
-    RealConfirm(FakeDialogs& fake, Dialogs& real) : fake_(fake), real_(real) {}
-    void Message(QWidget* parent, const QString& text) override { fake_.Message(parent, text); }
-    QString Input(QWidget* parent, const QString& title, const QString& prompt) override {
-        return fake_.Input(parent, title, prompt);
-    }
-    ConfirmAnswer Confirm(QWidget* parent, const QString& title, const QString& text, int help) override {
-        return real_.Confirm(parent, title, text, help);
-    }
-    int Choose(QWidget* parent, const QString& text, const QStringList& buttons) override {
-        return fake_.Choose(parent, text, buttons);
-    }
-    bool RunFileDialog(QWidget* parent, FileDialogState& state) override {
-        return fake_.RunFileDialog(parent, state);
-    }
-
-private:
-    FakeDialogs& fake_;
-    Dialogs& real_;
-};
-
 // Runs `act` on the next message box that becomes modal.
 void WhenMessageBox(QObject* owner, std::function<void(QMessageBox*)> act) {
     auto* timer = new QTimer(owner);
@@ -419,7 +396,7 @@ private slots:
         QFETCH(bool, type);
         QFETCH(int, topic);
         QtDialogs real(&w.fake.help);
-        RealConfirm dialogs(w.fake.dialogs, real);
+        OneRealDialog dialogs(OneRealDialog::RealConfirm, w.fake.dialogs, real);
         Platform platform = w.fake.Get();
         platform.dialogs = &dialogs;
         w.form = std::make_unique<TWfoldForm>(platform);
