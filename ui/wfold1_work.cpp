@@ -220,8 +220,8 @@ bool TWfoldForm::CodeReadyToSave() {
 }
 
 bool TWfoldForm::LazarusUnitSaved() {
-    if (!savedUnitFile_.isEmpty() && QFileInfo::exists(savedUnitFile_) && savedUnitTarget_ == Target::Lazarus)
-        return true;
+    // The package is the current target's: its unit must be of that target too.
+    if (!savedUnitFile_.isEmpty() && QFileInfo::exists(savedUnitFile_) && savedUnitTarget_ == target_) return true;
     const QString why = savedUnitFile_.isEmpty() || !QFileInfo::exists(savedUnitFile_)
                             ? QStringLiteral("The package lists its unit by its file, and no unit is saved yet.")
                             : QStringLiteral("The unit %1 was saved for %2: a Lazarus package cannot use it.")
@@ -234,7 +234,7 @@ bool TWfoldForm::LazarusUnitSaved() {
         GenerateUnit();
     }
     SaveCodeAsMenuItemClick();
-    return !savedUnitFile_.isEmpty() && QFileInfo::exists(savedUnitFile_) && savedUnitTarget_ == Target::Lazarus;
+    return !savedUnitFile_.isEmpty() && QFileInfo::exists(savedUnitFile_) && savedUnitTarget_ == target_;
 }
 
 void TWfoldForm::LayOutMemo() {
