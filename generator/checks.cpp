@@ -146,7 +146,7 @@ public:
     Checker(const UnitHeader& header, const TDescription& description, Target target)
         : header_(header),
           description_(description),
-          library_(target == Target::Lazarus ? ClassLibrary::Lazarus : ClassLibrary::Delphi),
+          library_(RowOf(target).Library),
           plan_(PlanDeclarations(header, description, target)) {}
 
     std::vector<CheckFinding> Run() {

@@ -149,7 +149,7 @@ bool TakesDefaultDirective(const TProperty& p, const TNewTypeList& types) {
 }
 
 ClassLibrary LibraryOf(const TargetRow& row) {
-    return row.Id == Target::Lazarus ? ClassLibrary::Lazarus : ClassLibrary::Delphi;
+    return row.Library;
 }
 
 // The plan of a re-published ancestor member or of a Component or Class type held otherwise than as

@@ -34,7 +34,8 @@ constexpr TargetRow kTargets[] = {
      .KeepEmpty = EmptyValueKeeping::DefineProperties,
      .InitialSizeLines = kDelphiSizeLines,
      .PublishesValuedEnumerations = false,
-     .PublishesCompThroughMethods = true},
+     .PublishesCompThroughMethods = true,
+     .Library = ClassLibrary::Delphi},
     // The registration unit names the resource file: "*.dcr" there would look for <Unit>Reg.dcr.
     {.Id = Target::Delphi6,
      .Key = "delphi",
@@ -52,7 +53,8 @@ constexpr TargetRow kTargets[] = {
      .KeepEmpty = EmptyValueKeeping::DefineProperties,
      .InitialSizeLines = kDelphiSizeLines,
      .PublishesValuedEnumerations = false,
-     .PublishesCompThroughMethods = true},
+     .PublishesCompThroughMethods = true,
+     .Library = ClassLibrary::Delphi},
     {.Id = Target::Lazarus,
      .Key = "lazarus",
      .Title = "Lazarus",
@@ -69,10 +71,15 @@ constexpr TargetRow kTargets[] = {
      .KeepEmpty = EmptyValueKeeping::StoredFunction,
      .InitialSizeLines = kLazarusSizeLines,
      .PublishesValuedEnumerations = true,
-     .PublishesCompThroughMethods = false},
+     .PublishesCompThroughMethods = false,
+     .Library = ClassLibrary::Lazarus},
 };
 
 }  // namespace
+
+Target DefaultTarget() {
+    return kTargets[0].Id;
+}
 
 std::span<const TargetRow> Targets() {
     return kTargets;

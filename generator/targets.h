@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/holding.h"
+
 namespace wfold {
 
 // The toolchains a unit can be written for. Everything but a few lines is shared: the differences
@@ -63,6 +65,8 @@ struct TargetRow {
     // The run-time type information reads and writes a Comp property through Get and Set methods
     // (Free Pascal's reads 0 and drops what is written: only a field works there).
     bool PublishesCompThroughMethods;
+    // Whose TComponent, TControl and TWinControl the ancestor is: what they already declare.
+    ClassLibrary Library;
 };
 
 // The palette icon's file of a unit of `row`. Delphi's "{$R *.dcr}" looks for the resource file named
@@ -73,6 +77,8 @@ std::string IconFileName(const TargetRow& row, std::string_view unitName, std::s
 
 // Every target, Delphi 1-5 (the default) first.
 std::span<const TargetRow> Targets();
+// The first row's target: a new window's, and the one a missing or unknown setting gives.
+Target DefaultTarget();
 const TargetRow& RowOf(Target target);
 // The target of a key ("delphi5", "delphi", "lazarus"), or none.
 const TargetRow* TargetOfKey(std::string_view key);

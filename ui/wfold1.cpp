@@ -648,8 +648,8 @@ void TWfoldForm::ReadSettings() {
         s.Copyright = DefaultCopyright(platform_.clock->CurrentYear(), ToAnsi(AuthorEdit->text()));
     CopyrightEdit->setText(FromAnsi(s.Copyright));
     if (s.Path != before.Path) OpenDialog.FileName = QString::fromStdString(s.Path);  // a file name: UTF-8
-    const TargetRow* stored = TargetOfKey(s.Target);  // missing or unknown: Delphi 1-5
-    SetTarget(stored ? stored->Id : Target::Delphi5);
+    const TargetRow* stored = TargetOfKey(s.Target);  // missing or unknown: the default
+    SetTarget(stored ? stored->Id : DefaultTarget());
     storedSize_ = ParseClientSize(s.WindowSize);
 }
 

@@ -314,7 +314,7 @@ private:
 
     Platform platform_;
     bool destroyed_ = false;
-    Target target_ = Target::Delphi5;
+    Target target_ = DefaultTarget();
     QString savedUnitFile_;  // the last unit Save Code As wrote, for the package beside it
     int commandDepth_ = 0;   // RunCommand nesting: handlers that a handler sets off run inside it
     // The user's work: the description's text when last opened or saved (none before start-up is
@@ -327,8 +327,8 @@ private:
     bool settingCode_ = false;       // the memo's text is being replaced by the program
     bool savingForExit_ = false;     // Save Code As keeps the memo as it is, asking nothing
     bool saveEnabled_ = false;       // Open or Generate Code enabled Save (New disables it)
-    Target codeTarget_ = Target::Delphi5;       // the target the memo's unit was generated for
-    Target savedUnitTarget_ = Target::Delphi5;  // the target of the unit in savedUnitFile_
+    Target codeTarget_ = DefaultTarget();       // the target the memo's unit was generated for
+    Target savedUnitTarget_ = DefaultTarget();  // the target of the unit in savedUnitFile_
     QRect memoStart_;                           // the memo's rectangle at start-up
     QSize clientStart_;
     QSize storedSize_;  // from the settings, 120-dpi pixels; invalid when none was stored

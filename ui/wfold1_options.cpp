@@ -53,7 +53,7 @@ void TWfoldForm::CreateOptionsMenu() {
     SaveLazarusPackageDialog.HideReadOnly = true;
     SaveLazarusPackageDialog.HelpContext = help::SaveLazarusPackageAs;
 
-    SetTarget(Target::Delphi5);
+    SetTarget(DefaultTarget());
 }
 
 QAction* TWfoldForm::TargetMenuItem(Target target) const {
