@@ -188,15 +188,15 @@ const OptionSpec kOptions[] = {
 // "usage: wfoldc [--author TEXT] ... COMPONENT.cpt", its groups wrapped before 100 columns.
 std::string UsageText() {
     std::vector<std::string> groups;
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.Value.empty()) continue;  // shown by --help itself
-        std::string group = "[" + Str(spec.Short.empty() ? spec.Long : spec.Short) + " " +
-                            (spec.UsageValue ? spec.UsageValue() : Str(spec.Value));
-        if (spec.InsidePrevious && !groups.empty()) {
+    for (const OptionSpec& opt : kOptions) {
+        if (opt.Value.empty()) continue;  // shown by --help itself
+        std::string group = "[" + Str(opt.Short.empty() ? opt.Long : opt.Short) + " " +
+                            (opt.UsageValue ? opt.UsageValue() : Str(opt.Value));
+        if (opt.InsidePrevious && !groups.empty()) {
             groups.back().insert(groups.back().size() - (groups.back().ends_with("]...") ? 4 : 1), " " + group + "]");
             continue;
         }
-        groups.push_back(group + "]" + (spec.Repeatable ? "..." : ""));
+        groups.push_back(group + "]" + (opt.Repeatable ? "..." : ""));
     }
     groups.push_back("COMPONENT.cpt");
     const std::string lead = "usage: wfoldc";
@@ -247,14 +247,14 @@ std::string HelpText() {
                  ", -o also writes the registration unit UNITReg.pas (Register and the About property editor) "
                  "beside OUT.pas; an application uses only the component unit.";
     text += Wrap("", about, 0, kWidth) + "\n\n";
-    for (const OptionSpec& spec : kOptions) {
-        std::string label = "  " + (spec.Short.empty() ? "" : Str(spec.Short) + ", ") + Str(spec.Long);
-        if (!spec.Value.empty()) label += " " + Str(spec.Value);
+    for (const OptionSpec& opt : kOptions) {
+        std::string label = "  " + (opt.Short.empty() ? "" : Str(opt.Short) + ", ") + Str(opt.Long);
+        if (!opt.Value.empty()) label += " " + Str(opt.Value);
         if (label.size() + 2 > kColumn)
             label += "\n" + std::string(kColumn, ' ');
         else
             label.resize(kColumn, ' ');
-        text += Wrap(label, spec.Help(), kColumn, kWidth) + "\n";
+        text += Wrap(label, opt.Help(), kColumn, kWidth) + "\n";
     }
     std::vector<std::string> encodings;
     for (const TargetRow& row : Targets())
@@ -305,14 +305,14 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
             name = arg.substr(0, eq);
             inlineValue = arg.substr(eq + 1);
         }
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* opt = nullptr;
         for (const OptionSpec& s : kOptions)
-            if (name == s.Long || (!s.Short.empty() && name == s.Short)) spec = &s;
-        if (spec != nullptr && spec->Value.empty() && !inlineValue) {
-            parsed.action = spec->Long == "--help" ? Action::Help : Action::Version;
+            if (name == s.Long || (!s.Short.empty() && name == s.Short)) opt = &s;
+        if (opt != nullptr && opt->Value.empty() && !inlineValue) {
+            parsed.action = opt->Long == "--help" ? Action::Help : Action::Version;
             return parsed;
         }
-        if (spec == nullptr || spec->Value.empty()) return parsed.error = "unknown option " + std::string(arg), parsed;
+        if (opt == nullptr || opt->Value.empty()) return parsed.error = "unknown option " + std::string(arg), parsed;
         std::string value;
         if (inlineValue) {
             value = std::string(*inlineValue);
@@ -320,7 +320,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
             if (i + 1 >= argc) return parsed.error = "option " + std::string(name) + " needs a value", parsed;
             value = argv[++i];
         }
-        if (auto refused = spec->Take(options, std::move(value))) return parsed.error = std::move(refused), parsed;
+        if (auto refused = opt->Take(options, std::move(value))) return parsed.error = std::move(refused), parsed;
     }
     return parsed;
 }
