@@ -240,10 +240,10 @@ void AtomicFileWriter::Write(std::string_view bytes) {
     }
 }
 
-void AtomicFileWriter::Prepare() {
-    if (prepared_) return;
-    if (fd_ < 0) Fail("Cannot write file", path_, EBADF);
+void AtomicFileWriter::KeepOwnerAndModeAndSync() {
     if (exists_) {
+        // The owner first: changing it may clear the set-user-ID bits that fchmod then restores.
+        // Only a privileged process may give a file away; for others it already is theirs.
         struct stat st {};
         if (::fstat(fd_, &st) == 0 && (st.st_uid != owner_ || st.st_gid != group_) &&
             ::fchown(fd_, owner_, group_) != 0 && errno != EPERM)
@@ -251,15 +251,24 @@ void AtomicFileWriter::Prepare() {
         if (::fchmod(fd_, mode_) != 0) FailAndRemove("Cannot create file", errno);
     }
     if (::fsync(fd_) != 0) FailAndRemove("Cannot write file", errno);
-    if (temporary_.empty()) {
-        int error = EEXIST;
-        for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
-            std::string name = TemporaryName(target_);
-            error = LinkUnnamed(fd_, name);
-            if (error == 0) temporary_ = std::move(name);
-        }
-        if (error != 0) FailAndRemove("Cannot create file", error);
+}
+
+int AtomicFileWriter::LinkUnderTemporaryName() {
+    int error = EEXIST;
+    for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
+        std::string name = TemporaryName(target_);
+        error = LinkUnnamed(fd_, name);
+        if (error == 0) temporary_ = std::move(name);
     }
+    return error;
+}
+
+void AtomicFileWriter::Prepare() {
+    if (prepared_) return;
+    if (fd_ < 0) Fail("Cannot write file", path_, EBADF);
+    KeepOwnerAndModeAndSync();
+    if (temporary_.empty())
+        if (const int error = LinkUnderTemporaryName(); error != 0) FailAndRemove("Cannot create file", error);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) FailAndRemove("Cannot write file", errno);
@@ -272,16 +281,7 @@ void AtomicFileWriter::Commit() {
         return;
     }
     if (fd_ < 0) Fail("Cannot write file", path_, EBADF);
-    if (exists_) {
-        // The owner first: changing it may clear the set-user-ID bits that fchmod then restores.
-        // Only a privileged process may give a file away; for others it already is theirs.
-        struct stat st {};
-        if (::fstat(fd_, &st) == 0 && (st.st_uid != owner_ || st.st_gid != group_) &&
-            ::fchown(fd_, owner_, group_) != 0 && errno != EPERM)
-            FailAndRemove("Cannot create file", errno);
-        if (::fchmod(fd_, mode_) != 0) FailAndRemove("Cannot create file", errno);
-    }
-    if (::fsync(fd_) != 0) FailAndRemove("Cannot write file", errno);
+    KeepOwnerAndModeAndSync();
 
     // The unnamed file gets its name only now: the target's own when there is no file to replace,
     // else a temporary one that the rename below puts in place of the old file at once.
@@ -289,11 +289,7 @@ void AtomicFileWriter::Commit() {
     if (temporary_.empty()) {
         int error = exists_ ? EEXIST : LinkUnnamed(fd_, target_);
         inPlace = error == 0;
-        for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
-            std::string name = TemporaryName(target_);
-            error = LinkUnnamed(fd_, name);
-            if (error == 0) temporary_ = std::move(name);
-        }
+        if (error == EEXIST) error = LinkUnderTemporaryName();
         if (error != 0) FailAndRemove("Cannot create file", error);
     }
     const int fd = fd_;

@@ -56,6 +56,10 @@ public:
 private:
     friend void CommitTogether(const std::vector<AtomicFileWriter*>& writers);
     [[noreturn]] void FailAndRemove(const char* what, int error);
+    // Gives the file the owner and mode of the file it replaces, and syncs it to the disk.
+    void KeepOwnerAndModeAndSync();
+    // Names the unnamed file with a fresh temporary name beside the target: 0 or the errno.
+    int LinkUnderTemporaryName();
 
     std::string path_;       // as the caller named it, for messages
     std::string target_;     // the file that is replaced (a link's destination)
