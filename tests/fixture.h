@@ -38,6 +38,14 @@ public:
     std::size_t TextReads = 0;
 };
 
+// A description of these types and properties, in this order.
+inline TDescription Describe(const std::vector<TNewType>& types, const std::vector<TProperty>& props) {
+    TDescription d;
+    for (const auto& t : types) d.NewTypeList.Append(std::make_unique<TNewType>(t));
+    for (const auto& p : props) d.PropertyList.Append(std::make_unique<TProperty>(p));
+    return d;
+}
+
 // A whole file's bytes; empty when it cannot be read.
 inline std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -715,8 +715,10 @@ TEST(GenerateUnit, StreamingDirectivesByTarget) {
         "  Filer.DefineProperty('Ratio', nil, WriteZero, FRatio = 0);",
         "  Filer.DefineProperty('Cost', nil, WriteZero, FCost = 0);",
     };
-    for (const Target target : {Target::Delphi5, Target::Delphi6}) {
-        SCOPED_TRACE(static_cast<int>(target));
+    for (const TargetRow& row : Targets()) {
+        if (row.KeepEmpty != EmptyValueKeeping::DefineProperties) continue;
+        const Target target = row.Id;
+        SCOPED_TRACE(row.Key);
         FixedClock clock(2001, {"now"});
         const Lines lines = SplitCrLf(GenerateUnit(Header(), Describe(types, props), props.size(), clock, target));
         EXPECT_EQ(Between(lines, "    Property About: string read FAbout write FAbout stored False;", ""),
@@ -829,8 +831,9 @@ TEST(GenerateUnit, ControlsGetAFirstSize) {
                  {"TCustomControl", true},  {"tcustomcontrol", true},  {"TComponent", false},
                  {"TCustomPanel", false},   {"TEdit", false}};
     for (const auto& c : cases) {
-        for (const Target target : {Target::Delphi5, Target::Delphi6, Target::Lazarus}) {
-            SCOPED_TRACE(c.ancestor + " " + std::to_string(static_cast<int>(target)));
+        for (const TargetRow& row : Targets()) {
+            const Target target = row.Id;
+            SCOPED_TRACE(c.ancestor + " " + std::string(row.Key));
             UnitHeader header = Header();
             header.AncestorName = c.ancestor;
             FixedClock clock(2001, {"now"});
