@@ -1235,6 +1235,18 @@ TEST(LazarusPackageText, RuntimePackageAndDesignTimePackageWithTheIcon) {
     EXPECT_EQ(GenerateDesignPackage(header, plainFiles), expected);
 }
 
+// A component named "T" has a unit of no name: the package still lists the unit file as a unit,
+// never as the icon's resource file (the fuzz target's first input, the empty file, found it).
+TEST(LazarusPackageText, AUnitWithoutANameIsListedAsAUnit) {
+    UnitHeader header = Header("T");
+    ASSERT_EQ(UnitNameOf(header.ComponentName), "");
+    const PackageFiles files = PackageFilesFor(RowOf(Target::Lazarus), header, "unitpkg", ".pas", "");
+    const std::string lpk = GeneratePackage(header, files);
+    EXPECT_NE(lpk.find("        <Filename Value=\".pas\"/>\r\n        <UnitName Value=\"\"/>\r\n"), std::string::npos)
+        << lpk;
+    EXPECT_EQ(lpk.find("LRS"), std::string::npos) << lpk;
+}
+
 // No package may take the name of the component unit or of the registration unit: each package's
 // main unit is named after it.
 TEST(LazarusPackageName, DiffersFromBothUnits) {
