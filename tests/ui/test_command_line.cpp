@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(w.fake.dialogs.Messages, QStringList{"Sorry - something went badly wrong !"});
         QCOMPARE(Caption(*w.form), "Wfold - " + cut);
         QCOMPARE(w->ComponentNameEdit->text(), QString("TFruitBox"));
-        QCOMPARE(w.D().NewTypeList.Count(), std::size_t(1));
+        QCOMPARE(w.D().NewTypeList.Count(), std::size_t(2));  // TFruit and TSpot
     }
 
     void missingFileLeavesTheWindowAsItWas_data() {
