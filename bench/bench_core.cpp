@@ -21,6 +21,7 @@
 #include <sys/resource.h>
 
 #include "bench/bench_description.h"
+#include "generator/checks.h"
 #include "generator/generator.h"
 #include "persistence/component_file.h"
 
@@ -172,6 +173,25 @@ void BM_LoadComponentText(benchmark::State& state) {
 void BM_LoadComponentText_Memcpy(benchmark::State& state) {
     MemcpyOf(state, ComponentText(static_cast<std::size_t>(state.range(0))));
 }
+
+// The checks of a description with one enumeration type per hundred properties: every property's
+// type and default are looked up among them.
+void BM_CheckUnit(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    static std::map<std::size_t, std::unique_ptr<TDescription>> cache;
+    auto& d = cache[n];
+    if (!d) d = bench::MakeBenchDescription(n, true);
+    std::size_t findings = 0;
+    const long faults = MinorFaults();
+    for (auto _ : state) {
+        const std::vector<CheckFinding> f = CheckUnit(kHeader, *d, Target::Delphi5);
+        findings = f.size();
+        benchmark::DoNotOptimize(f.data());
+    }
+    state.counters["findings"] = static_cast<double>(findings);
+    Report(state, 0, faults);
+}
+BENCHMARK(BM_CheckUnit)->Arg(20000)->Arg(200000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 #define WFOLD_SIZES ->Arg(10)->Arg(1000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_GenerateUnit) WFOLD_SIZES;

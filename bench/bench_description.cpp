@@ -4,7 +4,7 @@
 
 namespace wfold::bench {
 
-std::unique_ptr<TDescription> MakeBenchDescription(std::size_t n) {
+std::unique_ptr<TDescription> MakeBenchDescription(std::size_t n, bool typePerHundred) {
     auto d = std::make_unique<TDescription>();
     auto addType = [&](std::string name, TNewTypeKind kind, std::string definition) {
         d->NewTypeList.Append(std::make_unique<TNewType>(TNewType{std::move(name), kind, std::move(definition)}));
@@ -14,6 +14,11 @@ std::unique_ptr<TDescription> MakeBenchDescription(std::size_t n) {
     addType("TRec", TNewTypeKind::ntRecord, "    i: Integer;CRLF    s: String;CRLF    d: Double;CRLF    {etc;}CRLF");
     addType("TThing", TNewTypeKind::ntComponent, "ThingUnit");
     addType("TAlias", TNewTypeKind::ntSomethingElse, "Integer");
+    if (typePerHundred)
+        for (std::size_t j = 0; j * 100 < n; ++j) {
+            const std::string k = "k" + std::to_string(j);
+            addType("TKind" + std::to_string(j), TNewTypeKind::ntEnumerated, k + "a, " + k + "b, " + k + "c");
+        }
 
     static const char* const types[] = {"Integer", "String", "Boolean", "Double", "Char", "TPets", "WORD", "TThing"};
     static const char* const defaults[] = {"10", "'abc'", "True", "1.5", "'a'", "Cats", "", ""};
@@ -24,6 +29,10 @@ std::unique_ptr<TDescription> MakeBenchDescription(std::size_t n) {
         p->Name = "Property" + std::to_string(i);
         p->PropType = types[k];
         p->DefaultValue = defaults[k];
+        if (typePerHundred && k == 5) {
+            p->PropType = "TKind" + std::to_string(i / 100);
+            p->DefaultValue = "k" + std::to_string(i / 100) + "b";
+        }
         if (i % 3 == 0) p->GetFunction = "Get" + p->Name;
         if (i % 2 == 0) {
             p->SetFunction = "Set" + p->Name;

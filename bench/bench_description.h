@@ -10,6 +10,9 @@
 
 namespace wfold::bench {
 
-std::unique_ptr<TDescription> MakeBenchDescription(std::size_t n);
+// With `typePerHundred`, one enumeration type TKind<j> per hundred properties as well, which every
+// eighth property uses in place of TPets: the checks and the unit look each property's type up
+// among many.
+std::unique_ptr<TDescription> MakeBenchDescription(std::size_t n, bool typePerHundred = false);
 
 }  // namespace wfold::bench

@@ -1,17 +1,25 @@
 #!/bin/sh
-# Times wfoldc turning a large component file into a unit against cat moving the same bytes:
-# reading the component file and writing a copy of the unit. Prints the ratio of the two mean
-# times; the target is a ratio of at most 4.
+# Times wfoldc turning a large component file into a unit against a durable copy of the same
+# bytes: reading the component file, and writing a copy of the unit that is synced to disk and
+# renamed into place, as wfoldc's writer does (cat, then sync of the file, mv, sync of the folder).
+# The two are timed in turns in one run, so that both see the same machine.
 #
-# usage: bench/wfoldc_vs_cat.sh PATH/TO/wfoldc [PROPERTIES]   (PROPERTIES defaults to 200000)
+# Two component files of PROPERTIES properties each: "mixed", a few types of each kind; and
+# "types", the same with one enumeration type per hundred properties, which properties use (the
+# checks and the unit look names up among the types for every property). Each is also timed at a
+# tenth of the size, for the growth: ten times the work should take at most eleven times the time.
+# Goals: wfoldc at most 1.5 x the durable copy at the full size; growth at most 11.
+#
+# usage: bench/wfoldc_vs_cat.sh PATH/TO/wfoldc [PROPERTIES [RUNS]]   (200000 and 5 by default)
 set -eu
 
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-    echo "usage: $0 PATH/TO/wfoldc [PROPERTIES]" >&2
+if [ $# -lt 1 ] || [ $# -gt 3 ]; then
+    echo "usage: $0 PATH/TO/wfoldc [PROPERTIES [RUNS]]" >&2
     exit 2
 fi
 wfoldc=$1
 count=${2:-200000}
+runs=${3:-5}
 if [ ! -x "$wfoldc" ]; then
     echo "$0: $wfoldc is not an executable" >&2
     exit 2
@@ -19,77 +27,93 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/wfoldc-vs-cat.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
-cpt=$work/big.cpt
-unit=$work/out.pas
 
-# The component file: a few types of each kind and COUNT properties in the same mix as the core
-# benchmarks (types, defaults, Get functions, Set procedures with samples, array properties).
-awk -v n="$count" 'BEGIN {
-    ORS = "\r\n"
-    print "[Wrenfold 1.0]"; print "TBenchComponent"; print "TComponent"; print "Samples"; print ""
-    print "[NewTypes]"
-    print "TPets,1,Dogs, Cats, Horses"
-    print "TChars,0,'"'"'1'"'"'..'"'"'z'"'"'"
-    print "TRec,2,    i: Integer;CRLF    s: String;CRLF    d: Double;CRLF    {etc;}CRLF"
-    print "TThing,3,ThingUnit"
-    print "TAlias,4,Integer"
-    print ""
-    print "[Properties]"
-    split("Integer String Boolean Double Char TPets WORD TThing", types, " ")
-    split("10|'"'"'abc'"'"'|True|1.5|'"'"'a'"'"'|Cats||", defaults, "|")
-    for (i = 0; i < n; i++) {
-        k = i % 8 + 1
-        name = "Property" i
-        get = (i % 3 == 0) ? "Get" name : ""
-        set = (i % 2 == 0) ? "Set" name : ""
-        inif = (i % 4 == 0) ? "T" : "F"
-        incase = (i % 6 == 0) ? "T" : "F"
-        isarray = (i % 10 == 9) ? "T" : "F"
-        size = (isarray == "T") ? "10" : ""
-        print name "," types[k] "," defaults[k] "," get "," set "," size "," inif "," incase "," isarray
+# make_cpt FILE COUNT TYPES_PER_HUNDRED: COUNT properties in the mix of the core benchmarks (types,
+# defaults, Get functions, Set procedures with samples, array properties); with TYPES_PER_HUNDRED
+# 1, one enumeration type TKind<j> per hundred properties, used by every eighth property in place
+# of TPets.
+make_cpt() {
+    awk -v n="$2" -v many="$3" 'BEGIN {
+        ORS = "\r\n"
+        print "[Wrenfold 1.0]"; print "TBenchComponent"; print "TComponent"; print "Samples"; print ""
+        print "[NewTypes]"
+        print "TPets,1,Dogs, Cats, Horses"
+        print "TChars,0,'"'"'1'"'"'..'"'"'z'"'"'"
+        print "TRec,2,    i: Integer;CRLF    s: String;CRLF    d: Double;CRLF    {etc;}CRLF"
+        print "TThing,3,ThingUnit"
+        print "TAlias,4,Integer"
+        if (many)
+            for (j = 0; j * 100 < n; j++) print "TKind" j ",1,k" j "a, k" j "b, k" j "c"
+        print ""
+        print "[Properties]"
+        split("Integer String Boolean Double Char TPets WORD TThing", types, " ")
+        split("10|'"'"'abc'"'"'|True|1.5|'"'"'a'"'"'|Cats||", defaults, "|")
+        for (i = 0; i < n; i++) {
+            k = i % 8 + 1
+            type = types[k]; default = defaults[k]
+            if (many && k == 6) { j = int(i / 100); type = "TKind" j; default = "k" j "b" }
+            name = "Property" i
+            get = (i % 3 == 0) ? "Get" name : ""
+            set = (i % 2 == 0) ? "Set" name : ""
+            inif = (i % 4 == 0) ? "T" : "F"
+            incase = (i % 6 == 0) ? "T" : "F"
+            isarray = (i % 10 == 9) ? "T" : "F"
+            size = (isarray == "T") ? "10" : ""
+            print name "," type "," default "," get "," set "," size "," inif "," incase "," isarray
+        }
+        print ""
+        print "[End]"
+    }' > "$1"
+}
+
+now() { date +%s%N; }
+
+# measure CPT: prints "WFOLDC_MS COPY_MS", the mean wall times over $runs turns (after one warm-up
+# turn, which also makes the unit the copy side copies and shows that wfoldc works).
+measure() {
+    cpt=$1
+    unit=$work/out.pas
+    "$wfoldc" -o "$unit" "$cpt"
+    copy() {
+        cat "$cpt" > /dev/null
+        cat "$unit" > "$work/copy.tmp"
+        sync "$work/copy.tmp"
+        mv "$work/copy.tmp" "$work/copy.pas"
+        sync "$work"
     }
-    print ""
-    print "[End]"
-}' > "$cpt"
+    copy
+    w=0
+    c=0
+    i=0
+    while [ $i -lt "$runs" ]; do
+        t0=$(now)
+        "$wfoldc" -o "$unit" "$cpt"
+        t1=$(now)
+        copy
+        t2=$(now)
+        w=$((w + t1 - t0))
+        c=$((c + t2 - t1))
+        i=$((i + 1))
+    done
+    awk -v w="$w" -v c="$c" -v r="$runs" 'BEGIN { printf "%.1f %.1f", w / r / 1e6, c / r / 1e6 }'
+}
 
-# One run first: it makes the unit that the cat side copies, and shows that wfoldc works.
-"$wfoldc" -o "$unit" "$cpt"
-echo "component file: $(wc -c < "$cpt") bytes, $count properties; unit: $(wc -c < "$unit") bytes"
-
-wfoldc_cmd="'$wfoldc' -o '$unit' '$cpt'"
-cat_cmd="cat '$cpt' > /dev/null; cat '$unit' > '$work/copy.pas'"
-
-if command -v hyperfine > /dev/null 2>&1; then
-    hyperfine --style basic --warmup 2 --runs 10 --export-csv "$work/times.csv" \
-        -n wfoldc "$wfoldc_cmd" -n cat "$cat_cmd"
-    # The CSV has one row per command: command,mean,stddev,median,user,system,min,max (seconds).
-    wfoldc_s=$(awk -F, '$1 == "wfoldc" { print $2 }' "$work/times.csv")
-    cat_s=$(awk -F, '$1 == "cat" { print $2 }' "$work/times.csv")
-    # Processor time as well: on a busy machine the wall times also hold the waits for a core.
-    awk -F, '$1 == "wfoldc" { w = $5 + $6 } $1 == "cat" { c = $5 + $6 }
-        END { printf "processor time (user + system): wfoldc %.1f ms, cat %.1f ms, ratio %.2f\n",
-              w * 1000, c * 1000, w / c }' "$work/times.csv"
-else
-    runs=10
-    mean() {  # mean wall time of COMMAND over $runs runs, in seconds
-        total=0
-        i=0
-        while [ $i -lt $runs ]; do
-            start=$(date +%s%N)
-            sh -c "$1"
-            end=$(date +%s%N)
-            total=$((total + end - start))
-            i=$((i + 1))
-        done
-        awk -v t="$total" -v r="$runs" 'BEGIN { printf "%.6f", t / r / 1e9 }'
-    }
-    sh -c "$wfoldc_cmd"; sh -c "$cat_cmd"  # warm-up
-    wfoldc_s=$(mean "$wfoldc_cmd")
-    cat_s=$(mean "$cat_cmd")
-fi
-
-awk -v w="$wfoldc_s" -v c="$cat_s" 'BEGIN {
-    ratio = w / c
-    printf "wfoldc: %.1f ms   cat: %.1f ms   ratio: %.2f (target <= 4: %s)\n",
-        w * 1000, c * 1000, ratio, ratio <= 4 ? "met" : "NOT met"
-}'
+tenth=$((count / 10))
+for kind in mixed types; do
+    many=0
+    [ "$kind" = types ] && many=1
+    make_cpt "$work/small.cpt" "$tenth" "$many"
+    make_cpt "$work/big.cpt" "$count" "$many"
+    small=$(measure "$work/small.cpt")
+    big=$(measure "$work/big.cpt")
+    echo "$kind: component file $(wc -c < "$work/big.cpt") bytes, unit $(wc -c < "$work/out.pas") bytes"
+    echo "$small $big" | awk -v kind="$kind" -v n="$count" -v t="$tenth" '{
+        ratio = $3 / $4
+        growth = $3 / $1
+        printf "%s: %d properties: wfoldc %.1f ms, durable copy %.1f ms, ratio %.2f (goal <= 1.5: %s)\n",
+            kind, n, $3, $4, ratio, ratio <= 1.5 ? "met" : "NOT met"
+        printf "%s: %d properties: wfoldc %.1f ms, durable copy %.1f ms, ratio %.2f\n", kind, t, $1, $2, $1 / $2
+        printf "%s: growth from %d to %d properties: %.2f x the time (goal <= 11: %s)\n",
+            kind, t, n, growth, growth <= 11 ? "met" : "NOT met"
+    }'
+done

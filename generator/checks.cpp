@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "generator/pascal_text.h"
+#include "generator/property_plan.h"
 #include "model/holding.h"
+#include "model/type_index.h"
 
 namespace wfold {
 
@@ -34,6 +38,8 @@ bool IsDigit(char c) {
 bool IsHexDigit(char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
+
+constexpr std::string_view kCaseNote = " (Pascal does not tell upper from lower case)";
 
 std::string Quoted(std::string_view name) {
     return "\"" + std::string(name) + "\"";
@@ -141,15 +147,65 @@ std::vector<std::string> EnumerationValues(std::string_view definition) {
     return values;
 }
 
+// A record's member line without its comments ({...}, (*...*), //...); quoted texts are kept as
+// they are.
+std::string WithoutComments(std::string_view line) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size();) {
+        const char c = line[i];
+        if (c == '\'') {
+            const std::size_t end = line.find('\'', i + 1);
+            const std::size_t stop = end == std::string_view::npos ? line.size() : end + 1;
+            out.append(line.substr(i, stop - i));
+            i = stop;
+        } else if (c == '{') {
+            const std::size_t end = line.find('}', i + 1);
+            i = end == std::string_view::npos ? line.size() : end + 1;
+            out.push_back(' ');
+        } else if (line.substr(i, 2) == "(*") {
+            const std::size_t end = line.find("*)", i + 2);
+            i = end == std::string_view::npos ? line.size() : end + 2;
+            out.push_back(' ');
+        } else if (line.substr(i, 2) == "//") {
+            break;
+        } else {
+            out.push_back(c);
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Cuts `text` at each `separator` outside parentheses and brackets ("procedure(A: Integer; B: Byte)").
+std::vector<std::string_view> SplitOutside(std::string_view text, char separator, std::size_t maxPieces) {
+    std::vector<std::string_view> pieces;
+    int depth = 0;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '(' || c == '[') ++depth;
+        if ((c == ')' || c == ']') && depth > 0) --depth;
+        if (c == separator && depth == 0 && pieces.size() + 1 < maxPieces) {
+            pieces.push_back(text.substr(from, i - from));
+            from = i + 1;
+        }
+    }
+    pieces.push_back(text.substr(from));
+    return pieces;
+}
+
 class Checker {
 public:
     Checker(const UnitHeader& header, const TDescription& description, Target target)
         : header_(header),
           description_(description),
           library_(RowOf(target).Library),
-          plan_(PlanDeclarations(header, description, target)) {}
+          plan_(PlanDeclarations(header, description, target)),
+          types_(description.NewTypeList) {}
 
     std::vector<CheckFinding> Run() {
+        declared_ = NameTable<Owner>(64 + description_.NewTypeList.Count() + 4 * description_.PropertyList.Count() +
+                                     plan_.Made.size());
         CheckComponent();
         DeclareUnitNames();
         for (const auto& t : description_.NewTypeList) CheckType(*t);
@@ -183,12 +239,40 @@ private:
     }
 
     // Records a name the unit declares; a name already declared, in any case, is an error.
-    void Declare(const std::string& subject, std::string_view what, std::string_view name, std::string owner) {
-        const auto [it, fresh] = declared_.try_emplace(Lower(name), std::move(owner));
-        if (fresh) return;
+    // Who declares a name, as a message tells it: a text, or one of a property's own names. The
+    // text of a property's names is made only for a message, so that declaring costs no text.
+    struct Owner {
+        enum Kind : std::uint8_t { Text, Property, Field, Get, Set } What = Text;
+        const TProperty* Of = nullptr;
+        const std::string* Words = nullptr;  // Text: one of texts_
+    };
+
+    // A Text owner; its words are kept for the run.
+    Owner TextOwner(std::string words) { return {Owner::Text, nullptr, &texts_.emplace_back(std::move(words))}; }
+
+    static std::string OwnerText(const Owner& o) {
+        switch (o.What) {
+            case Owner::Text:
+                return *o.Words;
+            case Owner::Property:
+                return "property " + Quoted(o.Of->Name);
+            case Owner::Field:
+                return "the field of property " + Quoted(o.Of->Name);
+            case Owner::Get:
+                return "the Get function of property " + Quoted(o.Of->Name);
+            case Owner::Set:
+                return "the Set procedure of property " + Quoted(o.Of->Name);
+        }
+        return {};
+    }
+
+    // Records a name the unit declares; a name already declared, in any case, is an error.
+    // `name` views a text that stays while the checks run.
+    void Declare(const std::string& subject, std::string_view what, const NameKey& name, Owner owner) {
+        const Owner* before = declared_.Insert(name, owner);
+        if (before == nullptr) return;
         Add(CheckSeverity::Error, subject,
-            std::string(what) + " " + Quoted(name) + " clashes with " + it->second +
-                " (Pascal does not tell upper from lower case)");
+            std::string(what) + " " + Quoted(name.Text()) + " clashes with " + OwnerText(*before) + std::string(kCaseNote));
     }
 
     void CheckComponent() {
@@ -219,44 +303,107 @@ private:
             "About",    "FAbout",   "ShowAbout",   "Create",  "Destroy", "TAboutProperty", "Register",
             "Notification", "CompanyName", "ProductName", "Version", "Copyright"};
         for (std::string_view n : kUnitNames)
-            declared_.try_emplace(Lower(n), Quoted(n) + ", which the unit declares itself");
+            declared_.Insert({n}, TextOwner(Quoted(n) + ", which the unit declares itself"));
+        if (PaintsItself(header_.AncestorName))
+            declared_.Insert({"Paint"}, TextOwner("\"Paint\", which the unit declares itself"));
         if (IsPascalIdentifier(header_.ComponentName))
-            Declare("component " + Quoted(header_.ComponentName), "the name", header_.ComponentName,
-                    "the component's class");
+            Declare("component " + Quoted(header_.ComponentName), "the name", {header_.ComponentName},
+                    TextOwner("the component's class"));
         // The methods the unit makes come before the description's names, so that a property or
         // accessor that takes one of their names is the one reported.
         for (const MadeMember& m : plan_.Made) {
             if (!IsPascalIdentifier(m.Name)) continue;
             const std::string subject = "property " + Quoted(m.Property);
             const std::string what = "the " + std::string(m.What) + " " + Quoted(m.Name);
-            const auto [it, fresh] = declared_.try_emplace(Lower(m.Name), what + " that the unit makes for " + subject);
-            if (!fresh)
+            const Owner* before = declared_.Insert({m.Name}, TextOwner(what + " that the unit makes for " + subject));
+            if (before != nullptr)
                 Add(CheckSeverity::Error, subject,
-                    what + ", which the unit makes for it, clashes with " + it->second +
-                        " (Pascal does not tell upper from lower case)");
+                    what + ", which the unit makes for it, clashes with " + OwnerText(*before) +
+                        std::string(kCaseNote));
         }
     }
 
     void CheckType(const TNewType& t) {
         const std::string subject = "type " + Quoted(t.Name);
-        if (CheckName(subject, "the name", t.Name)) Declare(subject, "the name", t.Name, subject);
+        if (CheckName(subject, "the name", t.Name)) Declare(subject, "the name", {t.Name}, TextOwner(subject));
         if (t.Kind == TNewTypeKind::ntEnumerated && Trim(t.Definition).empty())
             Add(CheckSeverity::Error, subject, "the enumeration has no values");
         if (t.Kind == TNewTypeKind::ntSet && Trim(t.Definition).empty())
             Add(CheckSeverity::Error, subject, "the set has no base type");
+        if (TypeIndex::IsAlias(t) && types_.Find(t.Name) == &t)
+            if (const std::string cycle = types_.CycleText(t.Name); !cycle.empty())
+                Add(CheckSeverity::Error, subject, "the type is an alias that comes back to itself (" + cycle + ")");
+        if (t.Kind == TNewTypeKind::ntRecord) CheckRecordFields(subject, t.Definition);
+    }
+
+    // Each member line of a record declares fields: one or more names separated by commas, a colon,
+    // a type and a semicolon ("Left, Top: Integer;"); several such on one line, a line of comments
+    // alone and an empty line are fine, and the last field may leave out its semicolon, as the
+    // compiler allows before "end".
+    void CheckRecordFields(const std::string& subject, std::string_view definition) {
+        const std::vector<std::string> lines = UnpackRecordLines(definition);
+        std::size_t lastField = lines.size();
+        for (std::size_t i = lines.size(); i-- > 0;)
+            if (!Trim(WithoutComments(lines[i])).empty()) {
+                lastField = i;
+                break;
+            }
+        std::unordered_map<std::string, std::string> fields;  // lower case -> as first written
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            const std::string code = WithoutComments(line);
+            const std::string inLine = " in the line " + Quoted(Trim(line));
+            std::vector<std::string_view> declarations = SplitOutside(code, ';', std::string::npos);
+            // What follows the last semicolon must be empty, except on the last field line.
+            if (Trim(declarations.back()).empty() || i != lastField) {
+                if (!Trim(declarations.back()).empty()) {
+                    Add(CheckSeverity::Error, subject,
+                        "the line " + Quoted(Trim(line)) +
+                            " is not a field declaration: it must end with a semicolon (\"Left, Top: Integer;\")");
+                    continue;
+                }
+                declarations.pop_back();
+            }
+            for (std::string_view declaration : declarations) {
+                const std::vector<std::string_view> parts = SplitOutside(declaration, ':', 2);
+                if (parts.size() != 2 || Trim(parts[1]).empty()) {
+                    Add(CheckSeverity::Error, subject,
+                        "the line " + Quoted(Trim(line)) +
+                            " is not a field declaration: it must name one or more fields, separated by commas, then "
+                            "a colon, a type and a semicolon (\"Left, Top: Integer;\")");
+                    break;
+                }
+                for (std::string_view name : SplitOutside(parts[0], ',', std::string::npos)) {
+                    name = Trim(name);
+                    if (name.empty()) {
+                        Add(CheckSeverity::Error, subject, "a field" + inLine + " has no name");
+                    } else if (!IsPascalIdentifier(name)) {
+                        Add(CheckSeverity::Error, subject,
+                            "the field name " + Quoted(name) + inLine + " is not a Pascal identifier");
+                    } else if (IsReservedWord(name)) {
+                        Add(CheckSeverity::Error, subject,
+                            "the field name " + Quoted(name) + inLine + " is a reserved word of Pascal");
+                    } else if (const auto [it, fresh] = fields.try_emplace(Lower(name), std::string(name)); !fresh) {
+                        Add(CheckSeverity::Error, subject,
+                            "the field name " + Quoted(name) + inLine + " repeats the field " + Quoted(it->second) +
+                                " of the record" + std::string(it->second == name ? std::string_view() : kCaseNote));
+                    }
+                }
+            }
+        }
     }
 
     // `whyPublic`: why the unit declares the property under public, or "".
     void CheckProperty(const TProperty& p, const std::string& whyPublic) {
         const std::string subject = "property " + Quoted(p.Name);
         if (CheckName(subject, "the name", p.Name)) {
-            Declare(subject, "the name", p.Name, subject);
-            Declare(subject, "its field", "F" + p.Name, "the field of " + subject);
+            Declare(subject, "the name", {p.Name}, Owner{Owner::Property, &p});
+            Declare(subject, "its field", {"F", p.Name}, Owner{Owner::Field, &p});
         }
         if (!p.GetFunction.empty() && CheckName(subject, "its Get function", p.GetFunction))
-            Declare(subject, "its Get function", p.GetFunction, "the Get function of " + subject);
+            Declare(subject, "its Get function", {p.GetFunction}, Owner{Owner::Get, &p});
         if (!p.SetFunction.empty() && CheckName(subject, "its Set procedure", p.SetFunction))
-            Declare(subject, "its Set procedure", p.SetFunction, "the Set procedure of " + subject);
+            Declare(subject, "its Set procedure", {p.SetFunction}, Owner{Owner::Set, &p});
         if (p.IsArray) CheckArrayBound(subject, p.ArraySize);
         if (!Trim(p.DefaultValue).empty()) CheckDefault(subject, p);
         if (AncestorDeclares(Trim(header_.AncestorName), p.Name, library_))
@@ -283,23 +430,18 @@ private:
             "the array bound " + Quoted(bound) + " is neither a whole number (0 or more) nor the name of a constant");
     }
 
-    const TNewType* UserType(std::string_view name) const {
-        const std::string key = Lower(Trim(name));
-        for (const auto& t : description_.NewTypeList)
-            if (Lower(Trim(t->Name)) == key) return t.get();
-        return nullptr;
-    }
-
     void CheckDefault(const std::string& subject, const TProperty& p) {
         const std::string_view value = Trim(p.DefaultValue);
         const std::string shown = "the default " + Quoted(value);
-        if (const TNewType* t = UserType(p.PropType); t && t->Kind == TNewTypeKind::ntEnumerated) {
+        const ResolvedType type = types_.Resolve(p.PropType);
+        if (type.Cycle) return;  // the type's own finding says why
+        if (const TNewType* t = type.Type; t && t->Kind == TNewTypeKind::ntEnumerated) {
             const auto values = EnumerationValues(t->Definition);
             if (std::find(values.begin(), values.end(), Lower(value)) == values.end())
                 Add(CheckSeverity::Error, subject, shown + " is not a value of " + t->Name + " (" + std::string(Trim(t->Definition)) + ")");
             return;
         }
-        const ValueKind kind = KindOfType(p.PropType);
+        const ValueKind kind = type.Type ? ValueKind::Other : KindOfType(type.Name);
         if (kind == ValueKind::Other) return;
         const bool name = IsPlainIdentifier(value);
         std::size_t characters = 0;
@@ -340,23 +482,30 @@ private:
         if (literal && kind != ValueKind::Text && kind != ValueKind::Char)
             what = "it is a quoted text, not " + expected;
         Add(CheckSeverity::Error, subject,
-            shown + " cannot be a constant of type " + std::string(Trim(p.PropType)) + ": " + what);
+            shown + " cannot be a constant of type " + std::string(Trim(p.PropType)) +
+                (type.ViaAlias ? " (" + std::string(type.Name) + ")" : "") + ": " + what);
     }
 
     const UnitHeader& header_;
     const TDescription& description_;
     ClassLibrary library_;
     DeclarationPlan plan_;
+    TypeIndex types_;
     std::vector<CheckFinding> findings_;
     // Every name declared so far, in lower case, and how a message names its owner.
-    std::unordered_map<std::string, std::string> declared_;
+    NameTable<Owner> declared_;
+    std::deque<std::string> texts_;
 };
 
 }  // namespace
 
 bool IsReservedWord(std::string_view name) {
-    const std::string key = Lower(name);
-    return std::find(kReservedWords.begin(), kReservedWords.end(), key) != kReservedWords.end();
+    static const std::unordered_set<std::string_view> words(kReservedWords.begin(), kReservedWords.end());
+    char key[16];
+    if (name.size() > sizeof key) return false;  // longer than any reserved word
+    for (std::size_t i = 0; i < name.size(); ++i)
+        key[i] = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+    return words.contains(std::string_view(key, name.size()));
 }
 
 bool IsPlainIdentifier(std::string_view name) {

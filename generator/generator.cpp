@@ -296,11 +296,15 @@ struct UnitWriter {
         for (std::size_t i = 0; i < n; ++i) {
             const TProperty& p = *props.At(i);
             if (plans[i].KeepEmpty && row.KeepEmpty == EmptyValueKeeping::DefineProperties)
-                (IsStringType(p.PropType) ? anyEmptyString : anyZero) = true;
+                (IsStringType(plans[i].BaseType) ? anyEmptyString : anyZero) = true;
             anyLoop = anyLoop || (p.IsArray && !p.DefaultValue.empty());
             anyPublic = anyPublic || !plans[i].WhyPublic.empty();
         }
         defines = anyEmptyString || anyZero;
+        paints = PaintsItself(header.AncestorName);
+        for (std::size_t i = 0; i < n; ++i)
+            keepsCaption = keepsCaption || (plans[i].Republish && IsCaptionMember(props.At(i)->Name) &&
+                                            !props.At(i)->DefaultValue.empty());
     }
 
     std::string Write() {
@@ -399,6 +403,8 @@ struct UnitWriter {
                 u.Line({"    Procedure ", plans[i].Set, "(Value: ", p.PropType, ");"});
         }
         for (const PropertyPlan& plan : plans)
+            if (!plan.ChangeHandler.empty()) u.Line({"    Procedure ", plan.ChangeHandler, "(Sender: TObject);"});
+        for (const PropertyPlan& plan : plans)
             if (!plan.StoredFunction.empty()) u.Line({"    Function ", plan.StoredFunction, ": Boolean;"});
         if (anyEmptyString) u.Line("    Procedure WriteEmptyString(Writer: TWriter);");
         if (anyZero) u.Line("    Procedure WriteZero(Writer: TWriter);");
@@ -406,6 +412,7 @@ struct UnitWriter {
         u.Line("  protected");
         if (defines) u.Line("    Procedure DefineProperties(Filer: TFiler); override;");
         WriteHoldingDeclarations(u, plans);
+        if (paints) u.Line("    procedure Paint; override;");
         u.Empty();
         u.Line("  public");
         u.Line("    Constructor Create(AOwner: TComponent); override;");
@@ -489,6 +496,10 @@ struct UnitWriter {
         // A control is created 0 x 0, too small to be seen or picked on a form.
         if (IsControlAncestor(header.AncestorName))
             for (std::string_view line : row.InitialSizeLines) u.Line(line);
+        if (keepsCaption) {
+            u.Line("{keep the default caption: the designer would set it to the component's name}");
+            u.Line("  ControlStyle := ControlStyle - [csSetCaption];");
+        }
         u.Empty();
         u.Line("{we insert the default values that cannot be \"defaulted\":}");
         // The default directive only tells the streaming system which value not to store; the field
@@ -497,6 +508,13 @@ struct UnitWriter {
             const TProperty* p = props.At(i);
             if (plans[i].Holding == THolding::Owned) {
                 u.Line({"  F", p->Name, " := ", plans[i].CreateClass, ".Create;"});
+                if (!plans[i].ChangeHandler.empty()) {
+                    // The field's class may lack the OnChange of the class created (TStrings, TStringList).
+                    if (Lower(plans[i].CreateClass) == Lower(Trim(p->PropType)))
+                        u.Line({"  F", p->Name, ".OnChange := ", plans[i].ChangeHandler, ";"});
+                    else
+                        u.Line({"  ", plans[i].CreateClass, "(F", p->Name, ").OnChange := ", plans[i].ChangeHandler, ";"});
+                }
                 continue;
             }
             if (p->DefaultValue.empty() || plans[i].Holding != THolding::Value) continue;
@@ -537,7 +555,7 @@ struct UnitWriter {
             for (std::size_t i = 0; i < n; ++i) {
                 if (!plans[i].KeepEmpty) continue;
                 const TProperty& p = *props.At(i);
-                const bool text = IsStringType(p.PropType);
+                const bool text = IsStringType(plans[i].BaseType);
                 // a re-published member is read through its property: it has no field here
                 u.Line({"  Filer.DefineProperty('", p.Name, text ? "', nil, WriteEmptyString, " : "', nil, WriteZero, ",
                         plans[i].Republish ? "" : "F", p.Name, text ? " = '');" : " = 0);"});
@@ -569,6 +587,28 @@ struct UnitWriter {
             u.Empty();
         }
         u.Line(kEndConstructorBanner);
+        u.Empty();
+        if (paints) WritePaint();
+    }
+
+    // The Paint method of a control that paints itself: the user's drawing, and at design time a
+    // dashed frame and the component's name, so that a dropped component can be seen and picked.
+    void WritePaint() {
+        u.Line({"procedure ", cn, ".Paint;"});
+        u.Line("begin");
+        u.Line("  inherited Paint;");
+        u.Line("{Put your own drawing here: paint on Canvas, inside ClientRect:}");
+        u.Empty();
+        u.Line("{at design time, a dashed frame and the name show where the component is:}");
+        u.Line("  if csDesigning in ComponentState then");
+        u.Line("  begin");
+        u.Line("    Canvas.Pen.Style := psDash;");
+        u.Line("    Canvas.Pen.Color := clBlack;");
+        u.Line("    Canvas.Brush.Style := bsClear;");
+        u.Line("    Canvas.Rectangle(0, 0, Width, Height);");
+        u.Line("    Canvas.TextOut(4, 4, Name);");
+        u.Line("  end;");
+        u.Line("end;");
         u.Empty();
     }
 
@@ -610,11 +650,21 @@ struct UnitWriter {
             const std::string_view assign = p.IsArray                                    ? "[Index] := Value;"
                                             : plans[i].Holding == THolding::Owned ? ".Assign(Value);"
                                                                                           : " := Value;";
+            // With an OnChange, a new value fires it once; an owned object's own OnChange does.
+            const std::string_view fire = plans[i].Holding == THolding::Owned ? "" : std::string_view(plans[i].ChangeFire);
+            const bool compare = !fire.empty() && plans[i].Compare;
+            const std::string_view in = compare ? "    " : "  ";
+            if (compare) {
+                u.Line({"  if F", p.Name, p.IsArray ? "[Index]" : "", " <> Value then"});
+                u.Line("  begin");
+            }
             if (plans[i].Holding == THolding::Reference)
-                u.Line({"  if F", p.Name, " <> nil then F", p.Name, ".RemoveFreeNotification(Self);"});
-            u.Line({"  F", p.Name, assign});
+                u.Line({in, "if F", p.Name, " <> nil then F", p.Name, ".RemoveFreeNotification(Self);"});
+            u.Line({in, "F", p.Name, assign});
             if (plans[i].Holding == THolding::Reference)
-                u.Line({"  if F", p.Name, " <> nil then F", p.Name, ".FreeNotification(Self);"});
+                u.Line({in, "if F", p.Name, " <> nil then F", p.Name, ".FreeNotification(Self);"});
+            if (!fire.empty()) u.Line({in, fire, ";"});
+            if (compare) u.Line("  end;");
             // The samples go with a Set procedure the user named.
             if (p.IncludeIF && !p.SetFunction.empty()) {
                 u.Line("{----or you may wish to use an IF:");
@@ -640,6 +690,15 @@ struct UnitWriter {
             u.Line("end;");
         }
         WriteFireMethods(u, cn, props, plans);
+        for (const PropertyPlan& plan : plans) {
+            if (plan.ChangeHandler.empty()) continue;
+            u.Empty();
+            u.Line({"procedure ", cn, ".", plan.ChangeHandler, "(Sender: TObject);"});
+            u.Line("{the object changed its contents: the component has changed}");
+            u.Line("begin");
+            u.Line({"  ", plan.ChangeFire, ";"});
+            u.Line("end;");
+        }
         u.Empty();
         u.Empty();
         u.Line("end.");
@@ -659,6 +718,7 @@ struct UnitWriter {
     const std::vector<PropertyPlan> plans;
     const std::size_t n;
     bool anyEmptyString = false, anyZero = false, anyLoop = false, anyPublic = false, defines = false;
+    bool paints = false, keepsCaption = false;
     UnitText u;
 };
 

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "generator/pascal_text.h"
+#include "model/type_index.h"
 
 namespace wfold {
 
@@ -60,15 +61,9 @@ struct SetBase {
     const TNewType* Enumeration = nullptr;  // the user's enumeration the set is made of
 };
 
-SetBase SetBaseOf(std::string_view base, const TNewTypeList& types, int depth = 0) {
-    base = Trim(base);
-    const std::string lower = Lower(base);
+SetBase SetBaseOf(std::string_view base, const TypeIndex& types, int depth = 0) {
     auto range = [](long long low, long long high) { return SetBase{SetBase::Range, low, high, nullptr}; };
-    if (lower == "char" || lower == "ansichar" || lower == "widechar") return {SetBase::Characters};
-    if (lower == "boolean") return range(0, 1);
-    if (lower == "byte") return range(0, 255);
-    if (lower == "shortint") return range(-128, 127);
-    if (lower == "word" || lower == "smallint") return range(lower == "word" ? 0 : -32768, 65535);
+    base = Trim(base);
     if (base.size() >= 2 && base.front() == '(' && base.back() == ')') {
         const Ordinals o = EnumerationOrdinals(base.substr(1, base.size() - 2));
         return o.Known ? range(o.Low, o.High) : SetBase{};
@@ -80,8 +75,19 @@ SetBase SetBaseOf(std::string_view base, const TNewTypeList& types, int depth = 
         if (ReadWhole(low, l) && ReadWhole(high, h)) return range(l, h);
         return {};
     }
-    const TNewType* t = FindNewType(std::string(base), &types);
-    if (t == nullptr || depth > 8) return {};
+    const ResolvedType r = types.Resolve(base);
+    if (r.Cycle) return {};
+    const TNewType* t = r.Type;
+    if (t == nullptr) {
+        const std::string lower = Lower(r.Name);
+        if (lower == "char" || lower == "ansichar" || lower == "widechar") return {SetBase::Characters};
+        if (lower == "boolean") return range(0, 1);
+        if (lower == "byte") return range(0, 255);
+        if (lower == "shortint") return range(-128, 127);
+        if (lower == "word" || lower == "smallint") return range(lower == "word" ? 0 : -32768, 65535);
+        return {};
+    }
+    if (depth > 8) return {};
     if (t->Kind == TNewTypeKind::ntEnumerated) {
         const Ordinals o = EnumerationOrdinals(t->Definition);
         if (!o.Known) return {};
@@ -93,7 +99,7 @@ SetBase SetBaseOf(std::string_view base, const TNewTypeList& types, int depth = 
     return {};
 }
 
-std::string SetProblem(std::string_view base, const TNewTypeList& types) {
+std::string SetProblem(std::string_view base, const TypeIndex& types) {
     const SetBase b = SetBaseOf(base, types);
     if (b.What == SetBase::Characters) return "sets of characters cannot be published";
     if (b.What == SetBase::Range && (b.Low < 0 || b.High > 31))
@@ -101,17 +107,18 @@ std::string SetProblem(std::string_view base, const TNewTypeList& types) {
     return {};
 }
 
-std::string TypeProblem(std::string_view type, const TNewTypeList& types, const TargetRow& row, int depth) {
+std::string TypeProblem(std::string_view type, const TypeIndex& types, const TargetRow& row, int depth) {
     type = Trim(type);
     const std::string lower = Lower(type);
-    if (lower == "pointer") return "Pointer properties cannot be published";
     if (lower.starts_with("^")) return "pointer types cannot be published";
     const std::string_view unpacked =
         lower.starts_with("packed ") ? Trim(std::string_view(lower).substr(7)) : std::string_view(lower);
     if (unpacked.starts_with("array")) return "array types cannot be published";
     if (unpacked.starts_with("record")) return "record types cannot be published";
     if (lower.starts_with("set of")) return SetProblem(type.substr(6), types);
-    const TNewType* t = FindNewType(std::string(type), &types);
+    const ResolvedType r = types.Resolve(type);
+    if (r.BuiltIn == "Pointer") return "Pointer properties cannot be published";
+    const TNewType* t = r.Type;
     if (t == nullptr || depth > 8) return {};
     switch (t->Kind) {
         case TNewTypeKind::ntRecord:
@@ -130,17 +137,27 @@ std::string TypeProblem(std::string_view type, const TNewTypeList& types, const 
     return {};
 }
 
+std::string WhyNotPublished(const TProperty& property, const TypeIndex& types, const TargetRow& row) {
+    if (property.IsArray) return "array properties cannot be published";
+    if (!row.PublishesCompThroughMethods && types.Resolve(property.PropType).BuiltIn == "Comp" &&
+        !(property.GetFunction.empty() && property.SetFunction.empty()))
+        return "Comp properties are published only when read and written through the field";
+    return TypeProblem(property.PropType, types, row, 0);
+}
+
 // A real type: a number the default directive cannot give.
 bool IsRealType(std::string_view type) {
     return IsNumericType(type) && !IsDefaultableType(type);
 }
 
-// Whether a published property takes the default directive: the defaultable built-in types, the
-// user's enumerations and sets of them that fit the directive (ordinals 0..31).
-bool TakesDefaultDirective(const TProperty& p, const TNewTypeList& types) {
+// Whether a published property takes the default directive: the defaultable built-in types (by
+// their exact names, or at the end of an alias), the user's enumerations and sets of them that fit
+// the directive (ordinals 0..31).
+bool TakesDefaultDirective(const TProperty& p, const ResolvedType& r, const TypeIndex& types) {
     if (p.DefaultValue.empty() || p.IsArray) return false;
     if (IsDefaultableType(p.PropType)) return true;
-    const TNewType* t = FindNewType(p.PropType, &types);
+    if (r.ViaAlias && IsDefaultableType(r.BuiltIn)) return true;
+    const TNewType* t = r.Type;
     if (t == nullptr) return false;
     if (t->Kind == TNewTypeKind::ntEnumerated) return true;
     if (t->Kind != TNewTypeKind::ntSet) return false;
@@ -157,7 +174,7 @@ ClassLibrary LibraryOf(const TargetRow& row) {
 // function and keeps nothing through DefineProperties. An owned object and a reference always have
 // a Set procedure (the user's, or Set<Name>); an event is read and written through its field.
 template <class MakeName>
-bool PlanHolding(const TProperty& p, PropertyPlan& plan, const TDescription& d, const TargetRow& row,
+bool PlanHolding(const TProperty& p, PropertyPlan& plan, const ResolvedType& r, const TargetRow& row,
                  std::string_view ancestor, MakeName& make) {
     if (p.IsArray) return false;
     if (AncestorDeclares(ancestor, p.Name, LibraryOf(row))) {
@@ -166,22 +183,54 @@ bool PlanHolding(const TProperty& p, PropertyPlan& plan, const TDescription& d, 
         plan.Republish = true;
         return false;
     }
-    const TNewType* t = FindNewType(p.PropType, &d.NewTypeList);
+    const TNewType* t = r.Type;
     if (t == nullptr || t->Kind != TNewTypeKind::ntComponent || t->Holding == THolding::Value) return false;
     plan.Holding = t->Holding;
     if (t->Holding == THolding::Event) {
         const TWellKnownType* known = FindWellKnownType(t->Name);
         if (known != nullptr && known->Holding == THolding::Event) {
             plan.Event = known;
-            if (const std::string name = FireMethodName(p.Name); !ControlHasMethod(name)) plan.FireMethod = make(name);
+            // "Do" and the event's name, or its end: the key views the property's name.
+            if (const std::string name = FireMethodName(p.Name); !ControlHasMethod(name))
+                plan.FireMethod = make({"Do", std::string_view(p.Name).substr(p.Name.size() + 2 - name.size())});
         }
         return true;
     }
     if (t->Holding == THolding::Owned) plan.CreateClass = t->CreateClass.empty() ? t->Name : t->CreateClass;
     plan.Get = p.GetFunction;
-    if (p.SetFunction.empty()) plan.MadeSet = make("Set" + p.Name);
+    if (p.SetFunction.empty()) plan.MadeSet = make({"Set", p.Name});
     plan.Set = p.SetFunction.empty() ? std::string_view(plan.MadeSet) : std::string_view(p.SetFunction);
     return true;
+}
+
+// Whether a Set procedure can tell a new value from the old one with "<>": records, arrays and
+// procedure types cannot be compared so.
+bool CanCompare(const ResolvedType& r) {
+    if (r.Cycle) return false;
+    if (r.Type != nullptr && r.Type->Kind == TNewTypeKind::ntRecord) return false;
+    const std::string text = Lower(r.Type != nullptr && r.Type->Kind == TNewTypeKind::ntSomethingElse
+                                       ? Trim(r.Type->Definition)
+                                       : r.Type != nullptr ? std::string_view() : r.Name);
+    for (std::string_view word : {"array", "packed", "record", "procedure", "function", "reference", "file"})
+        if (text.starts_with(word)) return false;
+    return true;
+}
+
+// The property that is an OnChange event with no parameters but Sender (a TNotifyEvent), held as
+// an event: when it has a fire method, every real change of the component fires it.
+bool IsChangeEvent(const TProperty& p, const ResolvedType& r) {
+    if (p.IsArray || Lower(p.Name) != "onchange" || r.Type == nullptr) return false;
+    if (r.Type->Kind != TNewTypeKind::ntComponent || r.Type->Holding != THolding::Event) return false;
+    const TWellKnownType* known = FindWellKnownType(r.Type->Name);
+    return known != nullptr && known->Holding == THolding::Event && known->Parameters.empty();
+}
+
+// An owned object of a well-known class that has an OnChange, created as that class.
+bool HasOwnOnChange(const PropertyPlan& plan, const ResolvedType& r) {
+    if (plan.Holding != THolding::Owned || r.Type == nullptr) return false;
+    const TWellKnownType* known = FindWellKnownType(r.Type->Name);
+    if (known == nullptr || !known->HasOnChange) return false;
+    return Lower(plan.CreateClass) == Lower(known->CreateClass.empty() ? known->Name : known->CreateClass);
 }
 
 constexpr std::string_view kStoredPrefix = "Is";
@@ -204,38 +253,74 @@ std::vector<PropertyPlan> PlanProperties(const TDescription& d, const TargetRow&
                                          bool everyName) {
     const auto& props = d.PropertyList;
     // Names of the class's members, as the compiler compares them: a name made here must be new.
-    std::unordered_set<std::string> taken = {"about", "fabout", "showabout", "create", "destroy",
-                                             "defineproperties", "writeemptystring", "writezero"};
+    NameTable<bool> taken(16 + 4 * props.Count());
+    for (std::string_view fixed : {"About", "FAbout", "ShowAbout", "Create", "Destroy", "DefineProperties",
+                                   "WriteEmptyString", "WriteZero"})
+        taken.Insert({fixed}, true);
     for (const auto& p : props) {
-        taken.insert(Lower(p->Name));
-        taken.insert("f" + Lower(p->Name));
-        if (!p->GetFunction.empty()) taken.insert(Lower(p->GetFunction));
-        if (!p->SetFunction.empty()) taken.insert(Lower(p->SetFunction));
+        taken.Insert({p->Name}, true);
+        taken.Insert({"F", p->Name}, true);
+        if (!p->GetFunction.empty()) taken.Insert({p->GetFunction}, true);
+        if (!p->SetFunction.empty()) taken.Insert({p->SetFunction}, true);
     }
-    auto make = [&taken, everyName](std::string name) {
-        return taken.insert(Lower(name)).second || everyName ? name : std::string();
+    // The pieces of a name viewed by the key stay: the description's names and fixed words.
+    auto make = [&taken, everyName](const NameKey& name) {
+        return taken.Insert(name, true) == nullptr || everyName ? name.Text() : std::string();
     };
+    const TypeIndex types(d.NewTypeList);
     std::vector<PropertyPlan> plans(props.Count());
+    long changeEvent = -1;                      // the OnChange event, if any
+    std::vector<bool> hooks(props.Count());     // owned objects whose OnChange can be hooked
     for (std::size_t i = 0; i < props.Count(); ++i) {
         const TProperty& p = *props.At(i);
         PropertyPlan& plan = plans[i];
-        if (PlanHolding(p, plan, d, row, ancestor, make)) continue;
+        const ResolvedType type = types.Resolve(p.PropType);
+        plan.BaseType = type.BuiltIn;
+        plan.Compare = CanCompare(type);
+        if (changeEvent < 0 && IsChangeEvent(p, type)) changeEvent = static_cast<long>(i);
+        if (PlanHolding(p, plan, type, row, ancestor, make)) {
+            hooks[i] = HasOwnOnChange(plan, type);
+            continue;
+        }
         // An indexed property cannot read or write its array field directly: it always has both.
-        if (p.IsArray && p.GetFunction.empty()) plan.MadeGet = make("Get" + p.Name);
-        if (p.IsArray && p.SetFunction.empty()) plan.MadeSet = make("Set" + p.Name);
+        if (p.IsArray && p.GetFunction.empty()) plan.MadeGet = make({"Get", p.Name});
+        if (p.IsArray && p.SetFunction.empty()) plan.MadeSet = make({"Set", p.Name});
         plan.Get = p.GetFunction.empty() ? std::string_view(plan.MadeGet) : std::string_view(p.GetFunction);
         plan.Set = p.SetFunction.empty() ? std::string_view(plan.MadeSet) : std::string_view(p.SetFunction);
-        plan.WhyPublic = WhyNotPublished(p, d.NewTypeList, row.Id);
+        plan.WhyPublic = WhyNotPublished(p, types, row);
         if (!plan.WhyPublic.empty()) continue;
-        plan.Directive = TakesDefaultDirective(p, d.NewTypeList);
-        plan.KeepEmpty = !p.DefaultValue.empty() && (IsStringType(p.PropType) || IsRealType(p.PropType));
+        plan.Directive = TakesDefaultDirective(p, type, types);
+        plan.KeepEmpty = !p.DefaultValue.empty() && (IsStringType(type.BuiltIn) || IsRealType(type.BuiltIn));
         if (plan.KeepEmpty && row.KeepEmpty == EmptyValueKeeping::StoredFunction) {
-            plan.StoredFunction = make(std::string(kStoredPrefix) + p.Name + std::string(kStoredSuffix));
+            plan.StoredFunction = make({kStoredPrefix, p.Name, kStoredSuffix});
             plan.KeepEmpty = !plan.StoredFunction.empty();
         }
     }
     RepublishAncestorMembers(plans);
+    if (changeEvent >= 0 && !plans[changeEvent].FireMethod.empty()) {
+        const std::string fire = plans[changeEvent].FireMethod;
+        for (std::size_t i = 0; i < plans.size(); ++i) {
+            PropertyPlan& plan = plans[i];
+            if (plan.Republish) continue;
+            if (hooks[i]) {
+                plan.ChangeHandler = make({props.At(i)->Name, "Changed"});
+                if (!plan.ChangeHandler.empty()) plan.ChangeFire = fire;
+            } else if (plan.Holding != THolding::Owned && plan.Holding != THolding::Event && !plan.Set.empty()) {
+                plan.ChangeFire = fire;
+            }
+        }
+    }
     return plans;
+}
+
+bool PaintsItself(std::string_view ancestor) {
+    const std::string a = Lower(Trim(ancestor));
+    return a == "tgraphiccontrol" || a == "tcustomcontrol";
+}
+
+bool IsCaptionMember(std::string_view name) {
+    const std::string n = Lower(Trim(name));
+    return n == "caption" || n == "text";
 }
 
 bool IsControlAncestor(std::string_view ancestor) {
@@ -260,11 +345,12 @@ DeclarationPlan PlanDeclarations(const UnitHeader& header, const TDescription& d
         made(plan.MadeSet, "Set procedure");
         made(plan.StoredFunction, "stored function");
         made(plan.FireMethod, "method that fires the event");
+        made(plan.ChangeHandler, "method that passes on a change");
         if (plan.KeepEmpty && row.KeepEmpty == EmptyValueKeeping::DefineProperties) {
-            if (IsStringType(p.PropType) && !anyEmptyString) {
+            if (IsStringType(plan.BaseType) && !anyEmptyString) {
                 anyEmptyString = true;
                 emptyStringFor = p.Name;
-            } else if (!IsStringType(p.PropType) && !anyZero) {
+            } else if (!IsStringType(plan.BaseType) && !anyZero) {
                 anyZero = true;
                 zeroFor = p.Name;
             }
@@ -278,12 +364,7 @@ DeclarationPlan PlanDeclarations(const UnitHeader& header, const TDescription& d
 }
 
 std::string WhyNotPublished(const TProperty& property, const TNewTypeList& types, Target target) {
-    if (property.IsArray) return "array properties cannot be published";
-    const TargetRow& row = RowOf(target);
-    if (!row.PublishesCompThroughMethods && Lower(Trim(property.PropType)) == "comp" &&
-        !(property.GetFunction.empty() && property.SetFunction.empty()))
-        return "Comp properties are published only when read and written through the field";
-    return TypeProblem(property.PropType, types, row, 0);
+    return WhyNotPublished(property, TypeIndex(types), RowOf(target));
 }
 
 }  // namespace wfold

@@ -30,6 +30,17 @@ struct PropertyPlan {
     std::string CreateClass;
     const TWellKnownType* Event = nullptr;
     std::string FireMethod;
+    // The built-in type the property's type stands for, through the description's aliases and in
+    // any case, as BuiltInTypes spells it ("Double"); "" for any other type.
+    std::string_view BaseType;
+    // With an OnChange event: the method that fires it. The Set procedure of a plain value or a
+    // reference calls it after it stores a value that differs from the old one (Compare: the two
+    // can be compared with "<>"; a record or an array cannot, and its Set procedure fires on every
+    // store). An owned object that has an OnChange of its own fires it through ChangeHandler, the
+    // method hooked to that OnChange; its Set procedure (Assign) fires nothing more.
+    std::string ChangeFire;
+    bool Compare = true;
+    std::string ChangeHandler;
 };
 
 // The plan of every property of `d`, in order. A name the unit makes (Get<Name>, Is<Name>Stored,
@@ -40,5 +51,13 @@ std::vector<PropertyPlan> PlanProperties(const TDescription& d, const TargetRow&
 
 // TControl, TGraphicControl, TWinControl and TCustomControl are created 0 x 0.
 bool IsControlAncestor(std::string_view ancestor);
+
+// TGraphicControl and TCustomControl paint themselves: the unit writes a Paint method for the user
+// to fill, which shows the component at design time.
+bool PaintsItself(std::string_view ancestor);
+
+// The properties of the class that a designer sets to the component's name when it is dropped,
+// unless the component's ControlStyle leaves out csSetCaption.
+bool IsCaptionMember(std::string_view name);
 
 }  // namespace wfold

@@ -8,14 +8,14 @@ namespace wfold {
 namespace {
 
 constexpr TWellKnownType kWellKnown[] = {
-    {"TFont", THolding::Owned, "", "Graphics", "", ""},
-    {"TPen", THolding::Owned, "", "Graphics", "", ""},
-    {"TBrush", THolding::Owned, "", "Graphics", "", ""},
-    {"TPicture", THolding::Owned, "", "Graphics", "", ""},
-    {"TBitmap", THolding::Owned, "", "Graphics", "", ""},
-    {"TIcon", THolding::Owned, "", "Graphics", "", ""},
+    {"TFont", THolding::Owned, "", "Graphics", "", "", true},
+    {"TPen", THolding::Owned, "", "Graphics", "", "", true},
+    {"TBrush", THolding::Owned, "", "Graphics", "", "", true},
+    {"TPicture", THolding::Owned, "", "Graphics", "", "", true},
+    {"TBitmap", THolding::Owned, "", "Graphics", "", "", true},
+    {"TIcon", THolding::Owned, "", "Graphics", "", "", true},
     // TStrings is abstract: the object behind it is a TStringList.
-    {"TStrings", THolding::Owned, "TStringList", "Classes", "", ""},
+    {"TStrings", THolding::Owned, "TStringList", "Classes", "", "", true},
     {"TComponent", THolding::Reference, "", "Classes", "", ""},
     {"TControl", THolding::Reference, "", "Controls", "", ""},
     {"TWinControl", THolding::Reference, "", "Controls", "", ""},

@@ -38,6 +38,9 @@ struct TWellKnownType {
     // arguments that pass them on ("Key, Shift"); both empty for TNotifyEvent.
     std::string_view Parameters;
     std::string_view Arguments;
+    // Owned: the object the constructor creates has an OnChange event (a TNotifyEvent) that fires
+    // on every change of its contents, in both class libraries.
+    bool HasOnChange = false;
 };
 
 // Every well-known type, and the one of a name (exact, case-sensitive, as the type names of the

@@ -391,16 +391,17 @@ else
 fi
 rm -f "$tmp/ends.cpt" "$tmp/ends2.cpt"
 
-# a record type of 8 MB splits in linear time (quadratic took over a minute): a guard of 2 s of
-# processor time, about 10 times the 0.12 to 0.19 s measured, which a loaded machine does not
-# stretch as it stretches the time on the clock (120 s of that only end a process that hangs)
+# a record type of 10 MB (360,000 fields of their own names) splits and is checked in linear time
+# (quadratic took over a minute): a guard of 2 s of processor time, about 10 times the 0.12 to 0.19 s
+# measured, which a loaded machine does not stretch as it stretches the time on the clock (120 s of
+# that only end a process that hangs)
 {
     printf '[Wrenfold 1.0]\r\nTRec\r\nTComponent\r\nPage\r\n\r\n[NewTypes]\r\nTBig,2,'
-    yes '    Field: Integer;CRLF' | head -n 360000 | tr -d '\n'
+    seq 360000 | awk '{ printf "    Field%d: Integer;CRLF", $1 }'
     printf '\r\n\r\n[Properties]\r\n\r\n[End]\r\n'
 } >"$tmp/record.cpt"
 expect_status 0 sh -c 'ulimit -t 2 && exec timeout 120 "$0" "$@"' "$wfoldc" -o "$tmp/record.pas" "$tmp/record.cpt"
-[ "$(grep -c '^    Field: Integer;' "$tmp/record.pas")" -eq 360000 ] || fail "the long record lost lines"
+[ "$(grep -c '^    Field[0-9]*: Integer;' "$tmp/record.pas")" -eq 360000 ] || fail "the long record lost lines"
 rm -f "$tmp/record.cpt" "$tmp/record.pas"
 
 # --- the clock text of a UTF-8 locale reaches the unit in Windows-1252. The locale is made in a

@@ -82,6 +82,8 @@ TEST(GeneratorHolding, OwnedObjectsReferencesAndEventsInTheClassAndItsMethods) {
                   "    Procedure SetFont(Value: TFont);",
                   "    Procedure ChangeLines(Value: TStrings);",
                   "    Procedure SetBuddy(Value: TComponent);",
+                  "    Procedure FontChanged(Sender: TObject);",
+                  "    Procedure LinesChanged(Sender: TObject);",
                   "",
                   "  protected",
                   "    Procedure Notification(AComponent: TComponent; Operation: TOperation); override;",
@@ -120,9 +122,10 @@ TEST(GeneratorHolding, OwnedObjectsReferencesAndEventsInTheClassAndItsMethods) {
     EXPECT_EQ(Block(unit, "Procedure TNoteBox.SetBuddy(Value: TComponent);", "end;"),
               (std::vector<std::string>{"Procedure TNoteBox.SetBuddy(Value: TComponent);", "{var}", "", "begin",
                                         "{replace the following lines with your own code:}",
-                                        "  if FBuddy <> nil then FBuddy.RemoveFreeNotification(Self);",
-                                        "  FBuddy := Value;", "  if FBuddy <> nil then FBuddy.FreeNotification(Self);",
-                                        "end;"}));
+                                        "  if FBuddy <> Value then", "  begin",
+                                        "    if FBuddy <> nil then FBuddy.RemoveFreeNotification(Self);",
+                                        "    FBuddy := Value;", "    if FBuddy <> nil then FBuddy.FreeNotification(Self);",
+                                        "    DoChange;", "  end;", "end;"}));
     EXPECT_EQ(Block(unit, "Procedure TNoteBox.Notification(AComponent: TComponent; Operation: TOperation);", "end;"),
               (std::vector<std::string>{
                   "Procedure TNoteBox.Notification(AComponent: TComponent; Operation: TOperation);",
@@ -137,6 +140,76 @@ TEST(GeneratorHolding, OwnedObjectsReferencesAndEventsInTheClassAndItsMethods) {
                                         "  if Assigned(FOnKeyTyped) then FOnKeyTyped(Self, Key, Shift);", "end;"}));
     EXPECT_EQ(unit.find("GetOnChange"), std::string::npos);  // an event has no accessors
     EXPECT_TRUE(unit.ends_with("end;\r\n\r\n\r\nend.\r\n"));
+}
+
+// With an OnChange, every real change fires it once: a Set procedure that stores a different plain
+// value or reference calls DoChange, an owned object with an OnChange of its own is hooked to a method
+// that does (its Set procedure, Assign, fires through that alone), a record or an array element that
+// "<>" cannot compare fires on every store, and a re-published member is left alone. Without an
+// OnChange the unit has none of it.
+TEST(GeneratorHolding, OnChangeIsWiredToEveryRealChange) {
+    const TNewType spot{"TSpot", TNewTypeKind::ntRecord, "    X, Y: Integer;CRLF"};
+    const TNewType pen{"TPen", TNewTypeKind::ntComponent, "Graphics", THolding::Owned, "TMyPen"};
+    const std::vector<Prop> props = {{"Font", "TFont"},       {"Lines", "TStrings"},
+                                     {"Pen", "TPen"},         {"Count", "Integer", "3", "", "SetCount"},
+                                     {"Spot", "TSpot", "", "", "SetSpot"}, {"Color", "Integer", "", "", "SetColor"},
+                                     {"OnChange", "TNotifyEvent"}};
+    const std::string unit = Generate(Describe({kFont, kStrings, pen, spot, kNotify}, props), "TGraphicControl");
+    const std::vector<std::string> create = Block(unit, "  inherited Create(AOwner);", "end;");
+    EXPECT_NE(std::find(create.begin(), create.end(), "  TStringList(FLines).OnChange := LinesChanged;"), create.end());
+    // Font is the ancestor's: re-published and left alone; TMyPen is not known to have an OnChange
+    EXPECT_EQ(unit.find("FontChanged"), std::string::npos);
+    EXPECT_EQ(unit.find("PenChanged"), std::string::npos);
+    EXPECT_EQ(Block(unit, "procedure TNoteBox.LinesChanged(Sender: TObject);", "end;"),
+              (std::vector<std::string>{"procedure TNoteBox.LinesChanged(Sender: TObject);",
+                                        "{the object changed its contents: the component has changed}", "begin",
+                                        "  DoChange;", "end;"}));
+    EXPECT_EQ(Block(unit, "Procedure TNoteBox.SetCount(Value: Integer);", "end;"),
+              (std::vector<std::string>{"Procedure TNoteBox.SetCount(Value: Integer);", "{var}", "", "begin",
+                                        "{replace the following lines with your own code:}", "  if FCount <> Value then",
+                                        "  begin", "    FCount := Value;", "    DoChange;", "  end;", "end;"}));
+    EXPECT_EQ(Block(unit, "Procedure TNoteBox.SetSpot(Value: TSpot);", "end;"),
+              (std::vector<std::string>{"Procedure TNoteBox.SetSpot(Value: TSpot);", "{var}", "", "begin",
+                                        "{replace the following lines with your own code:}", "  FSpot := Value;",
+                                        "  DoChange;", "end;"}));
+    EXPECT_TRUE(HasLine(unit, "  FPen.Assign(Value);"));
+    EXPECT_EQ(Block(unit, "Procedure TNoteBox.SetLines(Value: TStrings);", "end;")[5], "  FLines.Assign(Value);");
+    EXPECT_EQ(Block(unit, "Procedure TNoteBox.SetLines(Value: TStrings);", "end;")[6], "end;");
+
+    // no OnChange: no hook, no handler, plain Set procedures
+    std::vector<Prop> without(props.begin(), props.end() - 1);
+    const std::string plain = Generate(Describe({kFont, kStrings, pen, spot, kNotify}, without), "TGraphicControl");
+    EXPECT_EQ(plain.find("Changed"), std::string::npos);
+    EXPECT_EQ(plain.find("DoChange"), std::string::npos);
+    EXPECT_TRUE(HasLine(plain, "  FCount := Value;"));
+}
+
+// A TGraphicControl or TCustomControl descendant paints itself: a Paint override for the user's
+// drawing, with a dashed frame and the name at design time. A control with a default Caption or
+// Text takes csSetCaption out of ControlStyle, so that the designer does not put the name there.
+TEST(GeneratorHolding, PaintAndDefaultCaption) {
+    const std::vector<Prop> props = {{"Caption", "String", "'Rate me'"}, {"Level", "Integer"}};
+    for (const char* ancestor : {"TGraphicControl", "tcustomcontrol", "TWinControl", "TComponent"}) {
+        SCOPED_TRACE(ancestor);
+        const std::string unit = Generate(Describe({}, props), ancestor, Target::Lazarus);
+        const bool paints = std::string(ancestor) != "TWinControl" && std::string(ancestor) != "TComponent";
+        EXPECT_EQ(HasLine(unit, "    procedure Paint; override;"), paints);
+        EXPECT_EQ(!Block(unit, "procedure TNoteBox.Paint;", "end;").empty(), paints);
+        EXPECT_EQ(HasLine(unit, "  ControlStyle := ControlStyle - [csSetCaption];"), std::string(ancestor) != "TComponent");
+    }
+    EXPECT_EQ(Block(Generate(Describe({}, props), "TGraphicControl"), "procedure TNoteBox.Paint;", "end;"),
+              (std::vector<std::string>{"procedure TNoteBox.Paint;", "begin", "  inherited Paint;",
+                                        "{Put your own drawing here: paint on Canvas, inside ClientRect:}", "",
+                                        "{at design time, a dashed frame and the name show where the component is:}",
+                                        "  if csDesigning in ComponentState then", "  begin",
+                                        "    Canvas.Pen.Style := psDash;", "    Canvas.Pen.Color := clBlack;",
+                                        "    Canvas.Brush.Style := bsClear;", "    Canvas.Rectangle(0, 0, Width, Height);",
+                                        "    Canvas.TextOut(4, 4, Name);", "  end;", "end;"}));
+    // a Caption without a default keeps csSetCaption, and so does Text on a control
+    const std::string noDefault = Generate(Describe({}, {{"Caption", "String"}, {"text", "String", "'x'"}}), "TCustomControl");
+    EXPECT_TRUE(HasLine(noDefault, "  ControlStyle := ControlStyle - [csSetCaption];"));
+    EXPECT_FALSE(HasLine(Generate(Describe({}, {{"Caption", "String"}}), "TCustomControl"),
+                         "  ControlStyle := ControlStyle - [csSetCaption];"));
 }
 
 // Fire methods: "On" dropped only before a capital; none for an event type outside the table, for a

@@ -22,10 +22,11 @@ void AddType(TDescription& d, std::string name, std::string unit, THolding holdi
         TNewType{std::move(name), TNewTypeKind::ntComponent, std::move(unit), holding, std::move(createClass)}));
 }
 
-void AddProperty(TDescription& d, std::string name, std::string type) {
+void AddProperty(TDescription& d, std::string name, std::string type, std::string defaultValue = {}) {
     auto p = std::make_unique<TProperty>();
     p->Name = std::move(name);
     p->PropType = std::move(type);
+    p->DefaultValue = std::move(defaultValue);
     d.PropertyList.Append(std::move(p));
 }
 
@@ -40,13 +41,15 @@ TDescription NoteBox(THolding font) {
     return d;
 }
 
-// TBadge, a TGraphicControl that lists its ancestor's Font and OnClick again.
+// TBadge, a TGraphicControl that lists its ancestor's Font and OnClick again, and Caption with a
+// default.
 TDescription Badge() {
     TDescription d;
     AddType(d, "TFont", "Graphics", THolding::Owned);
     AddType(d, "TNotifyEvent", "Classes", THolding::Event);
     AddProperty(d, "Font", "TFont");
     AddProperty(d, "OnClick", "TNotifyEvent");
+    AddProperty(d, "Caption", "String", "'Badge'");
     return d;
 }
 
@@ -100,6 +103,11 @@ TEST_P(HoldingDesigner, OwnedObjectsReferencesAndEventsWorkAsTheDesignerUsesThem
     EXPECT_NE(r.Run.Output.find("ok: freeing a referenced component of another owner sets Buddy to nil"),
               std::string::npos)
         << r.Run.Output;
+    for (const char* line : {"ok: Lines.Add fires OnChange once", "ok: changing Font.Size fires OnChange once",
+                             "ok: setting Buddy fires OnChange once",
+                             "ok: setting the same Buddy again does not fire OnChange",
+                             "ok: a control with a default Caption leaves out csSetCaption"})
+        EXPECT_NE(r.Run.Output.find(line), std::string::npos) << line << "\n" << r.Run.Output;
     EXPECT_NE(r.Heap.find("\n0 unfreed memory blocks : 0"), std::string::npos) << r.Heap.substr(0, 3000);
 }
 

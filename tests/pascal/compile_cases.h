@@ -149,6 +149,24 @@ inline const std::vector<CompileCase> kCases = {
      {{.Name = "Thing", .PropType = "TThing"},
       {.Name = "Title", .PropType = "String", .DefaultValue = "'Ann''s gauge'"}},
      {"Ann O'Hara", "o'hara@example.org", "(c) 2001 'Ann' O'Hara \xE9\x80", "O'Hara's"}},
+    // Types that stand for another through aliases, in any case: '' and 0 must survive streaming as
+    // they do for the types they stand for, and the default directive follows the chain.
+    {"Aliases",
+     {kTypes[0],
+      {"TRatio", K::ntSomethingElse, "Double"},
+      {"TName", K::ntSomethingElse, "String"},
+      {"TCount", K::ntSomethingElse, "Integer"},
+      {"TPetKind", K::ntSomethingElse, "TPets"},
+      {"TPetKinds", K::ntSet, "tpetkind"},
+      {"TLevel", K::ntSomethingElse, "tratio"},
+      {"TLabelText", K::ntSomethingElse, " TNAME "}},
+     {{.Name = "Ratio", .PropType = "TRatio", .DefaultValue = "0.75"},
+      {.Name = "Title", .PropType = "TName", .DefaultValue = "'abc'"},
+      {.Name = "Count", .PropType = "TCount", .DefaultValue = "3"},
+      {.Name = "Pet", .PropType = "TPetKind", .DefaultValue = "Cats"},
+      {.Name = "Pets", .PropType = "TPetKinds", .DefaultValue = "[Dogs, Horses]"},
+      {.Name = "Level", .PropType = "TLevel", .DefaultValue = "1.5"},
+      {.Name = "Heading", .PropType = "TLabelText", .DefaultValue = "'xyz'"}}},
     // Arrays without accessors and with defaults of every kind, types that cannot be published, and
     // the default directive of an enumeration and of a set of it.
     {"PublicAndArrays",

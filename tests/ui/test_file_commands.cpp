@@ -803,7 +803,9 @@ private slots:
         const QByteArrayList holdings = {"  FFont := TFont.Create;\r",
                                          "  FLines := TStringList.Create;\r",
                                          "  FLines.Assign(Value);\r",
-                                         "  if FBuddy <> nil then FBuddy.FreeNotification(Self);\r",
+                                         // the note box fires OnChange: its Set procedure compares first
+                                         "    if FBuddy <> nil then FBuddy.FreeNotification(Self);\r",
+                                         "  TStringList(FLines).OnChange := LinesChanged;\r",
                                          "    if AComponent = FBuddy then FBuddy := nil;\r",
                                          "  if Assigned(FOnChange) then FOnChange(Self);\r"};
         for (const char* target : {"delphi5", "delphi", "lazarus"})

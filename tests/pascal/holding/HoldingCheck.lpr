@@ -216,6 +216,86 @@ begin
   end;
 end;
 
+{ Every real change fires OnChange once: through the owned objects' own OnChange (their Set
+  procedure, Assign, adds no second call) and through the Set procedure of the reference, which
+  fires only for a value that differs. }
+procedure CheckOnChange;
+var
+  Root: TRoot;
+  B: TNoteBox;
+  Sibling: TComponent;
+  F: TFont;
+  S: TStringList;
+
+  function Fired(Before: Integer): Integer;
+  begin
+    Result := Root.Calls - Before;
+  end;
+
+var
+  Before: Integer;
+begin
+  Root := NewRoot;
+  Sibling := nil;
+  try
+    B := TNoteBox.Create(Root);
+    B.Name := 'Note1';
+    Sibling := TComponent.Create(Root);
+    Sibling.Name := 'Sibling';
+    B.OnChange := Root.NoteChanged;
+    Before := Root.Calls;
+    B.Lines.Add('a note');
+    Check(Fired(Before) = 1, 'Lines.Add fires OnChange once (' + IntToStr(Fired(Before)) + ')');
+    Before := Root.Calls;
+    B.Font.Size := B.Font.Size + 3;
+    Check(Fired(Before) = 1, 'changing Font.Size fires OnChange once (' + IntToStr(Fired(Before)) + ')');
+    Before := Root.Calls;
+    B.Buddy := Sibling;
+    Check(Fired(Before) = 1, 'setting Buddy fires OnChange once (' + IntToStr(Fired(Before)) + ')');
+    Before := Root.Calls;
+    B.Buddy := Sibling;
+    Check(Fired(Before) = 0, 'setting the same Buddy again does not fire OnChange (' + IntToStr(Fired(Before)) + ')');
+    S := TStringList.Create;
+    try
+      S.Add('one');
+      S.Add('two');
+      Before := Root.Calls;
+      B.Lines := S;
+      Check(Fired(Before) = 1, 'assigning Lines fires OnChange once (' + IntToStr(Fired(Before)) + ')');
+    finally
+      S.Free;
+    end;
+    F := TFont.Create;
+    try
+      F.Size := 30;
+      Before := Root.Calls;
+      B.Font := F;
+      Check(Fired(Before) = 1, 'assigning Font fires OnChange once (' + IntToStr(Fired(Before)) + ')');
+    finally
+      F.Free;
+    end;
+  finally
+    Root.Free;
+  end;
+end;
+
+{ A control with a default Caption keeps it when dropped: csSetCaption is out of its ControlStyle. }
+procedure CheckCaption;
+var
+  Root: TComponent;
+  G: TBadge;
+begin
+  Root := TControlRoot.Create(nil);
+  try
+    G := TBadge.Create(Root);
+    Check(not (csSetCaption in G.ControlStyle), 'a control with a default Caption leaves out csSetCaption');
+    G.Name := 'Badge1';
+    Check(G.Caption = 'Badge', 'naming the control keeps its default Caption (' + G.Caption + ')');
+  finally
+    Root.Free;
+  end;
+end;
+
 procedure CheckRepublished;
 var
   Root, Back: TComponent;
@@ -261,6 +341,8 @@ begin
   Run('references', CheckReference);
   Run('events', CheckEvent);
   Run('re-published members', CheckRepublished);
+  Run('OnChange', CheckOnChange);
+  Run('Caption', CheckCaption);
   if Failures > 0 then
     ExitCode := 1;
 end.
