@@ -35,6 +35,7 @@
 #include "generator/checks.h"
 #include "generator/generator.h"
 #include "generator/package.h"
+#include "model/ancestors.h"
 #include "model/ansi.h"
 #include "persistence/component_file.h"
 #include "persistence/default_author.h"
@@ -100,9 +101,12 @@ struct Options {
     // replaces the component file's icon.
     std::array<std::string, 3> IconPaths;
     bool IconGiven = false;
+    // --ancestors: print the target's ancestor table instead of writing a unit.
+    bool ListAncestors = false;
 };
 
-// An option: its names, the name of its value ("" for --help and --version, which act at once),
+// An option: its names, the name of its value ("" for --help and --version, which act at once, and
+// for --ancestors, a switch),
 // how the usage line shows it, its --help text, and what it sets. The usage line is made in the
 // table's order; an option shown inside the previous one's brackets (--package needs -o) sets
 // InsidePrevious.
@@ -181,6 +185,13 @@ const OptionSpec kOptions[] = {
                 " and -o only; FILE.lpk in the unit's folder; the package's name is FILE, a Pascal identifier)";
      },
      [](Options& o, std::string v) -> std::optional<std::string> { return o.Package = std::move(v), std::nullopt; }},
+    {"", "--ancestors", "", nullptr, false, false,
+     [] {
+         return Str("print the ancestor table of the target's class library instead of writing a unit: one class "
+                    "a line, its name, unit and kind (component, control, windowed control, not a component, "
+                    "form-like), separated by tabs; no component file is read");
+     },
+     [](Options& o, std::string) -> std::optional<std::string> { return o.ListAncestors = true, std::nullopt; }},
     {"-h", "--help", "", nullptr, false, false, [] { return Str("show this text and exit"); }, nullptr},
     {"", "--version", "", nullptr, false, false, [] { return Str("show the program's version and exit"); }, nullptr},
 };
@@ -308,6 +319,10 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         const OptionSpec* opt = nullptr;
         for (const OptionSpec& s : kOptions)
             if (name == s.Long || (!s.Short.empty() && name == s.Short)) opt = &s;
+        if (opt != nullptr && opt->Value.empty() && opt->Take != nullptr && !inlineValue) {
+            opt->Take(options, {});
+            continue;
+        }
         if (opt != nullptr && opt->Value.empty() && !inlineValue) {
             parsed.action = opt->Long == "--help" ? Action::Help : Action::Version;
             return parsed;
@@ -328,6 +343,13 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
 // Checks what the options ask for together, before anything is read: the target's row, and the
 // package's name (its file in the unit's folder). Gives the reason of a usage error.
 std::optional<std::string> CheckOptions(const Options& o, const TargetRow*& row, std::string& packageName) {
+    if (o.ListAncestors) {
+        if (o.Input || o.Output || o.Package || o.IconGiven)
+            return "--ancestors takes no component file and no -o, --package or --icon";
+        row = TargetOfKey(o.TargetKey ? *o.TargetKey : Str(Targets().front().Key));
+        if (row == nullptr) return "unknown target " + *o.TargetKey + " (" + JoinWords(AllKeys(), " or ") + ")";
+        return std::nullopt;
+    }
     if (!o.Input) return "no component file given";
     if (o.Output && o.Output->empty()) return "-o needs a file name";
     if (o.IconGiven && !o.Output) return "--icon needs -o: the icon file is written beside the unit";
@@ -533,6 +555,12 @@ int main(int argc, char** argv) {
     const TargetRow* row = nullptr;
     std::string packageName;
     if (const auto refused = CheckOptions(options, row, packageName)) return UsageError(*refused);
+    if (options.ListAncestors) {
+        for (const TAncestorRow& a : AncestorTable(row->Library))
+            std::printf("%.*s\t%.*s\t%.*s\n", int(a.Name.size()), a.Name.data(), int(a.Unit.size()), a.Unit.data(),
+                        int(KindWord(a.Kind).size()), KindWord(a.Kind).data());
+        return 0;
+    }
     const Target target = row->Id;
     const std::string& input = *options.Input;
 

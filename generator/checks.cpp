@@ -207,6 +207,7 @@ public:
         declared_ = NameTable<Owner>(64 + description_.NewTypeList.Count() + 4 * description_.PropertyList.Count() +
                                      plan_.Made.size());
         CheckComponent();
+        CheckAncestor();
         DeclareUnitNames();
         for (const auto& t : description_.NewTypeList) CheckType(*t);
         for (std::size_t i = 0; i < description_.PropertyList.Count(); ++i)
@@ -298,13 +299,78 @@ private:
         }
     }
 
+    // The ancestor must make a palette component in the target's class library; one the table does
+    // not know needs its unit. Each member of the publish list must be the ancestor's and no
+    // property of the description.
+    void CheckAncestor() {
+        const std::string_view name = Trim(header_.AncestorName);
+        if (name.empty()) return;
+        const std::string subject = "ancestor " + Quoted(name);
+        const TAncestorRow* row = FindAncestor(library_, name);
+        const ClassLibrary other = library_ == ClassLibrary::Lazarus ? ClassLibrary::Delphi : ClassLibrary::Lazarus;
+        const TAncestorRow* elsewhere = row == nullptr ? FindAncestor(other, name) : nullptr;
+        const std::string named(row != nullptr ? row->Name : elsewhere != nullptr ? elsewhere->Name : name);
+        if (row == nullptr && elsewhere != nullptr) {
+            std::string message = "the " + std::string(LibraryTitle(library_)) + " class library has no " + named +
+                                  " (it is a " + std::string(LibraryTitle(other)) + " class)";
+            if (const std::string_view nearest = NearestClass(library_, name); !nearest.empty())
+                message += ": derive from " + std::string(nearest) + " instead";
+            Add(CheckSeverity::Error, subject, message);
+        } else if (row == nullptr) {
+            if (Trim(description_.AncestorUnit).empty())
+                Add(CheckSeverity::Warning, subject,
+                    named + " is not a class of the target's ancestor table: give the unit that declares it (Ancestor's unit), else the uses clause "
+                        "does not name it and the unit compiles only if one of the fixed units declares it");
+            else if (!IsPlainIdentifier(Trim(description_.AncestorUnit)))
+                Add(CheckSeverity::Error, subject,
+                    "its unit " + Quoted(Trim(description_.AncestorUnit)) + " is not a Pascal identifier");
+            else
+                Add(CheckSeverity::Warning, subject,
+                    named + " is not a class of the target's ancestor table: the unit uses " + std::string(Trim(description_.AncestorUnit)) +
+                        " for it, and what it declares is not known here");
+        } else if (row->Kind == AncestorKind::NotComponent) {
+            Add(CheckSeverity::Error, subject,
+                named + " is not a component: it has no owner and cannot go on the palette (derive from "
+                        "TComponent, TGraphicControl, TCustomControl or a TCustom... class)");
+        } else if (row->Kind == AncestorKind::FormLike) {
+            const std::string lower = Lower(named);
+            Add(CheckSeverity::Error, subject,
+                lower == "tapplication" || lower == "tscreen"
+                    ? named + " is the program's own single object, made by the Forms unit: it cannot go on the palette"
+                    : named + " is a form or a data module: those are made with the IDE's New Form (or New Data "
+                              "Module), not as palette components");
+        }
+        std::unordered_map<std::string, std::string> seen;
+        for (const std::string& member : description_.PublishedMembers) {
+            const std::string what = "the published member " + Quoted(member);
+            if (!CheckName(subject, what, member)) continue;
+            if (const auto [it, fresh] = seen.try_emplace(Lower(member), member); !fresh) {
+                Add(CheckSeverity::Error, subject, what + " is checked twice");
+                continue;
+            }
+            if (row != nullptr && !ListHolds(row->Publishable, member) && !ListHolds(row->Published, member))
+                Add(CheckSeverity::Error, subject,
+                    what + " is no property or event of " + named + " that a descendant may publish");
+            for (const auto& p : description_.PropertyList)
+                if (Lower(p->Name) == Lower(member))
+                    Add(CheckSeverity::Error, "property " + Quoted(p->Name),
+                        "the property is declared and also checked in the ancestor's publish list: keep one of the "
+                        "two (the property re-declares the member with its default; the list publishes it as "
+                        "the ancestor has it)");
+        }
+    }
+
+    static std::string_view LibraryTitle(ClassLibrary library) {
+        return library == ClassLibrary::Lazarus ? "Lazarus" : "Delphi";
+    }
+
     void DeclareUnitNames() {
         static constexpr std::string_view kUnitNames[] = {
             "About",    "FAbout",   "ShowAbout",   "Create",  "Destroy", "TAboutProperty", "Register",
             "Notification", "CompanyName", "ProductName", "Version", "Copyright"};
         for (std::string_view n : kUnitNames)
             declared_.Insert({n}, TextOwner(Quoted(n) + ", which the unit declares itself"));
-        if (PaintsItself(header_.AncestorName))
+        if (PaintsItself(header_.AncestorName, library_))
             declared_.Insert({"Paint"}, TextOwner("\"Paint\", which the unit declares itself"));
         if (IsPascalIdentifier(header_.ComponentName))
             Declare("component " + Quoted(header_.ComponentName), "the name", {header_.ComponentName},

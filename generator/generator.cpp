@@ -111,13 +111,18 @@ std::string UnitKey(std::string_view name) {
     return key;
 }
 
-// The units line before the fixed uses line: the unit of every Component or Class type, in list
-// order, each once (compared without regard to case) and none that the fixed line names. A type
-// whose unit is blank adds nothing. Returns "  " alone when no unit is left.
-std::string UnitsLine(const TNewTypeList& types, std::span<const std::string_view> fixedUnits) {
+// The units line before the fixed uses line: the ancestor's unit, then the unit of every Component
+// or Class type, in list order, each once (compared without regard to case) and none that the fixed
+// line names. A blank unit adds nothing. Returns "  " alone when no unit is left.
+std::string UnitsLine(std::string_view ancestorUnit, const TNewTypeList& types,
+                      std::span<const std::string_view> fixedUnits) {
     std::string line = "  ";
     std::unordered_set<std::string> seen;
     for (std::string_view fixed : fixedUnits) seen.insert(UnitKey(fixed));
+    if (std::string key = UnitKey(ancestorUnit); !key.empty() && seen.insert(std::move(key)).second) {
+        line += ancestorUnit;
+        line += ", ";
+    }
     for (const auto& t : types) {
         if (t->Kind != TNewTypeKind::ntComponent) continue;
         std::string key = UnitKey(t->Definition);
@@ -289,6 +294,8 @@ struct UnitWriter {
           props(description.PropertyList),
           types(description.NewTypeList),
           designTimeHere(row.RegistrationUnits.empty()),
+          ancestorUnit(AncestorUnit(header.AncestorName, description, row.Library)),
+          published(description.PublishedMembers),
           plans(PlanProperties(description, row, header.AncestorName)),
           n(props.Count()),
           u(sink ? 0 : EstimateSize(header, description), sink, chunkBytes) {
@@ -301,7 +308,7 @@ struct UnitWriter {
             anyPublic = anyPublic || !plans[i].WhyPublic.empty();
         }
         defines = anyEmptyString || anyZero;
-        paints = PaintsItself(header.AncestorName);
+        paints = PaintsItself(header.AncestorName, row.Library);
         for (std::size_t i = 0; i < n; ++i)
             keepsCaption = keepsCaption || (plans[i].Republish && IsCaptionMember(props.At(i)->Name) &&
                                             !props.At(i)->DefaultValue.empty());
@@ -341,7 +348,9 @@ struct UnitWriter {
         u.Line("interface");
         u.Empty();
         u.Line("uses");
-        if (const std::string units = UnitsLine(types, row.FixedUnits); units.size() > 2) u.Line(units);
+        if (const std::string units = UnitsLine(ancestorUnit, types, row.FixedUnits);
+            units.size() > 2)
+            u.Line(units);
         u.Line(UsesLine(row.FixedUnits));
         u.Empty();
         u.Line("{const}");
@@ -430,6 +439,8 @@ struct UnitWriter {
         u.Line("    Property About: string read FAbout write FAbout stored False;");
         for (std::size_t i = 0; i < n; ++i)
             if (plans[i].WhyPublic.empty()) WritePropertyLine(u, *props.At(i), plans[i]);
+        // The ancestor's members the user publishes, as the ancestor declares them.
+        for (const std::string& member : published) u.Line({"    property ", member, ";"});
         u.Empty();
         u.Line("  end;");
         u.Empty();
@@ -494,7 +505,7 @@ struct UnitWriter {
         u.Line("{First call the ancestor:}");
         u.Line("  inherited Create(AOwner);");
         // A control is created 0 x 0, too small to be seen or picked on a form.
-        if (IsControlAncestor(header.AncestorName))
+        if (NeedsInitialSize(header.AncestorName))
             for (std::string_view line : row.InitialSizeLines) u.Line(line);
         if (keepsCaption) {
             u.Line("{keep the default caption: the designer would set it to the component's name}");
@@ -715,6 +726,8 @@ struct UnitWriter {
     const TPropertyList& props;
     const TNewTypeList& types;
     const bool designTimeHere;
+    const std::string ancestorUnit;
+    const std::vector<std::string>& published;
     const std::vector<PropertyPlan> plans;
     const std::size_t n;
     bool anyEmptyString = false, anyZero = false, anyLoop = false, anyPublic = false, defines = false;

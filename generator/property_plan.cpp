@@ -313,19 +313,19 @@ std::vector<PropertyPlan> PlanProperties(const TDescription& d, const TargetRow&
     return plans;
 }
 
-bool PaintsItself(std::string_view ancestor) {
-    const std::string a = Lower(Trim(ancestor));
-    return a == "tgraphiccontrol" || a == "tcustomcontrol";
+bool PaintsItself(std::string_view ancestor, ClassLibrary library) {
+    const TAncestorRow* row = FindAncestor(library, ancestor);
+    return row != nullptr && row->Offered() && row->Paints;
+}
+
+std::string_view AncestorUnit(std::string_view ancestor, const TDescription& d, ClassLibrary library) {
+    if (const TAncestorRow* row = FindAncestor(library, ancestor)) return row->Unit;
+    return Trim(d.AncestorUnit);
 }
 
 bool IsCaptionMember(std::string_view name) {
     const std::string n = Lower(Trim(name));
     return n == "caption" || n == "text";
-}
-
-bool IsControlAncestor(std::string_view ancestor) {
-    const std::string a = Lower(Trim(ancestor));
-    return a == "tcontrol" || a == "tgraphiccontrol" || a == "twincontrol" || a == "tcustomcontrol";
 }
 
 DeclarationPlan PlanDeclarations(const UnitHeader& header, const TDescription& description, Target target) {

@@ -49,12 +49,14 @@ struct PropertyPlan {
 std::vector<PropertyPlan> PlanProperties(const TDescription& d, const TargetRow& row, std::string_view ancestor,
                                          bool everyName = false);
 
-// TControl, TGraphicControl, TWinControl and TCustomControl are created 0 x 0.
-bool IsControlAncestor(std::string_view ancestor);
+// The descendants of TGraphicControl and TCustomControl (in the target's ancestor table) paint
+// themselves: the unit writes a Paint method for the user to fill, which shows the component at
+// design time. A class the table does not know is taken to paint nothing.
+bool PaintsItself(std::string_view ancestor, ClassLibrary library);
 
-// TGraphicControl and TCustomControl paint themselves: the unit writes a Paint method for the user
-// to fill, which shows the component at design time.
-bool PaintsItself(std::string_view ancestor);
+// The unit the ancestor needs in the uses clause: its unit in the library's ancestor table, else the
+// unit the description gives for it (empty: none).
+std::string_view AncestorUnit(std::string_view ancestor, const TDescription& d, ClassLibrary library);
 
 // The properties of the class that a designer sets to the component's name when it is dropped,
 // unless the component's ControlStyle leaves out csSetCaption.

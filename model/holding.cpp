@@ -30,153 +30,6 @@ constexpr TWellKnownType kWellKnown[] = {
     {"TMouseMoveEvent", THolding::Event, "", "Controls", "Shift: TShiftState; X, Y: Integer", "Shift, X, Y"},
 };
 
-constexpr std::uint8_t kDelphi = 1 << static_cast<int>(ClassLibrary::Delphi);
-constexpr std::uint8_t kLazarus = 1 << static_cast<int>(ClassLibrary::Lazarus);
-constexpr std::uint8_t kBoth = kDelphi | kLazarus;
-
-struct AncestorClass {
-    std::string_view Name;
-    AncestorLevel Level;
-};
-
-// Ancestor classes whose level is known: the three bases and the usual descendants of the two
-// class libraries.
-constexpr AncestorClass kAncestorClasses[] = {
-    {"TComponent", AncestorLevel::Component},
-    {"TControl", AncestorLevel::Control},
-    {"TGraphicControl", AncestorLevel::Control},
-    {"TBevel", AncestorLevel::Control},
-    {"TCustomImage", AncestorLevel::Control},
-    {"TImage", AncestorLevel::Control},
-    {"TCustomLabel", AncestorLevel::Control},
-    {"TLabel", AncestorLevel::Control},
-    {"TDBText", AncestorLevel::Control},
-    {"TPaintBox", AncestorLevel::Control},
-    {"TShape", AncestorLevel::Control},
-    {"TSpeedButton", AncestorLevel::Control},
-    {"TWinControl", AncestorLevel::WinControl},
-    {"TCustomControl", AncestorLevel::WinControl},
-    {"TScrollingWinControl", AncestorLevel::WinControl},
-    {"TScrollBox", AncestorLevel::WinControl},
-    {"TCustomForm", AncestorLevel::WinControl},
-    {"TForm", AncestorLevel::WinControl},
-    {"TCustomPanel", AncestorLevel::WinControl},
-    {"TPanel", AncestorLevel::WinControl},
-    {"TCustomEdit", AncestorLevel::WinControl},
-    {"TEdit", AncestorLevel::WinControl},
-    {"TMaskEdit", AncestorLevel::WinControl},
-    {"TCustomMemo", AncestorLevel::WinControl},
-    {"TMemo", AncestorLevel::WinControl},
-    {"TButton", AncestorLevel::WinControl},
-    {"TBitBtn", AncestorLevel::WinControl},
-    {"TCheckBox", AncestorLevel::WinControl},
-    {"TRadioButton", AncestorLevel::WinControl},
-    {"TCustomComboBox", AncestorLevel::WinControl},
-    {"TComboBox", AncestorLevel::WinControl},
-    {"TCustomListBox", AncestorLevel::WinControl},
-    {"TListBox", AncestorLevel::WinControl},
-    {"TCustomGroupBox", AncestorLevel::WinControl},
-    {"TGroupBox", AncestorLevel::WinControl},
-    {"TRadioGroup", AncestorLevel::WinControl},
-    {"TScrollBar", AncestorLevel::WinControl},
-    {"TDrawGrid", AncestorLevel::WinControl},
-    {"TStringGrid", AncestorLevel::WinControl},
-    {"TNotebook", AncestorLevel::WinControl},
-};
-
-// What each base class declares that a descendant may publish, and in which class library.
-constexpr TAncestorMember kMembers[] = {
-    {"Name", AncestorLevel::Component, kBoth},
-    {"Tag", AncestorLevel::Component, kBoth},
-
-    {"Action", AncestorLevel::Control, kBoth},
-    {"Align", AncestorLevel::Control, kBoth},
-    {"Anchors", AncestorLevel::Control, kBoth},
-    {"AutoSize", AncestorLevel::Control, kBoth},
-    {"BiDiMode", AncestorLevel::Control, kBoth},
-    {"Caption", AncestorLevel::Control, kBoth},
-    {"ClientHeight", AncestorLevel::Control, kBoth},
-    {"ClientWidth", AncestorLevel::Control, kBoth},
-    {"Color", AncestorLevel::Control, kBoth},
-    {"Constraints", AncestorLevel::Control, kBoth},
-    {"Cursor", AncestorLevel::Control, kBoth},
-    {"DragCursor", AncestorLevel::Control, kBoth},
-    {"DragKind", AncestorLevel::Control, kBoth},
-    {"DragMode", AncestorLevel::Control, kBoth},
-    {"Enabled", AncestorLevel::Control, kBoth},
-    {"Font", AncestorLevel::Control, kBoth},
-    {"Height", AncestorLevel::Control, kBoth},
-    {"HelpContext", AncestorLevel::Control, kBoth},
-    {"Hint", AncestorLevel::Control, kBoth},
-    {"Left", AncestorLevel::Control, kBoth},
-    {"ParentBiDiMode", AncestorLevel::Control, kBoth},
-    {"ParentColor", AncestorLevel::Control, kBoth},
-    {"ParentFont", AncestorLevel::Control, kBoth},
-    {"ParentShowHint", AncestorLevel::Control, kBoth},
-    {"PopupMenu", AncestorLevel::Control, kBoth},
-    {"ShowHint", AncestorLevel::Control, kBoth},
-    {"Text", AncestorLevel::Control, kBoth},
-    {"Top", AncestorLevel::Control, kBoth},
-    {"Visible", AncestorLevel::Control, kBoth},
-    {"Width", AncestorLevel::Control, kBoth},
-    {"OnClick", AncestorLevel::Control, kBoth},
-    {"OnConstrainedResize", AncestorLevel::Control, kBoth},
-    {"OnContextPopup", AncestorLevel::Control, kBoth},
-    {"OnDblClick", AncestorLevel::Control, kBoth},
-    {"OnDragDrop", AncestorLevel::Control, kBoth},
-    {"OnDragOver", AncestorLevel::Control, kBoth},
-    {"OnEndDock", AncestorLevel::Control, kBoth},
-    {"OnEndDrag", AncestorLevel::Control, kBoth},
-    {"OnMouseDown", AncestorLevel::Control, kBoth},
-    {"OnMouseMove", AncestorLevel::Control, kBoth},
-    {"OnMouseUp", AncestorLevel::Control, kBoth},
-    {"OnResize", AncestorLevel::Control, kBoth},
-    {"OnStartDock", AncestorLevel::Control, kBoth},
-    {"OnStartDrag", AncestorLevel::Control, kBoth},
-    {"OnCanResize", AncestorLevel::Control, kDelphi},
-    {"BorderSpacing", AncestorLevel::Control, kLazarus},
-    {"HelpKeyword", AncestorLevel::Control, kLazarus},
-    {"HelpType", AncestorLevel::Control, kLazarus},
-    {"OnChangeBounds", AncestorLevel::Control, kLazarus},
-    {"OnEditingDone", AncestorLevel::Control, kLazarus},
-    {"OnMouseEnter", AncestorLevel::Control, kLazarus},
-    {"OnMouseLeave", AncestorLevel::Control, kLazarus},
-    {"OnMouseWheel", AncestorLevel::Control, kLazarus},
-    {"OnMouseWheelDown", AncestorLevel::Control, kLazarus},
-    {"OnMouseWheelUp", AncestorLevel::Control, kLazarus},
-    {"OnMouseWheelHorz", AncestorLevel::Control, kLazarus},
-    {"OnMouseWheelLeft", AncestorLevel::Control, kLazarus},
-    {"OnMouseWheelRight", AncestorLevel::Control, kLazarus},
-    {"OnShowHint", AncestorLevel::Control, kLazarus},
-    {"OnTripleClick", AncestorLevel::Control, kLazarus},
-    {"OnQuadClick", AncestorLevel::Control, kLazarus},
-
-    {"DockSite", AncestorLevel::WinControl, kBoth},
-    {"TabOrder", AncestorLevel::WinControl, kBoth},
-    {"TabStop", AncestorLevel::WinControl, kBoth},
-    {"UseDockManager", AncestorLevel::WinControl, kBoth},
-    {"OnDockDrop", AncestorLevel::WinControl, kBoth},
-    {"OnDockOver", AncestorLevel::WinControl, kBoth},
-    {"OnEnter", AncestorLevel::WinControl, kBoth},
-    {"OnExit", AncestorLevel::WinControl, kBoth},
-    {"OnGetSiteInfo", AncestorLevel::WinControl, kBoth},
-    {"OnKeyDown", AncestorLevel::WinControl, kBoth},
-    {"OnKeyPress", AncestorLevel::WinControl, kBoth},
-    {"OnKeyUp", AncestorLevel::WinControl, kBoth},
-    {"OnUnDock", AncestorLevel::WinControl, kBoth},
-    {"Ctl3D", AncestorLevel::WinControl, kDelphi},
-    {"ParentCtl3D", AncestorLevel::WinControl, kDelphi},
-    {"ImeMode", AncestorLevel::WinControl, kDelphi},
-    {"ImeName", AncestorLevel::WinControl, kDelphi},
-    {"BorderStyle", AncestorLevel::WinControl, kLazarus},
-    {"BorderWidth", AncestorLevel::WinControl, kLazarus},
-    {"ChildSizing", AncestorLevel::WinControl, kLazarus},
-    {"DoubleBuffered", AncestorLevel::WinControl, kLazarus},
-    {"ParentBackground", AncestorLevel::WinControl, kLazarus},
-    {"ParentDoubleBuffered", AncestorLevel::WinControl, kLazarus},
-    {"OnUTF8KeyPress", AncestorLevel::WinControl, kLazarus},
-};
-
 // Methods of TControl and TWinControl (in either class library) that a fire method must not hide.
 constexpr std::string_view kControlMethods[] = {
     "Click",          "DblClick",         "Change",        "Changed",           "Resize",
@@ -232,21 +85,10 @@ const TWellKnownType* FindWellKnownType(std::string_view name) {
     return nullptr;
 }
 
-std::span<const TAncestorMember> AncestorMembers() {
-    return kMembers;
-}
-
-AncestorLevel LevelOfAncestor(std::string_view ancestorClass) {
-    for (const AncestorClass& c : kAncestorClasses)
-        if (SameText(c.Name, ancestorClass)) return c.Level;
-    return AncestorLevel::Component;
-}
-
 bool AncestorDeclares(std::string_view ancestorClass, std::string_view member, ClassLibrary library) {
-    const AncestorLevel level = LevelOfAncestor(ancestorClass);
-    for (const TAncestorMember& m : kMembers)
-        if (m.In(library) && m.Level <= level && SameText(m.Name, member)) return true;
-    return false;
+    const TAncestorRow* row = FindAncestor(library, ancestorClass);
+    if (row == nullptr) row = FindAncestor(library, "TComponent");
+    return row != nullptr && (ListHolds(row->Publishable, member) || ListHolds(row->Published, member));
 }
 
 std::string FireMethodName(std::string_view eventName) {

@@ -5,8 +5,8 @@
 // kept as given), as an object it owns (created in the constructor, freed in the destructor, copied
 // by Assign in the setter), as a reference to another component (cleared when that component is
 // freed), or as an event (a method pointer). A table of well-known class names gives the usual way,
-// the class to create and the unit; a second table says which members TComponent, TControl and
-// TWinControl declare, so that a member of the same name is re-published rather than shadowed.
+// the class to create and the unit; the ancestor table (model/ancestors.h) says which members an
+// ancestor declares, so that a member of the same name is re-published rather than shadowed.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "model/ancestors.h"
 
 namespace wfold {
 
@@ -48,31 +50,9 @@ struct TWellKnownType {
 std::span<const TWellKnownType> WellKnownTypes();
 const TWellKnownType* FindWellKnownType(std::string_view name);
 
-// The class libraries whose ancestor classes differ in what they declare: Delphi's (both Delphi
-// targets) and Lazarus's.
-enum class ClassLibrary : std::uint8_t { Delphi, Lazarus };
-
-// How far up an ancestor class reaches: a TComponent, a TControl or a TWinControl descendant.
-enum class AncestorLevel : std::uint8_t { Component, Control, WinControl };
-
-// The level of a known ancestor class (TComponent, TControl, TGraphicControl, TLabel, TWinControl,
-// TCustomControl, TPanel, TEdit, ...), compared without regard to case as the compiler does; an
-// unknown class is taken as a TComponent descendant, which declares the least.
-AncestorLevel LevelOfAncestor(std::string_view ancestorClass);
-
-// One member of the base classes: its name, the base class that declares it, and the class
-// libraries that have it (a bit 1 << ClassLibrary for each).
-struct TAncestorMember {
-    std::string_view Name;
-    AncestorLevel Level;
-    std::uint8_t Libraries;
-
-    bool In(ClassLibrary library) const { return (Libraries >> static_cast<int>(library)) & 1; }
-};
-std::span<const TAncestorMember> AncestorMembers();
-
 // True when `ancestorClass` already declares a property or event named `member` (compared without
-// regard to case) in `library`: such a member is re-published ("property Font;"), never declared
+// regard to case) in `library`, as its row of the ancestor table says (a class not in the table
+// declares what TComponent does): such a member is re-published ("property Font;"), never declared
 // again.
 bool AncestorDeclares(std::string_view ancestorClass, std::string_view member, ClassLibrary library);
 

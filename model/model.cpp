@@ -75,6 +75,9 @@ void TDescription::ClearLists() {
     CurrentNewType = nullptr;
     Icon = {};
     KeptHoldingLines.clear();
+    AncestorUnit.clear();
+    PublishedMembers.clear();
+    KeptSections.clear();
 }
 
 std::string* TIconPaths::ForSize(int size) {

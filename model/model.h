@@ -129,11 +129,19 @@ struct TDescription {
     // (another type's name, a word the program does not know): kept as they were, to be written
     // back.
     std::vector<std::string> KeptHoldingLines;
+    // The unit of an ancestor the ancestor table does not know, as the user gave it (empty: none);
+    // and the ancestor's members the user publishes ("property Align;"), in the order checked.
+    std::string AncestorUnit;
+    std::vector<std::string> PublishedMembers;
+    // Sections of the component file after [End] that this program does not know, each as its
+    // lines (the "[Name]" line first), kept to be written back unchanged.
+    std::vector<std::vector<std::string>> KeptSections;
 
     bool PropertyExists(const std::string& name) const { return PropertyList.Contains(name); }
     bool NewTypeExists(const std::string& name) const { return NewTypeList.Contains(name); }
     // Disposes every property, then every type, and leaves both current references none, no icon
-    // and no kept holding lines (New and Open start from none).
+    // and no kept holding lines, no ancestor unit, no published members and no kept sections (New
+    // and Open start from none).
     void ClearLists();
 };
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "persistence/file_io.h"
@@ -217,6 +218,49 @@ void ReadHoldingSection(Lines& lines, std::size_t from, TDescription& descriptio
     }
 }
 
+// The [Ancestor] section: "Unit=NAME" gives the unit of an ancestor the ancestor table does not
+// know; every other line is a member of the ancestor that the unit publishes. The load takes the
+// section as it is; the import brings the members the description does not publish yet.
+void ReadAncestorSection(Lines& lines, std::size_t from, TDescription& description, bool load) {
+    std::size_t i = from;
+    while (lines.Has(i) && lines[i] != kAncestorSection) ++i;
+    if (!lines.Has(i)) return;
+    const auto lower = [](std::string_view s) {
+        std::string out(s);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    };
+    std::unordered_set<std::string> have;
+    for (const std::string& m : description.PublishedMembers) have.insert(lower(m));
+    for (++i; lines.Has(i) && !lines[i].empty() && lines[i].front() != '['; ++i) {
+        const std::string_view text = lines[i];
+        if (text.starts_with(kAncestorUnitKey)) {
+            if (load) description.AncestorUnit = std::string(text.substr(kAncestorUnitKey.size()));
+        } else if (have.insert(lower(text)).second) {
+            description.PublishedMembers.emplace_back(text);
+        }
+    }
+}
+
+// Every section after [End] that this program does not know, kept with its lines as they stand
+// (up to the next bracketed line or the end, without trailing empty lines).
+void ReadOtherSections(Lines& lines, std::size_t from, TDescription& description) {
+    std::size_t i = from;
+    while (lines.Has(i)) {
+        const std::string_view head = lines[i];
+        if (head.empty() || head.front() != '[' || head == "[End]" || head == kIconSection ||
+            head == kHoldingSection || head == kAncestorSection) {
+            ++i;
+            continue;
+        }
+        std::vector<std::string> section{std::string(head)};
+        for (++i; lines.Has(i) && (lines[i].empty() || lines[i].front() != '['); ++i) section.emplace_back(lines[i]);
+        while (section.size() > 1 && section.back().empty()) section.pop_back();
+        description.KeptSections.push_back(std::move(section));
+    }
+}
+
 enum class Mode { Load, Import };
 
 // Both readers: the load takes the header and every record; the import skips the header and every
@@ -270,6 +314,8 @@ ReadResult ReadComponentText(std::string_view bytes, TDescription& description, 
         result.Status = ReadStatus::Complete;
         if (mode == Mode::Load) description.Icon = ReadIconSection(lines, i + 1, iconFolder);
         ReadHoldingSection(lines, i + 1, description, typesBefore, mode == Mode::Load);
+        ReadAncestorSection(lines, i + 1, description, mode == Mode::Load);
+        if (mode == Mode::Load) ReadOtherSections(lines, i + 1, description);
     } catch (const MissingLine& missing) {
         result.Status = ReadStatus::Failed;
         result.Message = std::string(kWentWrongMessage);
@@ -494,6 +540,14 @@ std::string WriteComponentText(const ComponentFileHeader& header, const TDescrip
         }
     }
     WriteHoldingSection(description, line);
+    if (!description.AncestorUnit.empty() || !description.PublishedMembers.empty()) {
+        line(kAncestorSection);
+        if (!description.AncestorUnit.empty()) line(std::string(kAncestorUnitKey) + description.AncestorUnit);
+        for (const std::string& member : description.PublishedMembers)
+            if (!member.empty() && member.front() != '[' && !member.starts_with(kAncestorUnitKey)) line(member);
+    }
+    for (const std::vector<std::string>& section : description.KeptSections)
+        for (const std::string& text : section) line(text);
     return text;
 }
 

@@ -12,7 +12,12 @@
 //   its parts (absolute when the icon lies on no path from that folder);
 //   then, only when a Component or Class type is not held as a plain value (or the file read had
 //   lines there the program kept): "[Holding]" and a line "TYPE=owned", "TYPE=owned CLASS",
-//   "TYPE=reference" or "TYPE=event" for each such type. The two sections may come in either order.
+//   "TYPE=reference" or "TYPE=event" for each such type;
+//   then, only when the description gives the ancestor's unit or publishes ancestor members:
+//   "[Ancestor]", a line "Unit=NAME" (an ancestor the ancestor table does not know) and one line
+//   per published member ("Align"). The unit never goes on the ancestor's line 2: an older reader
+//   would write it into the class declaration;
+//   then every section the reader did not know, as it was read. The sections may come in any order.
 // The readers find the sections by position: types start at line 6, properties two lines after the
 // first empty line at or after line 6. Fields are taken off the front of a line at each "," in
 // turn. A type name or a property text that holds a "," or begins with '"' is written between
@@ -36,6 +41,8 @@ inline constexpr std::string_view kNotMyFileMessage = "This is not one of my fil
 inline constexpr std::string_view kWentWrongMessage = "Sorry - something went badly wrong !";
 inline constexpr std::string_view kIconSection = "[Icon]";
 inline constexpr std::string_view kHoldingSection = "[Holding]";
+inline constexpr std::string_view kAncestorSection = "[Ancestor]";
+inline constexpr std::string_view kAncestorUnitKey = "Unit=";
 
 struct ComponentFileHeader {
     std::string ComponentName;

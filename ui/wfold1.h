@@ -274,8 +274,9 @@ public:
     void ContextHelp();
     int CurrentHelpContext() const;
 
-    // Names the ancestor list offers, in order.
-    static const QStringList& AncestorNames();
+    // Names the ancestor list offers for a target: the classes of its library's ancestor table
+    // that make a palette component, in alphabetical order.
+    static QStringList AncestorNames(Target target);
     // The window-text colour and the colour of a character or string default.
     static QColor WindowTextColor();
     static QColor DefaultStringColor() { return QColor(255, 0, 255); }

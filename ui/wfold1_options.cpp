@@ -12,6 +12,9 @@
 #include "ui/platform/text.h"
 #include "ui/wfold1.h"
 
+#include <QComboBox>
+#include <QSignalBlocker>
+
 namespace wfold {
 
 void TWfoldForm::CreateOptionsMenu() {
@@ -63,8 +66,17 @@ QAction* TWfoldForm::TargetMenuItem(Target target) const {
 }
 
 void TWfoldForm::SetTarget(Target target) {
+    const bool libraryChanges = AncestorComboBox->count() == 0 || RowOf(target_).Library != RowOf(target).Library;
     target_ = target;
     TargetMenuItem(target)->setChecked(true);
+    if (libraryChanges) {
+        // The Ancestor box offers the new target's classes; the text typed or picked stays.
+        const QString text = AncestorComboBox->currentText();
+        const QSignalBlocker block(AncestorComboBox);
+        AncestorComboBox->clear();
+        AncestorComboBox->addItems(AncestorNames(target));
+        AncestorComboBox->setEditText(text);
+    }
     SaveLazarusPackageAsMenuItem->setEnabled(RowOf(target).WritesPackage);
 }
 

@@ -193,6 +193,24 @@ cp "$example" "$tmp/-dash.cpt"
 expect_status 0 "$wfoldc" --help
 has "$tmp/out" "usage: wfoldc [--author TEXT] [--email TEXT] [--copyright TEXT] [--target delphi5|delphi|lazarus]"
 [ -s "$tmp/err" ] && fail "--help wrote to stderr"
+# --ancestors prints the target's table, one class a line: name, unit, kind.
+expect_status 0 "$wfoldc" --ancestors --target lazarus
+has "$tmp/out" "$(printf 'TCustomPanel\tExtCtrls\twindowed control')"
+has "$tmp/out" "$(printf 'TFont\tGraphics\tnot a component')"
+grep -q '^TTable' "$tmp/out" && fail "the Lazarus table lists TTable"
+expect_status 0 "$wfoldc" --ancestors
+has "$tmp/out" "$(printf 'TMaskEdit\tMask\twindowed control')"
+expect_status 2 "$wfoldc" --ancestors "$example"
+# An ancestor that cannot make a palette component writes nothing; the [Ancestor] section gives the
+# unit of one the table does not know, and the published members.
+sed '3s/.*/TFont\r/' "$example" >"$tmp/font.cpt"
+expect_status 1 "$wfoldc" -o "$tmp/Font.pas" "$tmp/font.cpt"
+has "$tmp/err" 'ancestor "TFont": TFont is not a component'
+[ -e "$tmp/Font.pas" ] && fail "a refused ancestor wrote $tmp/Font.pas"
+sed '3s/.*/TMyBase\r/' "$example" >"$tmp/mybase.cpt"
+printf '[Ancestor]\r\nUnit=MyBase\r\n' >>"$tmp/mybase.cpt"
+expect_status 0 "$wfoldc" --target lazarus "$tmp/mybase.cpt"
+has "$tmp/out" "  MyBase, ThingUnit, "
 expect_status 0 "$wfoldc" --version
 [ "$(cat "$tmp/out")" = "wfoldc 0.99" ] || fail "--version printed \"$(cat "$tmp/out")\""
 

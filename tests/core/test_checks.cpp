@@ -36,6 +36,10 @@ struct CheckCase {
     std::optional<bool> compiles;
     // The targets whose units the findings are about; none: every target.
     std::vector<Target> only{};
+    // The ancestor, the unit given for it, and the ancestor members checked in the publish list.
+    std::string ancestor = "TComponent";
+    std::string ancestorUnit{};
+    std::vector<std::string> publish{};
 };
 
 const char* const kNotIdentifier =
@@ -372,6 +376,45 @@ const std::vector<CheckCase>& Cases() {
                        "when read and written through the field") + kPublic}},
          std::nullopt,
          {Target::Lazarus}},
+        {"an ancestor that is no component", "TGauge", {}, {},
+         {{E, "ancestor \"TFont\"",
+           "TFont is not a component: it has no owner and cannot go on the palette (derive from TComponent, "
+           "TGraphicControl, TCustomControl or a TCustom... class)"}},
+         std::nullopt, {}, "TFont"},
+        {"an ancestor the Lazarus library lacks names the nearest class", "TGauge", {}, {},
+         {{E, "ancestor \"ttable\"",
+           "the Lazarus class library has no TTable (it is a Delphi class): derive from TBufDataset or TSQLQuery "
+           "instead"}},
+         std::nullopt, {Target::Lazarus}, "ttable"},
+        {"a form ancestor", "TGauge", {}, {},
+         {{E, "ancestor \"TForm\"",
+           "TForm is a form or a data module: those are made with the IDE's New Form (or New Data Module), not as "
+           "palette components"}},
+         std::nullopt, {}, "TForm"},
+        {"TApplication", "TGauge", {}, {},
+         {{E, "ancestor \"TApplication\"",
+           "TApplication is the program's own single object, made by the Forms unit: it cannot go on the palette"}},
+         std::nullopt, {}, "TApplication"},
+        {"an unknown ancestor without its unit", "TGauge", {}, {},
+         {{W, "ancestor \"TMyBase\"",
+           "TMyBase is not a class of the target's ancestor table: give the unit that declares it (Ancestor's unit), "
+           "else the uses clause does not name it and the unit compiles only if one of the fixed units declares it"}},
+         std::nullopt, {}, "TMyBase"},
+        {"an unknown ancestor with its unit", "TGauge", {}, {},
+         {{W, "ancestor \"TMyBase\"",
+           "TMyBase is not a class of the target's ancestor table: the unit uses MyBase for it, and what it declares "
+           "is not known here"}},
+         std::nullopt, {}, "TMyBase", "MyBase"},
+        {"a member both declared and checked in the publish list, and one the ancestor lacks", "TGauge", {},
+         {{.Name = "caption", .PropType = "String"}},
+         {{E, "property \"caption\"",
+           "the property is declared and also checked in the ancestor's publish list: keep one of the two (the "
+           "property re-declares the member with its default; the list publishes it as the ancestor has it)"},
+          {E, "ancestor \"TCustomPanel\"",
+           "the published member \"Rounded\" is no property or event of TCustomPanel that a descendant may publish"},
+          {W, "property \"caption\"",
+           "the ancestor TCustomPanel already declares \"caption\": the property re-publishes the ancestor's member"}},
+         std::nullopt, {}, "TCustomPanel", "", {"Align", "Caption", "Rounded"}},
     };
     return cases;
 }
@@ -383,8 +426,10 @@ struct Built {
 
 std::unique_ptr<Built> Build(const CheckCase& c) {
     auto b = std::make_unique<Built>();
-    b->header = {c.component, "TComponent", "Samples", "A. Author", "a@example.org", "(c) A. Author"};
+    b->header = {c.component, c.ancestor, "Samples", "A. Author", "a@example.org", "(c) A. Author"};
     b->description = test::Describe(c.types, c.props);
+    b->description.AncestorUnit = c.ancestorUnit;
+    b->description.PublishedMembers = c.publish;
     return b;
 }
 

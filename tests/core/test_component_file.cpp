@@ -1015,5 +1015,47 @@ TEST(ComponentFileHolding, ClearListsForgetsTheKeptLines) {
     EXPECT_TRUE(d.KeptHoldingLines.empty());
 }
 
+// [Ancestor] keeps the unit of an ancestor the table does not know and the published members; a
+// section this version does not know is kept and written back as it was, in any order.
+TEST(ComponentFileAncestor, TheSectionAndUnknownSectionsSurviveALoadAndASave) {
+    const std::string head =
+        "[Wrenfold 1.0]\r\nTGauge\r\nTMyBase\r\nSamples\r\n\r\n[NewTypes]\r\n\r\n[Properties]\r\n"
+        "Level,Integer,,,,,F,F,F\r\n\r\n[End]\r\n";
+    const std::string ancestor = "[Ancestor]\r\nUnit=MyBase\r\nAlign\r\nOnClick\r\n";
+    const std::string future = "[Future]\r\nkey=value\r\n\r\nmore\r\n";
+    for (const std::string& text : {head + ancestor + future, head + future + ancestor, head + future}) {
+        TDescription d;
+        ASSERT_TRUE(LoadComponentText(text, d).Ok());
+        const bool hasAncestor = text.find("[Ancestor]") != std::string::npos;
+        EXPECT_EQ(d.AncestorUnit, hasAncestor ? "MyBase" : "");
+        EXPECT_EQ(d.PublishedMembers, hasAncestor ? std::vector<std::string>({"Align", "OnClick"}) : std::vector<std::string>{});
+        ASSERT_EQ(d.KeptSections.size(), 1u);
+        EXPECT_EQ(d.KeptSections[0], (std::vector<std::string>{"[Future]", "key=value", "", "more"}));
+        // Written back: our sections first, then the kept ones.
+        ComponentFileHeader h{"TGauge", "TMyBase", "Samples"};
+        EXPECT_EQ(WriteComponentText(h, d), head + (hasAncestor ? ancestor : "") + future);
+        d.ClearLists();
+        EXPECT_TRUE(d.AncestorUnit.empty() && d.PublishedMembers.empty() && d.KeptSections.empty());
+    }
+    // The ancestor's unit never goes on the ancestor's line, and a file without the section ends at [End].
+    TDescription plain;
+    ASSERT_TRUE(LoadComponentText(head, plain).Ok());
+    EXPECT_EQ(WriteComponentText({"TGauge", "TMyBase", "Samples"}, plain), head);
+}
+
+// The import brings the published members the description lacks (in any case), never the unit.
+TEST(ComponentFileAncestor, TheImportBringsThePublishedMembersAlong) {
+    const std::string text =
+        "[Wrenfold 1.0]\r\nTGauge\r\nTMyBase\r\nSamples\r\n\r\n[NewTypes]\r\n\r\n[Properties]\r\n\r\n[End]\r\n"
+        "[Ancestor]\r\nUnit=MyBase\r\nalign\r\nOnClick\r\n[Future]\r\nx\r\n";
+    TDescription d;
+    d.AncestorUnit = "Mine";
+    d.PublishedMembers = {"Align"};
+    ASSERT_TRUE(ImportComponentText(text, d).Ok());
+    EXPECT_EQ(d.AncestorUnit, "Mine");
+    EXPECT_EQ(d.PublishedMembers, (std::vector<std::string>{"Align", "OnClick"}));
+    EXPECT_TRUE(d.KeptSections.empty());
+}
+
 }  // namespace
 }  // namespace wfold

@@ -154,7 +154,7 @@ TEST(GeneratorHolding, OnChangeIsWiredToEveryRealChange) {
                                      {"Pen", "TPen"},         {"Count", "Integer", "3", "", "SetCount"},
                                      {"Spot", "TSpot", "", "", "SetSpot"}, {"Color", "Integer", "", "", "SetColor"},
                                      {"OnChange", "TNotifyEvent"}};
-    const std::string unit = Generate(Describe({kFont, kStrings, pen, spot, kNotify}, props), "TGraphicControl");
+    const std::string unit = Generate(DescribeRows({kFont, kStrings, pen, spot, kNotify}, props), "TGraphicControl");
     const std::vector<std::string> create = Block(unit, "  inherited Create(AOwner);", "end;");
     EXPECT_NE(std::find(create.begin(), create.end(), "  TStringList(FLines).OnChange := LinesChanged;"), create.end());
     // Font is the ancestor's: re-published and left alone; TMyPen is not known to have an OnChange
@@ -178,7 +178,7 @@ TEST(GeneratorHolding, OnChangeIsWiredToEveryRealChange) {
 
     // no OnChange: no hook, no handler, plain Set procedures
     std::vector<Prop> without(props.begin(), props.end() - 1);
-    const std::string plain = Generate(Describe({kFont, kStrings, pen, spot, kNotify}, without), "TGraphicControl");
+    const std::string plain = Generate(DescribeRows({kFont, kStrings, pen, spot, kNotify}, without), "TGraphicControl");
     EXPECT_EQ(plain.find("Changed"), std::string::npos);
     EXPECT_EQ(plain.find("DoChange"), std::string::npos);
     EXPECT_TRUE(HasLine(plain, "  FCount := Value;"));
@@ -191,13 +191,13 @@ TEST(GeneratorHolding, PaintAndDefaultCaption) {
     const std::vector<Prop> props = {{"Caption", "String", "'Rate me'"}, {"Level", "Integer"}};
     for (const char* ancestor : {"TGraphicControl", "tcustomcontrol", "TWinControl", "TComponent"}) {
         SCOPED_TRACE(ancestor);
-        const std::string unit = Generate(Describe({}, props), ancestor, Target::Lazarus);
+        const std::string unit = Generate(DescribeRows({}, props), ancestor, Target::Lazarus);
         const bool paints = std::string(ancestor) != "TWinControl" && std::string(ancestor) != "TComponent";
         EXPECT_EQ(HasLine(unit, "    procedure Paint; override;"), paints);
         EXPECT_EQ(!Block(unit, "procedure TNoteBox.Paint;", "end;").empty(), paints);
         EXPECT_EQ(HasLine(unit, "  ControlStyle := ControlStyle - [csSetCaption];"), std::string(ancestor) != "TComponent");
     }
-    EXPECT_EQ(Block(Generate(Describe({}, props), "TGraphicControl"), "procedure TNoteBox.Paint;", "end;"),
+    EXPECT_EQ(Block(Generate(DescribeRows({}, props), "TGraphicControl"), "procedure TNoteBox.Paint;", "end;"),
               (std::vector<std::string>{"procedure TNoteBox.Paint;", "begin", "  inherited Paint;",
                                         "{Put your own drawing here: paint on Canvas, inside ClientRect:}", "",
                                         "{at design time, a dashed frame and the name show where the component is:}",
@@ -265,7 +265,7 @@ TEST(GeneratorHolding, AncestorMembersAreRepublished) {
     }
 }
 
-// Every member of the table compiles as re-published on a TWinControl descendant, against the real
+// Every member a TCustomControl descendant may publish compiles as re-published, against the real
 // LCL (the Delphi rows' members that the LCL also has; those only Delphi has are not checked here).
 TEST(GeneratorHolding, EveryAncestorMemberOfTheTableCompilesRepublished) {
     // One target of each class library of the target table.
@@ -275,8 +275,9 @@ TEST(GeneratorHolding, EveryAncestorMemberOfTheTableCompilesRepublished) {
         const Target target = row.Id;
         const ClassLibrary library = row.Library;
         std::vector<Prop> props;
-        for (const TAncestorMember& m : AncestorMembers())
-            if (m.In(library) && m.In(ClassLibrary::Lazarus)) props.push_back({std::string(m.Name), "Integer"});
+        const TAncestorRow* lcl = FindAncestor(ClassLibrary::Lazarus, "TCustomControl");
+        for (std::string_view m : ListWords(FindAncestor(library, "TCustomControl")->Publishable))
+            if (ListHolds(lcl->Publishable, m)) props.push_back({std::string(m), "Integer"});
         const std::string unit = Generate(DescribeRows({}, props), "TCustomControl", target);
         for (const Prop& p : props) EXPECT_TRUE(HasLine(unit, "    property " + p.name + ";")) << p.name;
         const FpcResult r = CompileUnit(target, "NoteBox", EncodeForTarget(target, unit));

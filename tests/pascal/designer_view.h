@@ -45,6 +45,8 @@ struct DesignerCase {
     // designer can: the harness checks that they are published, sets them, and notes what they
     // read ("note: changed: Co set to 2 reads 0"), but compares none of their values.
     std::set<std::string> UnreadableValues;
+    // Members of the ancestor the unit publishes again ("property Align;").
+    std::vector<std::string> Republished{};
 };
 
 struct DesignerOutcome {
@@ -119,6 +121,7 @@ inline std::string DesignerCaseUnit(const DesignerCase& c, const std::string& ca
         }
         if (c.UnreadableValues.contains(p.Name)) calls += "  SkipValueChecks(" + name + ");\r\n";
     }
+    for (const std::string& m : c.Republished) calls += "  ExpectRepublished(" + PascalString(m) + ");\r\n";
     if (!consts.empty()) text += "const\r\n" + consts + "\r\n";
     text += "procedure Expectations;\r\nbegin\r\n" + calls + "end;\r\n\r\ninitialization\r\n  AddCase(" +
             PascalString(c.Name) + ", " + c.ClassName + ", Expectations);\r\n\r\nend.\r\n";

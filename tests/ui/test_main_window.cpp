@@ -156,11 +156,15 @@ private slots:
     }
 
     void pickLists() {
-        const QStringList& ancestors = TWfoldForm::AncestorNames();
-        QCOMPARE(ancestors.size(), 116);
-        QCOMPARE(w->AncestorComboBox->count(), 116);
-        QCOMPARE(w->AncestorComboBox->itemText(0), QString("TApplication"));
-        QCOMPARE(w->AncestorComboBox->itemText(115), QString("TWordField"));
+        const QStringList ancestors = TWfoldForm::AncestorNames(DefaultTarget());
+        const int offered = int(OfferedAncestors(RowOf(DefaultTarget()).Library).size());
+        QCOMPARE(ancestors.size(), offered);
+        QCOMPARE(w->AncestorComboBox->count(), offered);
+        QCOMPARE(w->AncestorComboBox->itemText(0), QString("TBatchMove"));
+        QCOMPARE(w->AncestorComboBox->itemText(offered - 1), QString("TWordField"));
+        // Neither a class that is no component nor a form is offered; the bases and TCustom... are.
+        QVERIFY(!ancestors.contains("TFont") && !ancestors.contains("TForm") && !ancestors.contains("TApplication"));
+        QVERIFY(ancestors.contains("TGraphicControl") && ancestors.contains("TCustomPanel"));
         for (int i = 1; i < ancestors.size(); ++i)
             QVERIFY2(ancestors[i - 1].compare(ancestors[i], Qt::CaseInsensitive) < 0, qPrintable(ancestors[i]));
         QVERIFY(w->AncestorComboBox->isEditable());
@@ -171,7 +175,7 @@ private slots:
         QTest::keyClicks(w->AncestorComboBox->lineEdit(), "TDB");
         QTest::keyClick(w->AncestorComboBox->lineEdit(), Qt::Key_Tab);
         QCOMPARE(w->AncestorComboBox->currentText(), QString("TDB"));
-        QCOMPARE(w->AncestorComboBox->count(), 116);
+        QCOMPARE(w->AncestorComboBox->count(), offered);
 
         QCOMPARE(w->TypeComboBox->count(), 23);
         QCOMPARE(w->TypeComboBox->currentIndex(), -1);

@@ -42,6 +42,9 @@ procedure ExpectUnpublished(const PropName: string);
 { A published property whose value this platform's TypInfo cannot read (the target's own designer
   can): its values are not compared. What it reads after a change is noted in the report. }
 procedure SkipValueChecks(const PropName: string);
+{ A member of the ancestor that the unit publishes again ("property Align;"): it must be published;
+  its first value is the ancestor's, and it is changed and streamed as every other. }
+procedure ExpectRepublished(const PropName: string);
 { A class that a reference property may name: the changed value names a sibling of this class. }
 procedure RegisterReferenceClass(AClass: TComponentClass);
 
@@ -69,6 +72,7 @@ type
     CanPublish: Boolean; { the type can be published }
     OwnedClass: string; { an owned object: the class of the object a new component holds }
     CompareValues: Boolean; { false: this platform cannot read its value }
+    Republished: Boolean; { the ancestor's member, published again: its first value is the ancestor's }
   end;
 
   TCase = record
@@ -727,7 +731,7 @@ begin
       Continue;
     end;
     P := FindOwn(Props, E.PropName);
-    if (P = nil) and (E.OwnedClass <> '') then
+    if (P = nil) and ((E.OwnedClass <> '') or E.Republished) then
       { an owned object of the ancestor's, published again }
       P := GetPropInfo(C, E.PropName);
     if P = nil then
@@ -735,7 +739,7 @@ begin
       Fail(Format('%s is not published', [E.PropName]));
       Continue;
     end;
-    if not E.CompareValues then
+    if not E.CompareValues or E.Republished then
       Continue;
     try
       if E.OwnedClass <> '' then
@@ -838,6 +842,7 @@ begin
   Expected[High(Expected)].CanPublish := IsPublished;
   Expected[High(Expected)].OwnedClass := '';
   Expected[High(Expected)].CompareValues := True;
+  Expected[High(Expected)].Republished := False;
 end;
 
 procedure Expect(const PropName: string; Info: PTypeInfo; const Value; Size: Integer);
@@ -862,6 +867,12 @@ end;
 procedure ExpectUnpublished(const PropName: string);
 begin
   AddExpectation(PropName, nil, EmptyValueOf(TypeInfo(Integer)), False);
+end;
+
+procedure ExpectRepublished(const PropName: string);
+begin
+  AddExpectation(PropName, nil, EmptyValueOf(TypeInfo(Integer)), True);
+  Expected[High(Expected)].Republished := True;
 end;
 
 procedure SkipValueChecks(const PropName: string);
