@@ -121,8 +121,9 @@ namespace {
 
 struct PackageItem {
     std::string FileName;
-    std::string UnitName;  // "" for a resource file
+    std::string UnitName;  // a unit's name, which may be empty (a component named "" or "T")
     bool HasRegisterProc = false;
+    bool Resource = false;  // a resource file (the palette icon's .lrs), not a unit
 };
 
 std::string PackageText(const UnitHeader& header, std::string_view name, std::string_view type,
@@ -158,7 +159,7 @@ std::string PackageText(const UnitHeader& header, std::string_view name, std::st
         line("      <" + item + ">");
         line("        <Filename Value=\"" + Attribute(items[i].FileName) + "\"/>");
         if (items[i].HasRegisterProc) line("        <HasRegisterProc Value=\"True\"/>");
-        if (items[i].UnitName.empty())
+        if (items[i].Resource)
             line("        <Type Value=\"LRS\"/>");
         else
             line("        <UnitName Value=\"" + Attribute(items[i].UnitName) + "\"/>");
@@ -197,7 +198,7 @@ std::string GeneratePackage(const UnitHeader& header, const PackageFiles& files)
 std::string GenerateDesignPackage(const UnitHeader& header, const PackageFiles& files) {
     std::vector<PackageItem> items = {{files.RegistrationFileName, files.RegistrationUnitName, true}};
     // Register includes it: the IDE lists it as a resource file.
-    if (!files.IconFileName.empty()) items.push_back({files.IconFileName, "", false});
+    if (!files.IconFileName.empty()) items.push_back({files.IconFileName, "", false, true});
     return PackageText(header, files.DesignPackageName, "DesignTime", "lib/$(TargetCPU)-$(TargetOS)", items,
                        {files.PackageName, "IDEIntf"});
 }

@@ -93,8 +93,8 @@ TEST(LazarusBuild, EveryExamplesPackagesBuild) {
                                         ShellQuote(w.Folder + "/" + w.Files.DesignPackageName + ".lpk"));
         EXPECT_EQ(r.ExitCode, 0) << r.Output;
         for (const std::string& unit : {w.Files.UnitName, w.Files.RegistrationUnitName})
-            EXPECT_TRUE(std::filesystem::exists(w.Folder + "/lib/x86_64-linux/" + Lower(unit) + ".ppu") ||
-                        std::filesystem::exists(w.Folder + "/lib/x86_64-linux/" + unit + ".ppu"))
+            EXPECT_TRUE(std::filesystem::exists(w.Folder + "/lib/" + FpcPlatform() + "/" + Lower(unit) + ".ppu") ||
+                        std::filesystem::exists(w.Folder + "/lib/" + FpcPlatform() + "/" + unit + ".ppu"))
                 << unit << "\n"
                 << r.Output;
         if (r.ExitCode == 0) std::filesystem::remove_all(w.Folder);
@@ -115,7 +115,7 @@ TEST(LazarusBuild, ApplicationWithTheRuntimePackageBuildsAndRuns) {
     EXPECT_EQ(run.ExitCode, 0) << run.Output;
     EXPECT_NE(run.Output.find("TRatingBar 100 x 25, Rate me, 5 of 5\n"), std::string::npos) << run.Output;
     // The program holds the component unit's symbols and none of the IDE's units.
-    const std::string program = Lower(ReadWholeFile(w.Folder + "/ratingbarapp"));
+    const std::string program = Lower(ReadBytes(w.Folder + "/ratingbarapp"));
     EXPECT_NE(program.find("ratingbar_$$_"), std::string::npos);
     for (const char* ideUnit : {"propedits", "ideintf", "componenteditors", "ratingbarreg"})
         EXPECT_EQ(program.find(ideUnit), std::string::npos) << ideUnit;

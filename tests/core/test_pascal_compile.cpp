@@ -29,7 +29,7 @@ using namespace wfold;
 using test::CompileCase;
 using test::FixedClock;
 using test::GenerateFor;
-using test::kAllTargets;
+using test::AllTargets;
 using test::kCases;
 using test::TargetName;
 
@@ -114,13 +114,13 @@ TEST_P(GeneratedUnitCompiles, WithFreePascal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Descriptions, GeneratedUnitCompiles,
-                         testing::Combine(testing::ValuesIn(kCases), testing::ValuesIn(kAllTargets)),
+                         testing::Combine(testing::ValuesIn(kCases), testing::ValuesIn(AllTargets())),
                          [](const auto& info) {
                              return std::get<0>(info.param).name + "_" + TargetName(std::get<1>(info.param));
                          });
 
 TEST(ExampleUnit, CompilesForEveryTarget) {
-    for (const Target target : kAllTargets) {
+    for (const Target target : AllTargets()) {
         SCOPED_TRACE(TargetName(target));
         const Example e = LoadExample();
         FixedClock clock;
@@ -217,7 +217,7 @@ TEST(Targets, Delphi6UnitIsTheDelphi5UnitWithItsDesignTimeCodeMoved) {
 TEST(FpcCheck, RejectsWhatTheToolchainRejects) {
     // A property of a type nobody declares is invalid everywhere.
     const CompileCase undeclared{"UndeclaredType", {}, {{.Name = "Items", .PropType = "TUndeclared"}}};
-    for (const Target target : kAllTargets) {
+    for (const Target target : AllTargets()) {
         SCOPED_TRACE(TargetName(target));
         const auto r =
             test::CompileUnit(target, undeclared.name, EncodeForTarget(target, GenerateFor(undeclared, target)));
@@ -308,11 +308,11 @@ TEST(LazarusPackage, ExampleBuildsWithLazbuild) {
     RecordProperty("lazbuild_seconds", std::to_string(seconds));
     // lazbuild compiled the units into the packages' output folder and wrote the packages' main
     // units; only the design-time one registers.
-    EXPECT_TRUE(std::filesystem::exists(folder + "/lib/x86_64-linux/ratingbar.ppu") ||
-                std::filesystem::exists(folder + "/lib/x86_64-linux/" + unitName + ".ppu"))
+    EXPECT_TRUE(std::filesystem::exists(folder + "/lib/" + test::FpcPlatform() + "/ratingbar.ppu") ||
+                std::filesystem::exists(folder + "/lib/" + test::FpcPlatform() + "/" + unitName + ".ppu"))
         << r.Output;
-    EXPECT_TRUE(std::filesystem::exists(folder + "/lib/x86_64-linux/ratingbarreg.ppu") ||
-                std::filesystem::exists(folder + "/lib/x86_64-linux/RatingBarReg.ppu"))
+    EXPECT_TRUE(std::filesystem::exists(folder + "/lib/" + test::FpcPlatform() + "/ratingbarreg.ppu") ||
+                std::filesystem::exists(folder + "/lib/" + test::FpcPlatform() + "/RatingBarReg.ppu"))
         << r.Output;
     auto read = [](const std::string& path) {
         std::ifstream in(path);
