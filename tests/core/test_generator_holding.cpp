@@ -154,7 +154,7 @@ TEST(GeneratorHolding, OnChangeIsWiredToEveryRealChange) {
                                      {"Pen", "TPen"},         {"Count", "Integer", "3", "", "SetCount"},
                                      {"Spot", "TSpot", "", "", "SetSpot"}, {"Color", "Integer", "", "", "SetColor"},
                                      {"OnChange", "TNotifyEvent"}};
-    const std::string unit = Generate(Describe({kFont, kStrings, pen, spot, kNotify}, props), "TGraphicControl");
+    const std::string unit = Generate(DescribeRows({kFont, kStrings, pen, spot, kNotify}, props), "TGraphicControl");
     const std::vector<std::string> create = Block(unit, "  inherited Create(AOwner);", "end;");
     EXPECT_NE(std::find(create.begin(), create.end(), "  TStringList(FLines).OnChange := LinesChanged;"), create.end());
     // Font is the ancestor's: re-published and left alone; TMyPen is not known to have an OnChange
@@ -178,7 +178,7 @@ TEST(GeneratorHolding, OnChangeIsWiredToEveryRealChange) {
 
     // no OnChange: no hook, no handler, plain Set procedures
     std::vector<Prop> without(props.begin(), props.end() - 1);
-    const std::string plain = Generate(Describe({kFont, kStrings, pen, spot, kNotify}, without), "TGraphicControl");
+    const std::string plain = Generate(DescribeRows({kFont, kStrings, pen, spot, kNotify}, without), "TGraphicControl");
     EXPECT_EQ(plain.find("Changed"), std::string::npos);
     EXPECT_EQ(plain.find("DoChange"), std::string::npos);
     EXPECT_TRUE(HasLine(plain, "  FCount := Value;"));
@@ -191,13 +191,13 @@ TEST(GeneratorHolding, PaintAndDefaultCaption) {
     const std::vector<Prop> props = {{"Caption", "String", "'Rate me'"}, {"Level", "Integer"}};
     for (const char* ancestor : {"TGraphicControl", "tcustomcontrol", "TWinControl", "TComponent"}) {
         SCOPED_TRACE(ancestor);
-        const std::string unit = Generate(Describe({}, props), ancestor, Target::Lazarus);
+        const std::string unit = Generate(DescribeRows({}, props), ancestor, Target::Lazarus);
         const bool paints = std::string(ancestor) != "TWinControl" && std::string(ancestor) != "TComponent";
         EXPECT_EQ(HasLine(unit, "    procedure Paint; override;"), paints);
         EXPECT_EQ(!Block(unit, "procedure TNoteBox.Paint;", "end;").empty(), paints);
         EXPECT_EQ(HasLine(unit, "  ControlStyle := ControlStyle - [csSetCaption];"), std::string(ancestor) != "TComponent");
     }
-    EXPECT_EQ(Block(Generate(Describe({}, props), "TGraphicControl"), "procedure TNoteBox.Paint;", "end;"),
+    EXPECT_EQ(Block(Generate(DescribeRows({}, props), "TGraphicControl"), "procedure TNoteBox.Paint;", "end;"),
               (std::vector<std::string>{"procedure TNoteBox.Paint;", "begin", "  inherited Paint;",
                                         "{Put your own drawing here: paint on Canvas, inside ClientRect:}", "",
                                         "{at design time, a dashed frame and the name show where the component is:}",
@@ -206,9 +206,9 @@ TEST(GeneratorHolding, PaintAndDefaultCaption) {
                                         "    Canvas.Brush.Style := bsClear;", "    Canvas.Rectangle(0, 0, Width, Height);",
                                         "    Canvas.TextOut(4, 4, Name);", "  end;", "end;"}));
     // a Caption without a default keeps csSetCaption, and so does Text on a control
-    const std::string noDefault = Generate(Describe({}, {{"Caption", "String"}, {"text", "String", "'x'"}}), "TCustomControl");
+    const std::string noDefault = Generate(DescribeRows({}, std::vector<Prop>{{"Caption", "String"}, {"text", "String", "'x'"}}), "TCustomControl");
     EXPECT_TRUE(HasLine(noDefault, "  ControlStyle := ControlStyle - [csSetCaption];"));
-    EXPECT_FALSE(HasLine(Generate(Describe({}, {{"Caption", "String"}}), "TCustomControl"),
+    EXPECT_FALSE(HasLine(Generate(DescribeRows({}, std::vector<Prop>{{"Caption", "String"}}), "TCustomControl"),
                          "  ControlStyle := ControlStyle - [csSetCaption];"));
 }
 

@@ -70,6 +70,7 @@ type
   protected
     Procedure DefineProperties(Filer: TFiler); override;
     Procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+    procedure Paint; override;
 
   public
     Constructor Create(AOwner: TComponent); override;
@@ -181,6 +182,22 @@ begin
 end;
 
 {End Constructor and Destructor:---------------------------------------------}
+
+procedure TGaugePanel.Paint;
+begin
+  inherited Paint;
+{Put your own drawing here: paint on Canvas, inside ClientRect:}
+
+{at design time, a dashed frame and the name show where the component is:}
+  if csDesigning in ComponentState then
+  begin
+    Canvas.Pen.Style := psDash;
+    Canvas.Pen.Color := clBlack;
+    Canvas.Brush.Style := bsClear;
+    Canvas.Rectangle(0, 0, Width, Height);
+    Canvas.TextOut(4, 4, Name);
+  end;
+end;
 
 {Begin Set and Get Functions and Procedures----------------------------------}
 

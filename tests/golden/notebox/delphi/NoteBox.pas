@@ -37,6 +37,8 @@ type
     Procedure SetFont(Value: TFont);
     Procedure SetLines(Value: TStrings);
     Procedure SetBuddy(Value: TComponent);
+    Procedure FontChanged(Sender: TObject);
+    Procedure LinesChanged(Sender: TObject);
 
   protected
     Procedure Notification(AComponent: TComponent; Operation: TOperation); override;
@@ -88,7 +90,9 @@ begin
 
 {we insert the default values that cannot be "defaulted":}
   FFont := TFont.Create;
+  FFont.OnChange := FontChanged;
   FLines := TStringList.Create;
+  TStringList(FLines).OnChange := LinesChanged;
 
 {Put your own initialisation (memory allocation, etc) here:}
 
@@ -140,14 +144,30 @@ Procedure TNoteBox.SetBuddy(Value: TComponent);
 
 begin
 {replace the following lines with your own code:}
-  if FBuddy <> nil then FBuddy.RemoveFreeNotification(Self);
-  FBuddy := Value;
-  if FBuddy <> nil then FBuddy.FreeNotification(Self);
+  if FBuddy <> Value then
+  begin
+    if FBuddy <> nil then FBuddy.RemoveFreeNotification(Self);
+    FBuddy := Value;
+    if FBuddy <> nil then FBuddy.FreeNotification(Self);
+    DoChange;
+  end;
 end;
 
 procedure TNoteBox.DoChange;
 begin
   if Assigned(FOnChange) then FOnChange(Self);
+end;
+
+procedure TNoteBox.FontChanged(Sender: TObject);
+{the object changed its contents: the component has changed}
+begin
+  DoChange;
+end;
+
+procedure TNoteBox.LinesChanged(Sender: TObject);
+{the object changed its contents: the component has changed}
+begin
+  DoChange;
 end;
 
 

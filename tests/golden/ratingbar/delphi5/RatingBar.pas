@@ -50,6 +50,7 @@ type
 
   protected
     Procedure DefineProperties(Filer: TFiler); override;
+    procedure Paint; override;
 
   public
     Constructor Create(AOwner: TComponent); override;
@@ -139,6 +140,8 @@ begin
   inherited Create(AOwner);
   Width := 100;
   Height := 25;
+{keep the default caption: the designer would set it to the component's name}
+  ControlStyle := ControlStyle - [csSetCaption];
 
 {we insert the default values that cannot be "defaulted":}
   FShape := ssStar;
@@ -176,6 +179,22 @@ begin
 end;
 
 {End Constructor and Destructor:---------------------------------------------}
+
+procedure TRatingBar.Paint;
+begin
+  inherited Paint;
+{Put your own drawing here: paint on Canvas, inside ClientRect:}
+
+{at design time, a dashed frame and the name show where the component is:}
+  if csDesigning in ComponentState then
+  begin
+    Canvas.Pen.Style := psDash;
+    Canvas.Pen.Color := clBlack;
+    Canvas.Brush.Style := bsClear;
+    Canvas.Rectangle(0, 0, Width, Height);
+    Canvas.TextOut(4, 4, Name);
+  end;
+end;
 
 {Begin Set and Get Functions and Procedures----------------------------------}
 

@@ -51,6 +51,7 @@ type
     Function IsCaptionStored: Boolean;
 
   protected
+    procedure Paint; override;
 
   public
     Constructor Create(AOwner: TComponent); override;
@@ -102,6 +103,8 @@ begin
 {First call the ancestor:}
   inherited Create(AOwner);
   SetInitialBounds(0, 0, 100, 25);
+{keep the default caption: the designer would set it to the component's name}
+  ControlStyle := ControlStyle - [csSetCaption];
 
 {we insert the default values that cannot be "defaulted":}
   FShape := ssStar;
@@ -132,6 +135,22 @@ begin
 end;
 
 {End Constructor and Destructor:---------------------------------------------}
+
+procedure TRatingBar.Paint;
+begin
+  inherited Paint;
+{Put your own drawing here: paint on Canvas, inside ClientRect:}
+
+{at design time, a dashed frame and the name show where the component is:}
+  if csDesigning in ComponentState then
+  begin
+    Canvas.Pen.Style := psDash;
+    Canvas.Pen.Color := clBlack;
+    Canvas.Brush.Style := bsClear;
+    Canvas.Rectangle(0, 0, Width, Height);
+    Canvas.TextOut(4, 4, Name);
+  end;
+end;
 
 {Begin Set and Get Functions and Procedures----------------------------------}
 
