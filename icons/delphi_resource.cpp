@@ -83,6 +83,10 @@ std::string DelphiComponentResource(std::string_view className, const PaletteIco
         const QImage scaled = from.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                   .convertToFormat(QImage::Format_ARGB32);
         QImage clean(size, size, QImage::Format_ARGB32);
+        // A new image takes its resolution from the screen when there is one: the PNG's pHYs chunk
+        // would then differ between the window and wfoldc. 96 dpi, as the BITMAPs give.
+        clean.setDotsPerMeterX(3780);
+        clean.setDotsPerMeterY(3780);
         for (int y = 0; y < size; ++y) std::copy_n(scaled.constScanLine(y), size * 4, clean.scanLine(y));
         return clean;
     };
