@@ -69,7 +69,7 @@ constexpr ExitStatusRow kExitStatuses[] = {
     {Exit::Done, "done"},
     {Exit::Refused, "the description fails the checks (or the component file, an icon file or an output "
                     "file cannot be read or written)"},
-    {Exit::Usage, "usage error, or refused to write (a file named twice, a package that cannot be)"},
+    {Exit::Usage, "usage error, or refused to write (two files of one name, a package name or folder refused)"},
     {Exit::MergeConflict, "a merge conflict (not given yet)"},
     {Exit::ToolMissing, "a tool it needs is missing (not given yet)"},
 };
