@@ -165,7 +165,8 @@ const OptionSpec kOptions[] = {
          // The icon file's name for each target, the targets of one name together.
          std::vector<std::pair<std::string, std::vector<std::string>>> files;
          for (const TargetRow& row : Targets()) {
-             const std::string name = IconFileName(row, "UNIT", "UNIT");
+             const std::string name = (row.DesignFolder.empty() ? "" : Str(row.DesignFolder) + "/") +
+                                      IconFileName(row, "UNIT", "UNIT");
              auto it = files.begin();
              while (it != files.end() && it->first != name) ++it;
              if (it == files.end()) it = files.insert(files.end(), {name, {}});
@@ -196,7 +197,7 @@ const OptionSpec kOptions[] = {
     {"", "--package", "FILE.lpk", nullptr, true, false,
      [] {
          return "also write the unit's two Lazarus packages: the runtime package FILE.lpk and the design-time "
-                "package FILE_dsgn.lpk (--target " +
+                "package design/FILE_dsgn.lpk beside it (--target " +
                 JoinWords(KeysOf([](const TargetRow& r) { return r.WritesPackage; }), " or --target ") +
                 " and -o only; FILE.lpk in the unit's folder; the package's name is FILE, a Pascal identifier)";
      },
@@ -255,6 +256,15 @@ std::string Wrap(const std::string& first, const std::string& text, std::size_t 
     return out;
 }
 
+// " (lazarus: in design/ beside it)" for the targets whose design-time files have a folder of their own.
+std::string DesignFoldersText() {
+    std::vector<std::string> folders;
+    for (const TargetRow& row : Targets())
+        if (!row.RegistrationUnits.empty() && !row.DesignFolder.empty())
+            folders.push_back(Str(row.Key) + ": in " + Str(row.DesignFolder) + "/ beside it");
+    return folders.empty() ? std::string() : " (" + JoinWords(folders, "; ") + ")";
+}
+
 std::string HelpText() {
     constexpr std::size_t kColumn = 20, kWidth = 92;
     const std::vector<std::string> registering = KeysOf([](const TargetRow& r) { return !r.RegistrationUnits.empty(); });
@@ -265,7 +275,7 @@ std::string HelpText() {
     if (!registering.empty())
         about += " For the " + JoinWords(registering, " and ") + (registering.size() > 1 ? " targets" : " target") +
                  ", -o also writes the registration unit UNITReg.pas (Register and the About property editor) "
-                 "beside OUT.pas; an application uses only the component unit.";
+                 "beside OUT.pas" + DesignFoldersText() + "; an application uses only the component unit.";
     text += Wrap("", about, 0, kWidth) + "\n\n";
     for (const OptionSpec& opt : kOptions) {
         std::string label = "  " + (opt.Short.empty() ? "" : Str(opt.Short) + ", ") + Str(opt.Long);
