@@ -8,19 +8,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QStringList>
-#include <array>
 #include <filesystem>
-#include <memory>
-#include <vector>
 
 #include "icons/palette_icon.h"
-#include "persistence/component_file.h"
 #include "output/output_plan.h"
+#include "persistence/component_file.h"
 #include "persistence/file_io.h"
 #include "ui/platform/text.h"
 #include "ui/wfold1.h"

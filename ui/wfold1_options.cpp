@@ -68,9 +68,9 @@ void TWfoldForm::SetTarget(Target target) {
     SaveLazarusPackageAsMenuItem->setEnabled(RowOf(target).WritesPackage);
 }
 
-// Writes the two packages beside the unit that Save Code As last wrote (and its registration unit):
-// the dialog proposes the unit's folder and a runtime package name made from the unit's name; the
-// design-time package takes that name with "_dsgn" after it.
+// Writes the two packages of the unit that Save Code As last wrote: the dialog proposes the unit's
+// folder and a runtime package name made from the unit's name; the output plan puts the design-time
+// package, that name with "_dsgn" after it, beside the registration unit.
 void TWfoldForm::SaveLazarusPackageAsMenuItemClick() {
     if (!RowOf(target_).WritesPackage) return;
     if (!LazarusUnitSaved()) return;
@@ -85,7 +85,8 @@ void TWfoldForm::SaveLazarusPackageAsMenuItemClick() {
     OutputRequest request = OutputRequestOfWindow();
     request.UnitPath = QFile::encodeName(unitFile.absoluteFilePath()).toStdString();
     request.WriteUnitFiles = false;
-    request.PackagePath = QFile::encodeName(QFileInfo(SaveLazarusPackageDialog.FileName).absoluteFilePath()).toStdString();
+    request.PackagePath =
+        QFile::encodeName(QFileInfo(SaveLazarusPackageDialog.FileName).absoluteFilePath()).toStdString();
     ShowOutputRefusal(WriteOutputs(request));
 }
 
