@@ -77,8 +77,10 @@ void TWfoldForm::SaveLazarusPackageAsMenuItemClick() {
     const QFileInfo unitFile(savedUnitFile_);
     const UnitHeader header = HeaderFields();
     const std::string unitName = UnitNameOf(header.ComponentName);
-    SaveLazarusPackageDialog.FileName =
-        unitFile.absoluteDir().filePath(FromAnsi(PackageNameFor(unitName)) + QStringLiteral(".lpk"));
+    // The folder of the unit's file once its links are followed: where the plan wants the package.
+    const QString real = unitFile.canonicalFilePath();
+    const QDir folder = real.isEmpty() ? unitFile.absoluteDir() : QFileInfo(real).absoluteDir();
+    SaveLazarusPackageDialog.FileName = folder.filePath(FromAnsi(PackageNameFor(unitName)) + QStringLiteral(".lpk"));
     if (!platform_.dialogs->RunFileDialog(this, SaveLazarusPackageDialog)) return;
 
     // The unit and the files beside it are written already: the plan writes the two packages for it.

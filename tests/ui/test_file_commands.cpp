@@ -1031,6 +1031,35 @@ private slots:
         QVERIFY(w().TargetMenuItem(Target::Delphi5)->isChecked() && !w().SaveLazarusPackageAsMenuItem->isEnabled());
     }
 
+    // Save Code As through a link writes the registration unit beside the file the link names, and
+    // Save Lazarus Package As proposes that folder, where the packages then go.
+    void packagesGoBesideTheUnitALinkNames() {
+        Choose(w().TargetMenuItem(Target::Lazarus));
+        w().ComponentNameEdit->setText("TDial");
+        NewProperty("Size");
+        PickType("Integer");
+        Choose(w().GenerateCodeMenuItem);
+        QVERIFY(QDir(Path("")).mkpath("real"));
+        QVERIFY(QFile::link(Path("real/Dial.pas"), Path("Dial.pas")));
+        dialogs().FileAnswers.enqueue(Path("Dial.pas"));
+        Choose(w().SaveCodeAsMenuItem);
+        QVERIFY(QFileInfo(Path("Dial.pas")).isSymLink());
+        QVERIFY(QFile::exists(Path("real/design/DialReg.pas")));
+        const QString proposed = QFileInfo(Path("real")).canonicalFilePath() + "/dialpkg.lpk";
+        dialogs().FileAnswers.enqueue(proposed);
+        Choose(w().SaveLazarusPackageAsMenuItem);
+        QCOMPARE(dialogs().FileDialogsShown.last().FileName, proposed);
+        QCOMPARE(dialogs().Messages, QStringList());
+        QVERIFY(QFile::exists(Path("real/dialpkg.lpk")) && QFile::exists(Path("real/design/dialpkg_dsgn.lpk")));
+        QVERIFY(ReadBytes(Path("real/dialpkg.lpk")).contains("<Filename Value=\"Dial.pas\"/>"));
+        // A package beside the link, away from the unit's file, is refused with the folder to use.
+        dialogs().FileAnswers.enqueue(Path("dialpkg.lpk"));
+        Choose(w().SaveLazarusPackageAsMenuItem);
+        QCOMPARE(dialogs().Messages,
+                 QStringList{"Save the package in the folder of its unit: " + QFileInfo(Path("real")).canonicalFilePath()});
+        QVERIFY(!QFile::exists(Path("dialpkg.lpk")));
+    }
+
     // The same commands through the real Qt file dialogs.
     void realDialogsEndToEnd() {
         // The file dialog keeps its own state in the user's settings: a folder of the test's own.
