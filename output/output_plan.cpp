@@ -169,8 +169,12 @@ OutputResult WriteOutputs(const OutputRequest& q) {
     if (q.WriteUnitFiles) {
         const std::string inFile = q.UnitText ? UnitNameInCode(*q.UnitText) : std::string();
         const std::string chosenStem = fs::path(q.UnitPath).stem().string();
-        if (std::string w = UnitFileNameWarning(chosenStem, inFile.empty() ? unitName : inFile); !w.empty())
+        const std::string nameInFile = inFile.empty() ? unitName : inFile;
+        if (std::string w = UnitFileNameWarning(chosenStem, nameInFile); !w.empty()) {
             r.Warnings.push_back(std::move(w));
+            r.MisnamedFileStem = chosenStem;
+            r.MisnamedUnitName = nameInFile;
+        }
     }
 
     // The design folder is made when a file goes into it, and taken away again when nothing was

@@ -72,6 +72,10 @@ enum class OutputRefusal {
 struct OutputResult {
     std::vector<OutputFile> Written;  // in the order they were put in place, the unit first
     std::vector<std::string> Warnings;  // Windows-1252 texts
+    // The unit's file is not named after the unit it holds (a warning says so): the chosen file's
+    // stem (the file system's bytes) and the unit's name (Windows-1252), for a front end that shows
+    // file names in another encoding; both empty otherwise.
+    std::string MisnamedFileStem, MisnamedUnitName;
     OutputRefusal Refusal = OutputRefusal::None;
     // The refusal's reason: a Windows-1252 text, with file names in the file system's bytes.
     std::string Message;

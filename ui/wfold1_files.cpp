@@ -263,8 +263,12 @@ void TWfoldForm::SaveCodeAsMenuItemClick() {
     if (!ShowOutputRefusal(result)) return;
     savedUnitFile_ = SaveCodeAsDialog.FileName;
     MarkCodeSaved();
-    // Written as asked, but the compilers look for the unit in a file of its name.
-    for (const std::string& warning : result.Warnings) ShowMessage(FromAnsi(warning));
+    // Written as asked, but the compilers look for the unit in a file of its name (the file's name
+    // as the window shows file names).
+    if (!result.MisnamedUnitName.empty()) {
+        const QString stem = QFile::decodeName(QByteArray::fromStdString(result.MisnamedFileStem));
+        ShowMessage(FromAnsi(UnitFileNameWarning(ToAnsi(stem), result.MisnamedUnitName)));
+    }
 }
 
 OutputRequest TWfoldForm::OutputRequestOfWindow() const {

@@ -147,6 +147,8 @@ TEST(OutputPlan, WritesTheGivenTextAndWarnsOfAFileNotNamedAfterItsUnit) {
     EXPECT_EQ(Read(f / "Other.pas"), "unit Meter;\r\n{ caf\xC3\xA9 }\r\nend.\r\n");
     ASSERT_EQ(r.Warnings.size(), 1u);
     EXPECT_NE(r.Warnings[0].find("\"Other\" differs from the unit name \"Meter\""), std::string::npos) << r.Warnings[0];
+    EXPECT_EQ(r.MisnamedFileStem, "Other");
+    EXPECT_EQ(r.MisnamedUnitName, "Meter");
 }
 
 TEST(OutputPlan, FindsTheUnitNameInACodeText) {

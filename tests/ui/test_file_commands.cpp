@@ -729,6 +729,12 @@ private slots:
         QCOMPARE(dialogs().Messages,
                  QStringList{"The file name \"generated\" differs from the unit name \"YourComponent\": the "
                              "compilers look for the unit YourComponent in YourComponent.pas."});
+        // A file name beyond ASCII is shown as the window shows file names.
+        dialogs().FileAnswers.enqueue(Path(QString::fromUtf8("J\u00e4ger.pas")));
+        Choose(w().SaveCodeAsMenuItem);
+        QCOMPARE(dialogs().Messages.last(),
+                 QString::fromUtf8("The file name \"J\u00e4ger\" differs from the unit name \"YourComponent\": the "
+                                   "compilers look for the unit YourComponent in YourComponent.pas."));
     }
 
     void codeFileNameFollowsTheComponentFile_data() {
