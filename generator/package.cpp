@@ -122,8 +122,9 @@ namespace {
 
 struct PackageItem {
     std::string FileName;
-    std::string UnitName;  // "" for a resource file
+    std::string UnitName;  // a unit's name, which may be empty (a component named "" or "T")
     bool HasRegisterProc = false;
+    bool Resource = false;  // a resource file (the palette icon's .res), not a unit
 };
 
 struct RequiredPackage {
@@ -164,7 +165,7 @@ std::string PackageText(const UnitHeader& header, std::string_view name, std::st
         line("      <" + item + ">");
         line("        <Filename Value=\"" + Attribute(items[i].FileName) + "\"/>");
         if (items[i].HasRegisterProc) line("        <HasRegisterProc Value=\"True\"/>");
-        if (items[i].UnitName.empty())
+        if (items[i].Resource)
             line("        <Type Value=\"Binary\"/>");
         else
             line("        <UnitName Value=\"" + Attribute(items[i].UnitName) + "\"/>");
@@ -205,7 +206,7 @@ std::string GeneratePackage(const UnitHeader& header, const PackageFiles& files)
 std::string GenerateDesignPackage(const UnitHeader& header, const PackageFiles& files) {
     std::vector<PackageItem> items = {{files.RegistrationFileName, files.RegistrationUnitName, true}};
     // The registration unit links it with {$R}: the package lists it as a binary file it ships.
-    if (!files.IconFileName.empty()) items.push_back({files.IconFileName, "", false});
+    if (!files.IconFileName.empty()) items.push_back({files.IconFileName, "", false, true});
     const std::string runtimeFile = (files.DesignFolder.empty() ? "" : "../") + files.PackageName + ".lpk";
     return PackageText(header, files.DesignPackageName, "DesignTime", "lib/$(TargetCPU)-$(TargetOS)", items,
                        {{files.PackageName, runtimeFile}, {"IDEIntf", ""}});

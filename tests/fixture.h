@@ -2,11 +2,16 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "generator/generator.h"
+#include "model/model.h"
 
 namespace wfold::test {
 
@@ -32,5 +37,27 @@ public:
     int YearReads = 0;
     std::size_t TextReads = 0;
 };
+
+// A description of these types and properties, in this order.
+inline TDescription Describe(const std::vector<TNewType>& types, const std::vector<TProperty>& props) {
+    TDescription d;
+    for (const auto& t : types) d.NewTypeList.Append(std::make_unique<TNewType>(t));
+    for (const auto& p : props) d.PropertyList.Append(std::make_unique<TProperty>(p));
+    return d;
+}
+
+// A whole file's bytes; empty when it cannot be read.
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes `bytes` as the whole file; false when that fails.
+inline bool WriteBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
 
 }  // namespace wfold::test

@@ -48,28 +48,26 @@ for args in "--author x" "-x" "-platform offscreen" "a.cpt b.cpt"; do
 done
 
 # --- the real window on a virtual display
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb=$!
-i=0
-while [ ! -s "$tmp/display" ] && [ $i -lt 100 ]; do
-    sleep 0.1
-    i=$((i + 1))
-done
-[ -s "$tmp/display" ] || { fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"; exit "$failures"; }
-export DISPLAY=":$(cat "$tmp/display")" QT_QPA_PLATFORM=xcb
+. "$(dirname "$0")/../x11/xvfb.sh"
+start_xvfb "$tmp" || { fail "no X server answered"; exit "$failures"; }
+export QT_QPA_PLATFORM=xcb
 
-# run_window FILE CAPTION [BOX]: starts wfold FILE, waits for a main window captioned CAPTION (and a
-# message box when BOX is given), then ends it.
+# run_window FILE CAPTION [BOX]: starts wfold FILE, waits for a main window captioned CAPTION and
+# a message box captioned BOX; without BOX, it proves that the window takes input (F1 on it opens
+# the help window, which no modal box would let through) and only then that no box is shown. Then
+# it ends wfold.
 run_window() {
     (cd "$tmp" && exec "$wfold" "$1") >"$tmp/run.log" 2>&1 &
     pid=$!
-    timeout 20 xdotool search --all --sync --onlyvisible --pid "$pid" --name "^$2\$" >/dev/null ||
-        fail "wfold $1: no window captioned \"$2\""
+    win=$(timeout 20 xdotool search --all --sync --onlyvisible --pid "$pid" --name "^$2\$" | head -n 1)
+    [ -n "$win" ] || fail "wfold $1: no window captioned \"$2\""
     if [ $# -ge 3 ]; then
         timeout 20 xdotool search --all --sync --onlyvisible --pid "$pid" --name "^$3\$" >/dev/null ||
             fail "wfold $1: no message box \"$3\""
-    else
-        sleep 0.5
+    elif [ -n "$win" ]; then
+        xdotool windowfocus --sync "$win" key F1
+        timeout 20 xdotool search --all --sync --onlyvisible --pid "$pid" --name "^Wrenfold Help" >/dev/null ||
+            fail "wfold $1: F1 opened no help window (is a modal box in the way?)"
         for w in $(xdotool search --all --onlyvisible --pid "$pid" --name "^Wrenfold 0.99 Beta\$"); do
             fail "wfold $1: an unexpected message box ($w)"
         done

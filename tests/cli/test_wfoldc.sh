@@ -323,27 +323,48 @@ has "$tmp/err" "Cannot write file \"$tmp/f/unit.pas\". File too large"
 expect_status 1 limited "$src/examples/gauge.cpt"
 has "$tmp/err" "cannot write the unit to standard output. File too large"
 
-# killed while it writes a large unit (the temporary file is open), nothing is left beside the old
-# file. A job started in the background ignores SIGINT unless given its usual action back.
-{
-    printf '[Wrenfold 1.0]\r\nTBig\r\nTComponent\r\nPage\r\n\r\n[NewTypes]\r\n\r\n[Properties]\r\n'
-    seq 1 100000 | sed 's/.*/P&,Integer,1,,SetP&,,T,T,F\r/'
-    printf '\r\n[End]\r\n'
-} >"$tmp/big.cpt"
+# killed while it writes a large unit, nothing is left beside the old file. The signal goes only
+# once the temporary file is open (its descriptor in /proc/PID/fd names the unit's folder): a process
+# still loading, or already done, proves nothing, and the round is run again with an input four times
+# larger. A job started in the background ignores SIGINT unless given its usual action back.
+big() {  # big PROPERTIES: a component file of that many properties in $tmp/big.cpt
+    {
+        printf '[Wrenfold 1.0]\r\nTBig\r\nTComponent\r\nPage\r\n\r\n[NewTypes]\r\n\r\n[Properties]\r\n'
+        seq 1 "$1" | sed 's/.*/P&,Integer,1,,SetP&,,T,T,F\r/'
+        printf '\r\n[End]\r\n'
+    } >"$tmp/big.cpt"
+}
 mkdir "$tmp/k"
 for sig in KILL INT TERM HUP; do
-    printf 'old unit\r\n' >"$tmp/k/unit.pas"
-    env --default-signal=INT "$wfoldc" -o "$tmp/k/unit.pas" "$tmp/big.cpt" >/dev/null 2>&1 &
-    pid=$!
-    tries=0
-    until ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF "$tmp/k/" || [ $tries -ge 400 ]; do
-        sleep 0.01
-        tries=$((tries + 1))
+    properties=100000
+    caught=""
+    while [ -z "$caught" ] && [ "$properties" -le 1600000 ]; do
+        big "$properties"
+        printf 'old unit\r\n' >"$tmp/k/unit.pas"
+        env --default-signal=INT "$wfoldc" -o "$tmp/k/unit.pas" "$tmp/big.cpt" >/dev/null 2>&1 &
+        pid=$!
+        # until the temporary file is open, or the process has ended
+        until ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF "$tmp/k/"; do
+            kill -0 "$pid" 2>/dev/null && [ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" != Z ] || break
+            sleep 0.01
+        done
+        open=""
+        ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF "$tmp/k/" && open=yes
+        [ "$open" ] && kill -s "$sig" "$pid"
+        wait "$pid"
+        status=$?
+        # caught: the temporary file was open when the signal went, and the signal ended it
+        if [ "$open" ] && [ "$status" -gt 128 ]; then
+            caught=yes
+        else
+            echo "note: SIG$sig: wfoldc not caught writing $properties properties, trying 4 times as many" >&2
+            properties=$((properties * 4))
+        fi
     done
-    kill -s "$sig" "$pid"
-    wait "$pid"
-    status=$?
-    [ "$status" -gt 128 ] || fail "SIG$sig: wfoldc was not caught writing (exit $status)"
+    if [ -z "$caught" ]; then
+        fail "SIG$sig: wfoldc was never caught with its temporary file open"
+        continue
+    fi
     [ "$(cat "$tmp/k/unit.pas")" = "$(printf 'old unit\r')" ] || fail "SIG$sig changed the old file"
     [ "$(ls -A "$tmp/k")" = "unit.pas" ] || fail "SIG$sig left: $(ls -A "$tmp/k")"
 done
@@ -356,7 +377,8 @@ printf '[Wrenfold 1.0]\r\nTNul\r\nTComponent\r\nPage\r\n\r\n[NewTypes]\r\n\r\n[P
 expect_status 0 "$wfoldc" "$tmp/nul.cpt"
 has "$tmp/out" "unit Nul;"
 # 10 MB of bare line ends, refused at the first line or read as an empty description: the peak
-# memory stays within four times the input above what a tiny file takes
+# memory stays within 64 MB above what a tiny file takes (about 10 times the 6.7 MB measured; a
+# reader that held a record per line would take hundreds)
 head -c 10485760 /dev/zero | tr '\000' '\n' >"$tmp/ends.cpt"
 { printf '[Wrenfold 1.0]\nTEnds\nTComponent\nPage\n\n[NewTypes]\n\n[Properties]\n'; cat "$tmp/ends.cpt"; } >"$tmp/ends2.cpt"
 peak() { /usr/bin/time -f %M -o "$tmp/mem" "$wfoldc" "$@" >/dev/null 2>&1; tail -n 1 "$tmp/mem"; }
@@ -364,20 +386,22 @@ if [ -x /usr/bin/time ]; then
     base=$(peak "$example")
     for f in ends.cpt ends2.cpt; do
         kb=$(peak "$tmp/$f")
-        [ "$kb" -le $((base + 4 * 10240)) ] || fail "$f: peak $kb KB, a tiny file takes $base KB"
+        [ "$kb" -le $((base + 65536)) ] || fail "$f: peak $kb KB, a tiny file takes $base KB"
     done
 else
     fail "/usr/bin/time is missing (scripts/install-deps installs it)"
 fi
 rm -f "$tmp/ends.cpt" "$tmp/ends2.cpt"
 
-# a record type of 8 MB splits in linear time (quadratic took over a minute)
+# a record type of 8 MB splits in linear time (quadratic took over a minute): a guard of 2 s of
+# processor time, about 10 times the 0.12 to 0.19 s measured, which a loaded machine does not
+# stretch as it stretches the time on the clock (120 s of that only end a process that hangs)
 {
     printf '[Wrenfold 1.0]\r\nTRec\r\nTComponent\r\nPage\r\n\r\n[NewTypes]\r\nTBig,2,'
     yes '    Field: Integer;CRLF' | head -n 360000 | tr -d '\n'
     printf '\r\n\r\n[Properties]\r\n\r\n[End]\r\n'
 } >"$tmp/record.cpt"
-expect_status 0 timeout 10 "$wfoldc" -o "$tmp/record.pas" "$tmp/record.cpt"
+expect_status 0 sh -c 'ulimit -t 2 && exec timeout 120 "$0" "$@"' "$wfoldc" -o "$tmp/record.pas" "$tmp/record.cpt"
 [ "$(grep -c '^    Field: Integer;' "$tmp/record.pas")" -eq 360000 ] || fail "the long record lost lines"
 rm -f "$tmp/record.cpt" "$tmp/record.pas"
 

@@ -143,7 +143,7 @@ TEST_P(DesignerView, EveryDescriptionWorksInTheDesigner) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, DesignerView, testing::ValuesIn(kAllTargets),
+INSTANTIATE_TEST_SUITE_P(Targets, DesignerView, testing::ValuesIn(AllTargets()),
                          [](const auto& info) { return TargetName(info.param); });
 
 // The harness finds what the designer would hit, each fault in a small hand-written unit of
@@ -200,7 +200,7 @@ TEST(DesignerViewHarness, ReportsEachFault) {
         cases.push_back({.Name = f.unit,
                          .UnitName = f.unit,
                          .ClassName = std::string("T") + f.unit,
-                         .UnitBytes = ReadWholeFile(std::string(WFOLD_PASCAL_DIR) + "/designer/faults/" + f.unit + ".pas"),
+                         .UnitBytes = ReadBytes(std::string(WFOLD_PASCAL_DIR) + "/designer/faults/" + f.unit + ".pas"),
                          .Types = f.types,
                          .Props = f.props});
     const DesignerRun run = RunDesignerView(Target::Lazarus, cases, "faults");

@@ -715,8 +715,10 @@ TEST(GenerateUnit, StreamingDirectivesByTarget) {
         "  Filer.DefineProperty('Ratio', nil, WriteZero, FRatio = 0);",
         "  Filer.DefineProperty('Cost', nil, WriteZero, FCost = 0);",
     };
-    for (const Target target : {Target::Delphi5, Target::Delphi6}) {
-        SCOPED_TRACE(static_cast<int>(target));
+    for (const TargetRow& row : Targets()) {
+        if (row.KeepEmpty != EmptyValueKeeping::DefineProperties) continue;
+        const Target target = row.Id;
+        SCOPED_TRACE(row.Key);
         FixedClock clock(2001, {"now"});
         const Lines lines = SplitCrLf(GenerateUnit(Header(), Describe(types, props), props.size(), clock, target));
         EXPECT_EQ(Between(lines, "    Property About: string read FAbout write FAbout stored False;", ""),
@@ -829,8 +831,9 @@ TEST(GenerateUnit, ControlsGetAFirstSize) {
                  {"TCustomControl", true},  {"tcustomcontrol", true},  {"TComponent", false},
                  {"TCustomPanel", false},   {"TEdit", false}};
     for (const auto& c : cases) {
-        for (const Target target : {Target::Delphi5, Target::Delphi6, Target::Lazarus}) {
-            SCOPED_TRACE(c.ancestor + " " + std::to_string(static_cast<int>(target)));
+        for (const TargetRow& row : Targets()) {
+            const Target target = row.Id;
+            SCOPED_TRACE(c.ancestor + " " + std::string(row.Key));
             UnitHeader header = Header();
             header.AncestorName = c.ancestor;
             FixedClock clock(2001, {"now"});
@@ -1233,6 +1236,18 @@ TEST(LazarusPackageText, RuntimePackageAndDesignTimePackageWithTheIcon) {
     expected.replace(expected.find("<Files Count=\"2\">"), 17, "<Files Count=\"1\">");
     EXPECT_EQ(GeneratePackage(header, plainFiles), runtime);
     EXPECT_EQ(GenerateDesignPackage(header, plainFiles), expected);
+}
+
+// A component named "T" has a unit of no name: the package still lists the unit file as a unit,
+// never as the icon's resource file (the fuzz target's first input, the empty file, found it).
+TEST(LazarusPackageText, AUnitWithoutANameIsListedAsAUnit) {
+    UnitHeader header = Header("T");
+    ASSERT_EQ(UnitNameOf(header.ComponentName), "");
+    const PackageFiles files = PackageFilesFor(RowOf(Target::Lazarus), header, "unitpkg", ".pas", "");
+    const std::string lpk = GeneratePackage(header, files);
+    EXPECT_NE(lpk.find("        <Filename Value=\".pas\"/>\r\n        <UnitName Value=\"\"/>\r\n"), std::string::npos)
+        << lpk;
+    EXPECT_EQ(lpk.find("LRS"), std::string::npos) << lpk;
 }
 
 // No package may take the name of the component unit or of the registration unit: each package's

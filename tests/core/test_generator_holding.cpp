@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,19 +20,13 @@ struct Prop {
     std::string name, type, defaultValue{}, get{}, set{};
 };
 
-TDescription Describe(const std::vector<TNewType>& types, const std::vector<Prop>& props) {
-    TDescription d;
-    for (const TNewType& t : types) d.NewTypeList.Append(std::make_unique<TNewType>(t));
-    for (const Prop& p : props) {
-        auto r = std::make_unique<TProperty>();
-        r->Name = p.name;
-        r->PropType = p.type;
-        r->DefaultValue = p.defaultValue;
-        r->GetFunction = p.get;
-        r->SetFunction = p.set;
-        d.PropertyList.Append(std::move(r));
-    }
-    return d;
+// The description of these types and of the properties given as short rows.
+TDescription DescribeRows(const std::vector<TNewType>& types, const std::vector<Prop>& props) {
+    std::vector<TProperty> records;
+    for (const Prop& p : props)
+        records.push_back(
+            {.Name = p.name, .PropType = p.type, .DefaultValue = p.defaultValue, .GetFunction = p.get, .SetFunction = p.set});
+    return test::Describe(types, records);
 }
 
 std::string Generate(const TDescription& d, const std::string& ancestor = "TComponent",
@@ -68,7 +63,7 @@ const TNewType kNotify{"TNotifyEvent", TNewTypeKind::ntComponent, "Classes", THo
 const TNewType kKey{"TKeyEvent", TNewTypeKind::ntComponent, "Controls", THolding::Event};
 
 TEST(GeneratorHolding, OwnedObjectsReferencesAndEventsInTheClassAndItsMethods) {
-    const std::string unit = Generate(Describe({kFont, kStrings, kBuddy, kNotify, kKey},
+    const std::string unit = Generate(DescribeRows({kFont, kStrings, kBuddy, kNotify, kKey},
                                                {{"Font", "TFont", "TFont.Create"},
                                                 {"Lines", "TStrings", "", "", "ChangeLines"},
                                                 {"Buddy", "TComponent", "nil"},
@@ -148,7 +143,7 @@ TEST(GeneratorHolding, OwnedObjectsReferencesAndEventsInTheClassAndItsMethods) {
 // name TControl or TWinControl has, or for a name the class already uses.
 TEST(GeneratorHolding, FireMethods) {
     const TNewType custom{"TTickEvent", TNewTypeKind::ntComponent, "Ticks", THolding::Event};
-    const std::string unit = Generate(Describe({kNotify, custom}, {{"Online", "TNotifyEvent"},
+    const std::string unit = Generate(DescribeRows({kNotify, custom}, {{"Online", "TNotifyEvent"},
                                                                     {"OnEnter", "TNotifyEvent"},
                                                                     {"OnTick", "TTickEvent"},
                                                                     {"OnOpen", "TNotifyEvent"},
@@ -180,7 +175,7 @@ TEST(GeneratorHolding, AncestorMembersAreRepublished) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ancestor);
-        const std::string unit = Generate(Describe({kFont, kNotify}, props), c.ancestor, c.target);
+        const std::string unit = Generate(DescribeRows({kFont, kNotify}, props), c.ancestor, c.target);
         for (const std::string& name : c.republished) {
             // after the name: ";", or the default directive, or what keeps an empty text
             const std::size_t at = unit.find("\r\n    property " + name);
@@ -200,12 +195,16 @@ TEST(GeneratorHolding, AncestorMembersAreRepublished) {
 // Every member of the table compiles as re-published on a TWinControl descendant, against the real
 // LCL (the Delphi rows' members that the LCL also has; those only Delphi has are not checked here).
 TEST(GeneratorHolding, EveryAncestorMemberOfTheTableCompilesRepublished) {
-    for (const Target target : {Target::Lazarus, Target::Delphi6}) {
-        const ClassLibrary library = target == Target::Lazarus ? ClassLibrary::Lazarus : ClassLibrary::Delphi;
+    // One target of each class library of the target table.
+    std::set<ClassLibrary> libraries;
+    for (const TargetRow& row : Targets()) {
+        if (!libraries.insert(row.Library).second) continue;
+        const Target target = row.Id;
+        const ClassLibrary library = row.Library;
         std::vector<Prop> props;
         for (const TAncestorMember& m : AncestorMembers())
             if (m.In(library) && m.In(ClassLibrary::Lazarus)) props.push_back({std::string(m.Name), "Integer"});
-        const std::string unit = Generate(Describe({}, props), "TCustomControl", target);
+        const std::string unit = Generate(DescribeRows({}, props), "TCustomControl", target);
         for (const Prop& p : props) EXPECT_TRUE(HasLine(unit, "    property " + p.name + ";")) << p.name;
         const FpcResult r = CompileUnit(target, "NoteBox", EncodeForTarget(target, unit));
         EXPECT_EQ(r.ExitCode, 0) << TargetName(target) << "\n" << r.Output;

@@ -86,7 +86,7 @@ HoldingRun BuildAndRun(Target target, const TDescription& noteBox, const std::st
     const std::string heap = folder + "/heap.txt";
     r.Run = RunCommand("cd " + ShellQuote(folder) + " && HEAPTRC=" + ShellQuote("log=" + heap) +
                        " timeout 120 ./HoldingCheck");
-    r.Heap = ReadWholeFile(heap);
+    r.Heap = ReadBytes(heap);
     return r;
 }
 
@@ -103,7 +103,7 @@ TEST_P(HoldingDesigner, OwnedObjectsReferencesAndEventsWorkAsTheDesignerUsesThem
     EXPECT_NE(r.Heap.find("\n0 unfreed memory blocks : 0"), std::string::npos) << r.Heap.substr(0, 3000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, HoldingDesigner, ::testing::ValuesIn(kAllTargets),
+INSTANTIATE_TEST_SUITE_P(Targets, HoldingDesigner, ::testing::ValuesIn(AllTargets()),
                          [](const auto& info) { return TargetName(info.param); });
 
 // Today's unit for a font held as a plain value: the field is never created, and the setter keeps

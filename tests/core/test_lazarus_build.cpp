@@ -87,8 +87,8 @@ TEST(LazarusBuild, EveryExamplesPackagesBuild) {
                                         ShellQuote(design + "/" + w.Files.DesignPackageName + ".lpk"));
         EXPECT_EQ(r.ExitCode, 0) << r.Output;
         auto compiled = [](const std::string& folder, const std::string& unit) {
-            return std::filesystem::exists(folder + "/lib/x86_64-linux/" + Lower(unit) + ".ppu") ||
-                   std::filesystem::exists(folder + "/lib/x86_64-linux/" + unit + ".ppu");
+            return std::filesystem::exists(folder + "/lib/" + FpcPlatform() + "/" + Lower(unit) + ".ppu") ||
+                   std::filesystem::exists(folder + "/lib/" + FpcPlatform() + "/" + unit + ".ppu");
         };
         EXPECT_TRUE(compiled(w.Folder, w.Files.UnitName)) << r.Output;
         EXPECT_TRUE(compiled(design, w.Files.RegistrationUnitName)) << r.Output;
@@ -111,7 +111,7 @@ TEST(LazarusBuild, ApplicationWithTheRuntimePackageBuildsAndRuns) {
     EXPECT_EQ(run.ExitCode, 0) << run.Output;
     EXPECT_NE(run.Output.find("TRatingBar 100 x 25, Rate me, 5 of 5\n"), std::string::npos) << run.Output;
     // The program holds the component unit's symbols and none of the IDE's units.
-    const std::string program = Lower(ReadWholeFile(w.Folder + "/ratingbarapp"));
+    const std::string program = Lower(ReadBytes(w.Folder + "/ratingbarapp"));
     EXPECT_NE(program.find("ratingbar_$$_"), std::string::npos);
     for (const char* ideUnit : {"propedits", "ideintf", "componenteditors", "ratingbarreg"})
         EXPECT_EQ(program.find(ideUnit), std::string::npos) << ideUnit;

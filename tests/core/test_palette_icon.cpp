@@ -285,8 +285,11 @@ TEST(PaletteIconPng, ReadingTheFilesRefusesOneOfTheWrongSizeNamingFileAndSize) {
             EXPECT_NE(m.find(paths[0] + paths[1]), std::string::npos) << m;
         }
     }
-    for (const Target t : {Target::Delphi5, Target::Delphi6})
-        EXPECT_EQ(IconFileName(RowOf(t), "GaugePanel"), "GaugePanel.dcr");
+    for (const TargetRow& row : Targets()) {
+        if (row.IconFile == IconFileKind::DelphiDcr) {
+            EXPECT_EQ(IconFileName(row, "GaugePanel"), "GaugePanel.dcr");
+        }
+    }
 }
 
 // ---- .dcr ----

@@ -30,7 +30,7 @@ using namespace wfold;
 using test::CompileCase;
 using test::FixedClock;
 using test::GenerateFor;
-using test::kAllTargets;
+using test::AllTargets;
 using test::kCases;
 using test::TargetName;
 
@@ -115,13 +115,13 @@ TEST_P(GeneratedUnitCompiles, WithFreePascal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Descriptions, GeneratedUnitCompiles,
-                         testing::Combine(testing::ValuesIn(kCases), testing::ValuesIn(kAllTargets)),
+                         testing::Combine(testing::ValuesIn(kCases), testing::ValuesIn(AllTargets())),
                          [](const auto& info) {
                              return std::get<0>(info.param).name + "_" + TargetName(std::get<1>(info.param));
                          });
 
 TEST(ExampleUnit, CompilesForEveryTarget) {
-    for (const Target target : kAllTargets) {
+    for (const Target target : AllTargets()) {
         SCOPED_TRACE(TargetName(target));
         const Example e = LoadExample();
         FixedClock clock;
@@ -217,7 +217,7 @@ TEST(Targets, Delphi6UnitIsTheDelphi5UnitWithItsDesignTimeCodeMoved) {
 TEST(FpcCheck, RejectsWhatTheToolchainRejects) {
     // A property of a type nobody declares is invalid everywhere.
     const CompileCase undeclared{"UndeclaredType", {}, {{.Name = "Items", .PropType = "TUndeclared"}}};
-    for (const Target target : kAllTargets) {
+    for (const Target target : AllTargets()) {
         SCOPED_TRACE(TargetName(target));
         const auto r =
             test::CompileUnit(target, undeclared.name, EncodeForTarget(target, GenerateFor(undeclared, target)));
@@ -310,9 +310,9 @@ TEST(LazarusPackage, ExampleBuildsWithLazbuild) {
         return std::filesystem::exists(path + "/" + lower + ".ppu") ||
                std::filesystem::exists(path + "/" + unit + ".ppu");
     };
-    EXPECT_TRUE(exists(folder + "/lib/x86_64-linux", unitName)) << runtime.Output;
-    EXPECT_TRUE(exists(design + "/lib/x86_64-linux", "RatingBarReg")) << r.Output;
-    EXPECT_FALSE(exists(design + "/lib/x86_64-linux", unitName)) << r.Output;
+    EXPECT_TRUE(exists(folder + "/lib/" + test::FpcPlatform(), unitName)) << runtime.Output;
+    EXPECT_TRUE(exists(design + "/lib/" + test::FpcPlatform(), "RatingBarReg")) << r.Output;
+    EXPECT_FALSE(exists(design + "/lib/" + test::FpcPlatform(), unitName)) << r.Output;
     EXPECT_NE(runtime.Output.find("Compiling RatingBar.pas"), std::string::npos) << runtime.Output;
     EXPECT_NE(r.Output.find("Compiling RatingBarReg.pas"), std::string::npos) << r.Output;
     EXPECT_EQ(r.Output.find("Compiling RatingBar.pas"), std::string::npos) << r.Output;

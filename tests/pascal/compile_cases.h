@@ -179,14 +179,6 @@ inline UnitHeader HeaderFor(const CompileCase& c) {
     return header;
 }
 
-// A description of these types and properties, in this order.
-inline TDescription Describe(const std::vector<TNewType>& types, const std::vector<TProperty>& props) {
-    TDescription d;
-    for (const auto& t : types) d.NewTypeList.Append(std::make_unique<TNewType>(t));
-    for (const auto& p : props) d.PropertyList.Append(std::make_unique<TProperty>(p));
-    return d;
-}
-
 inline TDescription DescriptionFor(const CompileCase& c) { return Describe(c.types, c.props); }
 
 // The unit's text (Windows-1252) for a target.
@@ -195,19 +187,18 @@ inline std::string GenerateFor(const CompileCase& c, Target target = Target::Del
     return GenerateUnit(HeaderFor(c), DescriptionFor(c), c.props.size(), clock, target);
 }
 
-inline std::string TargetName(Target t) {
-    switch (t) {
-        case Target::Delphi5:
-            return "Delphi5";
-        case Target::Delphi6:
-            return "Delphi6";
-        case Target::Lazarus:
-            return "Lazarus";
-    }
-    return "?";
-}
+// A target in a test's name: its key ("delphi5", "delphi", "lazarus").
+inline std::string TargetName(Target t) { return std::string(RowOf(t).Key); }
 
-inline const Target kAllTargets[] = {Target::Delphi5, Target::Delphi6, Target::Lazarus};
+// Every target, in the order of the target table.
+inline const std::vector<Target>& AllTargets() {
+    static const std::vector<Target> all = [] {
+        std::vector<Target> targets;
+        for (const TargetRow& row : Targets()) targets.push_back(row.Id);
+        return targets;
+    }();
+    return all;
+}
 
 // How a test parameter reads in the test's output (and never as the bytes of the object).
 inline void PrintTo(const CompileCase& c, std::ostream* out) { *out << c.name; }

@@ -29,6 +29,7 @@
 
 #include "generator/generator.h"
 #include "model/model.h"
+#include "tests/fixture.h"
 #include "tests/pascal/fpc_check.h"
 
 namespace wfold::test {
@@ -124,11 +125,6 @@ inline std::string DesignerCaseUnit(const DesignerCase& c, const std::string& ca
     return text;
 }
 
-inline std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -214,7 +210,7 @@ inline DesignerRun RunDesignerView(Target target, const std::vector<DesignerCase
         DesignerOutcome& o = run.Outcomes[name];
         o.Report = r.Output;
         o.Ok = r.ExitCode == 0 && r.Output.find("case " + name + ": ok\n") != std::string::npos;
-        const std::string report = ReadWholeFile(heap);
+        const std::string report = ReadBytes(heap);
         if (report.find("\n0 unfreed memory blocks : 0") == std::string::npos) {
             o.Ok = false;
             o.Report += "\nheaptrc reports unfreed memory (or no report):\n" + report.substr(0, 4000);

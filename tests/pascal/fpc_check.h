@@ -79,7 +79,22 @@ inline std::string MakeTempFolder(const char* prefix) {
     return buf.data();
 }
 
-inline const std::string kLazarusArch = "x86_64-linux";
+// The compiler's own platform, "<cpu>-<os>" as the Lazarus folders name it (lcl/units/<cpu>-<os>): what
+// `fpc -iTP` and `fpc -iTO` answer, asked once; empty when fpc cannot be run.
+inline const std::string& FpcPlatform() {
+    static const std::string platform = [] {
+        auto ask = [](const char* what) {
+            const FpcResult r = RunCommand(ShellQuote(WFOLD_FPC) + " " + what);
+            // Output holds the command line, then the answer on a line of its own.
+            std::string answer = r.ExitCode == 0 ? r.Output.substr(r.Output.find('\n') + 1) : std::string();
+            while (!answer.empty() && (answer.back() == '\n' || answer.back() == ' ')) answer.pop_back();
+            return answer;
+        };
+        const std::string cpu = ask("-iTP"), os = ask("-iTO");
+        return cpu.empty() || os.empty() ? std::string() : cpu + "-" + os;
+    }();
+    return platform;
+}
 
 // Makes sure the IdeIntf and BuildIntf units are compiled into WFOLD_LAZARUS_UNITS (the ctest
 // fixture does it before the tests; a test run on its own does it here, under the script's lock).
@@ -93,11 +108,11 @@ inline FpcResult EnsureLazarusUnits() {
 inline std::vector<std::string> UnitFolders(Target target) {
     const std::string laz = WFOLD_LAZARUS_DIR;
     const std::string pascal = WFOLD_PASCAL_DIR;
-    std::vector<std::string> folders = {pascal + "/user", laz + "/lcl/units/" + kLazarusArch,
-                                        laz + "/lcl/units/" + kLazarusArch + "/nogui",
-                                        laz + "/components/lazutils/lib/" + kLazarusArch};
+    std::vector<std::string> folders = {pascal + "/user", laz + "/lcl/units/" + FpcPlatform(),
+                                        laz + "/lcl/units/" + FpcPlatform() + "/nogui",
+                                        laz + "/components/lazutils/lib/" + FpcPlatform()};
     if (target == Target::Lazarus) {
-        folders.push_back(laz + "/components/lazcontrols/lib/" + kLazarusArch + "/nogui");
+        folders.push_back(laz + "/components/lazcontrols/lib/" + FpcPlatform() + "/nogui");
         folders.push_back(WFOLD_LAZARUS_UNITS);
     } else {
         folders.insert(folders.begin(), pascal + "/delphi");

@@ -19,24 +19,6 @@ using namespace wfold::test;
 
 namespace {
 
-const QByteArray kBoxFile =
-    "[Wrenfold 1.0]\r\n"
-    "TFruitBox\r\nTControl\r\nFruit\r\n\r\n"
-    "[NewTypes]\r\n"
-    "TFruit,1,Apple, Pear, Plum\r\n"
-    "\r\n"
-    "[Properties]\r\n"
-    "Fruit,TFruit,Apple,,SetFruit,,F,T,F\r\n"
-    "Size,Integer,10,GetSize,,,F,F,F\r\n"
-    "\r\n"
-    "[End]\r\n";
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 // Everything of the window that Open sets or leaves, as one comparable text.
 QStringList Observed(const TWfoldForm& w, const FakeDialogs& dialogs) {
     QStringList s;
@@ -174,7 +156,7 @@ private slots:
         QCOMPARE(w.fake.dialogs.Messages, QStringList{"Sorry - something went badly wrong !"});
         QCOMPARE(Caption(*w.form), "Wfold - " + cut);
         QCOMPARE(w->ComponentNameEdit->text(), QString("TFruitBox"));
-        QCOMPARE(w.D().NewTypeList.Count(), std::size_t(1));
+        QCOMPARE(w.D().NewTypeList.Count(), std::size_t(2));  // TFruit and TSpot
     }
 
     void missingFileLeavesTheWindowAsItWas_data() {

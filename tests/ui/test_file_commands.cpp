@@ -38,36 +38,6 @@ const QString kNilMessage = QStringLiteral("Error: NIL pointer passed to Display
 const QString kNotMine = QStringLiteral("This is not one of my files !");
 const QString kWentWrong = QStringLiteral("Sorry - something went badly wrong !");
 
-// A fruit box: two types (one with commas in its definition, one record with CRLF tokens) and two
-// properties, Size being the last one.
-const QByteArray kBoxFile =
-    "[Wrenfold 1.0]\r\n"
-    "TFruitBox\r\n"
-    "TControl\r\n"
-    "Fruit\r\n"
-    "\r\n"
-    "[NewTypes]\r\n"
-    "TFruit,1,Apple, Pear, Plum\r\n"
-    "TSpot,2,X: Integer;CRLFY: Integer;CRLF\r\n"
-    "\r\n"
-    "[Properties]\r\n"
-    "Fruit,TFruit,Apple,,SetFruit,,F,T,F\r\n"
-    "Size,Integer,10,GetSize,,,F,F,F\r\n"
-    "\r\n"
-    "[End]\r\n";
-
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-    return f.readAll();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 QStringList PropertyNames(const TDescription& d) {
     QStringList names;
     for (const auto& p : d.PropertyList) names << FromAnsi(p->Name);

@@ -26,11 +26,6 @@ namespace {
 using Kind = PascalHighlighter::Kind;
 using State = PascalHighlighter::State;
 
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // The spans of a line as "kind:text" items, for readable comparisons.
 QStringList Spans(const QString& line, State& state) {
     static const char* const names[] = {"kw", "comment", "directive", "string", "number"};

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTimer>
+#include <set>
 #include <stdexcept>
 
 #include "generator/generator.h"
@@ -218,24 +219,38 @@ private slots:
         QCOMPARE(w->MainMenu1->actions(),
                  (QList<QAction*>{w->FileMenu->menuAction(), w->EditMenu->menuAction(),
                                   w->OptionsMenu->menuAction(), w->HelpMenu->menuAction()}));
-        // One item per row of the target table, in its order, carrying its target.
-        QList<QAction*> targetItems;
-        for (const TargetRow& row : Targets()) {
-            QAction* item = w->TargetMenuItem(row.Id);
-            QVERIFY(item);
-            QCOMPARE(item->objectName(), QString::fromLatin1(row.MenuItemName.data(), row.MenuItemName.size()));
-            QCOMPARE(item->text(), QString::fromLatin1(row.MenuText.data(), row.MenuText.size()));
-            QCOMPARE(item->data().toInt(), static_cast<int>(row.Id));
-            QCOMPARE(HelpContextOf(item), 470);
+        // The Options menu holds the targets' items (above), one radio group, the default's checked.
+        QCOMPARE(w->OptionsMenu->actions().size(), static_cast<qsizetype>(Targets().size()));
+        for (QAction* item : w->OptionsMenu->actions()) {
             QVERIFY(item->isCheckable() && item->actionGroup() == w->TargetMenuGroup);
-            QCOMPARE(item->isChecked(), row.Id == Target::Delphi5);
-            targetItems.append(item);
+            QCOMPARE(item->isChecked(), item == w->TargetMenuItem(DefaultTarget()));
         }
-        QCOMPARE(w->OptionsMenu->actions(), targetItems);
         QVERIFY(w->TargetMenuGroup->isExclusive());
         QVERIFY(!w->SaveLazarusPackageAsMenuItem->isEnabled());
         QCOMPARE(w->EditMenu->actions(), (QList<QAction*>{w->CopyMenuItem, w->N2, w->GenerateCodeMenuItem,
                                                          w->PaletteIconMenuItem}));
+    }
+
+    // Each target's item, chosen from the menu, switches the unit's target: Generate Code then writes
+    // that target's unit, the item alone is checked, and Save Lazarus Package As follows the target.
+    void eachTargetItemSwitchesTheUnitsTarget() {
+        w.NewProperty("Size");
+        for (const TargetRow& row : Targets()) {
+            QAction* item = w->TargetMenuItem(row.Id);
+            QVERIFY(item);
+            ChooseMenu(w->MainMenu1, w->OptionsMenu, item);
+            ChooseMenu(w->MainMenu1, w->EditMenu, w->GenerateCodeMenuItem);
+            QCOMPARE(Ansi(w->CodeMemoText()), GenerateUnit(w->HeaderFields(), w.D(), 1, w.fake.clock, row.Id));
+            for (QAction* other : w->OptionsMenu->actions()) QCOMPARE(other->isChecked(), other == item);
+            QCOMPARE(w->SaveLazarusPackageAsMenuItem->isEnabled(), row.WritesPackage);
+        }
+        // The units differ: a target's item that changed nothing would not pass the loop above.
+        std::set<std::string> units;
+        for (const TargetRow& row : Targets())
+            units.insert(GenerateUnit(w->HeaderFields(), w.D(), 1, w.fake.clock, row.Id));
+        QCOMPARE(units.size(), Targets().size());
+        // The choice is kept in the settings: the next window starts with the default again.
+        ChooseMenu(w->MainMenu1, w->OptionsMenu, w->TargetMenuItem(DefaultTarget()));
     }
 
     void generateCodeFillsTheMemo() {
@@ -605,14 +620,6 @@ class TestWindowEdges : public QObject {
         while (text.size() < n) text += cycle.at(text.size() % cycle.size());
         return text;
     }
-    static QByteArray ReadBytes(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    static bool WriteBytes(const QString& path, const QByteArray& bytes) {
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-    }
     // The number of rows of an open pick list that the user sees whole.
     static int VisibleRows(QComboBox* box) {
         QAbstractItemView* list = box->view();
@@ -646,7 +653,7 @@ private slots:
                                 LongText('1', 40000) + "," + LongText('G', 40000) + "," +
                                 LongText('S', 40000) + ",,T,F,F\r\n\r\n[End]\r\n";
         const QString in = dir.filePath("Long.cpt"), out = dir.filePath("Copy.cpt");
-        QVERIFY(WriteBytes(in, file));
+        WriteBytes(in, file);
         w.fake.dialogs.FileAnswers.enqueue(in);
         ChooseMenu(w->MainMenu1, w->FileMenu, w->OpenMenuItem);
         QCOMPARE(w.fake.dialogs.Messages, QStringList{});

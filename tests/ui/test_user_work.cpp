@@ -25,11 +25,6 @@ namespace {
 const QStringList kSaveButtons = {"Save", "Discard", "Cancel"};
 enum Answer { kSaveIt = 0, kDiscardIt = 1, kCancelIt = 2 };
 
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Types at the start of the memo, as the user does.
 void TypeIntoMemo(QPlainTextEdit* memo, const QString& text) {
     QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(5, 5));

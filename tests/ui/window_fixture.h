@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -93,6 +94,37 @@ inline void ChooseMenu(QMenuBar* bar, QMenu* menu, QAction* item) {
 }
 
 inline std::string Ansi(const QString& s) { return ToAnsi(s); }
+
+// A whole file's bytes, or "<missing>" when it cannot be read.
+inline QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Writes `bytes` as the whole file (a failure fails the test).
+inline void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// A fruit box: two types (one with commas in its definition, one record with CRLF tokens) and two
+// properties, Size being the last one.
+inline const QByteArray kBoxFile =
+    "[Wrenfold 1.0]\r\n"
+    "TFruitBox\r\n"
+    "TControl\r\n"
+    "Fruit\r\n"
+    "\r\n"
+    "[NewTypes]\r\n"
+    "TFruit,1,Apple, Pear, Plum\r\n"
+    "TSpot,2,X: Integer;CRLFY: Integer;CRLF\r\n"
+    "\r\n"
+    "[Properties]\r\n"
+    "Fruit,TFruit,Apple,,SetFruit,,F,T,F\r\n"
+    "Size,Integer,10,GetSize,,,F,F,F\r\n"
+    "\r\n"
+    "[End]\r\n";
 
 // The window's caption without the placeholder of its modified mark.
 inline QString Caption(const QWidget& window) {

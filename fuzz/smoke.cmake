@@ -1,0 +1,39 @@
+# Included by tests/: the fuzz targets are built with clang, sanitizers and coverage in a tree of their
+# own (BUILD/fuzz-build, configured with -DWFOLD_FUZZ=ON) as part of every build, and each gets a
+# ctest entry fuzz.<target> that runs it a few seconds over the committed corpus (fuzz/corpus): a
+# smoke run that fails when the target dies on an input. New inputs go to a scratch corpus in the
+# test folder, never into fuzz/corpus. Configure with -DWFOLD_FUZZ_SMOKE=OFF to leave them out.
+option(WFOLD_FUZZ_SMOKE "Build the fuzz targets with clang and give each a smoke test" ON)
+set(WFOLD_FUZZ_TARGETS fuzz_readers)
+set(WFOLD_FUZZ_SMOKE_SECONDS 5 CACHE STRING "Seconds of each fuzz target's smoke test")
+if(WFOLD_FUZZ_SMOKE)
+  find_program(WFOLD_CLANGXX clang++)
+  if(NOT WFOLD_CLANGXX)
+    message(FATAL_ERROR "The fuzz targets need clang++ and its runtime: ./scripts/install-deps installs them "
+                        "(Debian clang, libclang-rt-14-dev); or configure with -DWFOLD_FUZZ_SMOKE=OFF")
+  endif()
+  include(ExternalProject)
+  set(fuzz_tree "${CMAKE_BINARY_DIR}/fuzz-build")
+  set(fuzz_binaries "")
+  foreach(target ${WFOLD_FUZZ_TARGETS})
+    list(APPEND fuzz_binaries "${fuzz_tree}/fuzz/${target}")
+  endforeach()
+  ExternalProject_Add(fuzz_targets
+    SOURCE_DIR "${CMAKE_SOURCE_DIR}"
+    BINARY_DIR "${fuzz_tree}"
+    CMAKE_ARGS -DCMAKE_CXX_COMPILER=${WFOLD_CLANGXX} -DWFOLD_FUZZ=ON -DWFOLD_BUILD_TESTS=OFF
+               -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    BUILD_COMMAND ${CMAKE_COMMAND} --build "${fuzz_tree}" --target ${WFOLD_FUZZ_TARGETS}
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${fuzz_binaries}
+    INSTALL_COMMAND ""
+    USES_TERMINAL_BUILD ON)
+  foreach(target ${WFOLD_FUZZ_TARGETS})
+    set(work "${WFOLD_TEST_WORK}/fuzz/${target}")
+    add_test(NAME fuzz.${target}
+      COMMAND sh -c "rm -rf \"$0\" && mkdir -p \"$0/corpus\" && cd \"$0\" && exec \"$1\" -max_total_time=$2 \
+-dict=\"$3/cpt.dict\" -print_final_stats=1 \"$0/corpus\" \"$3/corpus\""
+              "${work}" "${fuzz_tree}/fuzz/${target}" "${WFOLD_FUZZ_SMOKE_SECONDS}" "${CMAKE_SOURCE_DIR}/fuzz")
+    set_tests_properties(fuzz.${target} PROPERTIES TIMEOUT 300 ENVIRONMENT "${WFOLD_TEST_ENVIRONMENT}")
+  endforeach()
+endif()
