@@ -72,8 +72,9 @@ std::vector<ResEntry> ReadRes(std::string_view res) {
         e.data = std::string(res.substr(at + headerSize, dataSize));
         entries.push_back(std::move(e));
         at += headerSize + dataSize;
-        while (at % 4) {
-            CHECK(at < res.size() && res[at] == '\0');
+        // Every entry's data is padded to a DWORD, but for the last one's in a .res as lazres writes it.
+        while (at % 4 && at < res.size()) {
+            CHECK(res[at] == '\0');
             ++at;
         }
     }
