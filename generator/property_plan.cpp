@@ -236,6 +236,15 @@ bool HasOwnOnChange(const PropertyPlan& plan, const ResolvedType& r) {
 constexpr std::string_view kStoredPrefix = "Is";
 constexpr std::string_view kStoredSuffix = "Stored";
 
+// Whether a name could be one the unit makes for a property: Get<Name>, Set<Name>,
+// Is<Name>Stored, Do<Name> or <Name>Changed, in any case.
+bool CouldBeMade(const NameKey& key) {
+    const std::string text = Lower(key.Text());
+    for (std::string_view head : {"get", "set", "is", "do"})
+        if (text.size() > head.size() && text.starts_with(head)) return true;
+    return text.ends_with("changed");
+}
+
 // A re-published member has no field and no accessors of its own, and is always published.
 void RepublishAncestorMembers(std::vector<PropertyPlan>& plans) {
     for (PropertyPlan& plan : plans) {
@@ -253,15 +262,20 @@ std::vector<PropertyPlan> PlanProperties(const TDescription& d, const TargetRow&
                                          bool everyName) {
     const auto& props = d.PropertyList;
     // Names of the class's members, as the compiler compares them: a name made here must be new.
-    NameTable<bool> taken(16 + 4 * props.Count());
+    // Only a name that could be one of those made can take one: the description's other names are
+    // left out of the table, which keeps it small.
+    NameTable<bool> taken(16 + props.Count());
     for (std::string_view fixed : {"About", "FAbout", "ShowAbout", "Create", "Destroy", "DefineProperties",
                                    "WriteEmptyString", "WriteZero"})
         taken.Insert({fixed}, true);
+    auto take = [&taken](const NameKey& name) {
+        if (CouldBeMade(name)) taken.Insert(name, true);
+    };
     for (const auto& p : props) {
-        taken.Insert({p->Name}, true);
-        taken.Insert({"F", p->Name}, true);
-        if (!p->GetFunction.empty()) taken.Insert({p->GetFunction}, true);
-        if (!p->SetFunction.empty()) taken.Insert({p->SetFunction}, true);
+        take({p->Name});
+        take({"F", p->Name});
+        if (!p->GetFunction.empty()) take({p->GetFunction});
+        if (!p->SetFunction.empty()) take({p->SetFunction});
     }
     // The pieces of a name viewed by the key stay: the description's names and fixed words.
     auto make = [&taken, everyName](const NameKey& name) {

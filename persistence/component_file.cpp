@@ -98,9 +98,11 @@ public:
 
 private:
     // Where the line starting at `at` ends, and where the line after it starts.
+    // A plain scan: find_first_of would call memchr on its two characters for every byte.
     std::size_t End(std::size_t at) const {
-        const std::size_t end = text_.find_first_of("\r\n", at);
-        return end == std::string_view::npos ? text_.size() : end;
+        for (std::size_t i = at; i < text_.size(); ++i)
+            if (text_[i] == '\r' || text_[i] == '\n') return i;
+        return text_.size();
     }
     std::size_t Next(std::size_t at) const {
         const std::size_t end = End(at);

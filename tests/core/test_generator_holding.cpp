@@ -206,9 +206,9 @@ TEST(GeneratorHolding, PaintAndDefaultCaption) {
                                         "    Canvas.Brush.Style := bsClear;", "    Canvas.Rectangle(0, 0, Width, Height);",
                                         "    Canvas.TextOut(4, 4, Name);", "  end;", "end;"}));
     // a Caption without a default keeps csSetCaption, and so does Text on a control
-    const std::string noDefault = Generate(Describe({}, {{"Caption", "String"}, {"text", "String", "'x'"}}), "TCustomControl");
+    const std::string noDefault = Generate(DescribeRows({}, std::vector<Prop>{{"Caption", "String"}, {"text", "String", "'x'"}}), "TCustomControl");
     EXPECT_TRUE(HasLine(noDefault, "  ControlStyle := ControlStyle - [csSetCaption];"));
-    EXPECT_FALSE(HasLine(Generate(Describe({}, {{"Caption", "String"}}), "TCustomControl"),
+    EXPECT_FALSE(HasLine(Generate(DescribeRows({}, std::vector<Prop>{{"Caption", "String"}}), "TCustomControl"),
                          "  ControlStyle := ControlStyle - [csSetCaption];"));
 }
 

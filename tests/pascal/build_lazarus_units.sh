@@ -15,7 +15,7 @@ out=$3
 missing=""
 need() { [ -e "$1" ] || missing="$missing $2"; }
 [ -n "$fpc" ] && command -v "$fpc" >/dev/null 2>&1 || missing="$missing fp-compiler"
-# the compiler's platform, as the Lazarus folders name it (x86_64-linux)
+# the compiler's platform, <cpu>-<os> as the Lazarus folders name it (lcl/units/<cpu>-<os>)
 arch=$("$fpc" -iTP 2>/dev/null)-$("$fpc" -iTO 2>/dev/null)
 need "$laz/lcl/units/$arch/forms.ppu" lcl-units-2.2
 need "$laz/components/lazutils/lib/$arch/lazutf8.ppu" lcl-units-2.2

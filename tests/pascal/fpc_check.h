@@ -79,7 +79,7 @@ inline std::string MakeTempFolder(const char* prefix) {
     return buf.data();
 }
 
-// The compiler's own platform, CPU-OS as the Lazarus folders name it ("x86_64-linux"): what
+// The compiler's own platform, "<cpu>-<os>" as the Lazarus folders name it (lcl/units/<cpu>-<os>): what
 // `fpc -iTP` and `fpc -iTO` answer, asked once; empty when fpc cannot be run.
 inline const std::string& FpcPlatform() {
     static const std::string platform = [] {
