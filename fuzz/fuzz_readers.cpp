@@ -282,12 +282,22 @@ std::size_t RefHoldingLines(const TDescription& d) {
     return n == 0 ? 0 : n + 1;
 }
 
+// The lines of the [Ancestor] section (heading, unit, one per published member) and of the sections
+// the reader kept, as a load's description is written with them.
+std::size_t RefOtherSectionLines(const TDescription& d) {
+    std::size_t n = (d.AncestorUnit.empty() ? 0 : 1) + d.PublishedMembers.size();
+    if (n != 0) ++n;
+    for (const auto& section : d.KeptSections) n += section.size();
+    return n;
+}
+
 void CheckRoundTrip(const ComponentFileHeader& header, const TDescription& d) {
     const std::string text = WriteComponentText(header, d);
     const std::size_t iconLines =
         d.Icon.Empty() ? 0 : 1 + !d.Icon.Path24.empty() + !d.Icon.Path36.empty() + !d.Icon.Path48.empty();
     CHECK(SplitLines(text).size() ==
-          d.NewTypeList.Count() + d.PropertyList.Count() + 10 + iconLines + RefHoldingLines(d));
+          d.NewTypeList.Count() + d.PropertyList.Count() + 10 + iconLines + RefHoldingLines(d) +
+                                                                           RefOtherSectionLines(d));
     TDescription again;
     const ReadResult r = LoadComponentText(text, again);
     CHECK(r.Ok());
