@@ -7,10 +7,10 @@
 // The file is loaded as the editor's Open loads it (into an empty description, header fields from
 // the file) and the unit is the one Generate Code writes for that description. Author, e-mail and
 // copyright not given as options are the editor's: the texts of its settings store when they are
-// not empty, else its first-run texts. The target decides the uses clause and the encoding; for a
-// target with a registration unit, -o also writes <Unit>Reg.pas beside the unit, and for one that
-// writes packages the two packages (.lpk) can be written beside them. Exit status: 0 written, 1 the file was
-// refused or the unit could not be written, 2 wrong usage.
+// not empty, else its first-run texts. The target decides the uses clause and the encoding. With -o
+// the files go through the output plan (output/output_plan.h), as the window's do: the registration
+// unit, the icon file and the packages are its business. The exit statuses are one table,
+// kExitStatuses, which --help shows.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,11 +34,10 @@
 
 #include "generator/checks.h"
 #include "generator/generator.h"
-#include "generator/package.h"
 #include "model/ansi.h"
+#include "output/output_plan.h"
 #include "persistence/component_file.h"
 #include "persistence/default_author.h"
-#include "persistence/file_io.h"
 #include "persistence/settings_store.h"
 #ifdef WFOLD_ICONS
 #include "icons/palette_icon.h"
@@ -55,6 +54,27 @@ using namespace wfold;
 #error "WFOLD_VERSION is set by the build from the project's version"
 #endif
 constexpr const char* kVersion = "wfoldc " WFOLD_VERSION;
+
+// --- the exit statuses ---------------------------------------------------------------------------
+
+enum class Exit : int { Done = 0, Refused = 1, Usage = 2, MergeConflict = 3, ToolMissing = 4 };
+
+// Every exit status and what it means: --help shows this table, and the README and the manual page
+// give it as it stands (a test compares the page with --help).
+struct ExitStatusRow {
+    Exit Status;
+    std::string_view Meaning;
+};
+constexpr ExitStatusRow kExitStatuses[] = {
+    {Exit::Done, "done"},
+    {Exit::Refused, "the description fails the checks (or the component file, an icon file or an output "
+                    "file cannot be read or written)"},
+    {Exit::Usage, "usage error, or refused to write (two files of one name, a package name or folder refused)"},
+    {Exit::MergeConflict, "a merge conflict (not given yet)"},
+    {Exit::ToolMissing, "a tool it needs is missing (not given yet)"},
+};
+
+constexpr int Code(Exit status) { return static_cast<int>(status); }
 
 // --- text made from the target table -------------------------------------------------------------
 
@@ -145,7 +165,8 @@ const OptionSpec kOptions[] = {
          // The icon file's name for each target, the targets of one name together.
          std::vector<std::pair<std::string, std::vector<std::string>>> files;
          for (const TargetRow& row : Targets()) {
-             const std::string name = IconFileName(row, "UNIT", "UNIT");
+             const std::string name = (row.DesignFolder.empty() ? "" : Str(row.DesignFolder) + "/") +
+                                      IconFileName(row, "UNIT", "UNIT");
              auto it = files.begin();
              while (it != files.end() && it->first != name) ++it;
              if (it == files.end()) it = files.insert(files.end(), {name, {}});
@@ -176,7 +197,7 @@ const OptionSpec kOptions[] = {
     {"", "--package", "FILE.lpk", nullptr, true, false,
      [] {
          return "also write the unit's two Lazarus packages: the runtime package FILE.lpk and the design-time "
-                "package FILE_dsgn.lpk (--target " +
+                "package design/FILE_dsgn.lpk beside it (--target " +
                 JoinWords(KeysOf([](const TargetRow& r) { return r.WritesPackage; }), " or --target ") +
                 " and -o only; FILE.lpk in the unit's folder; the package's name is FILE, a Pascal identifier)";
      },
@@ -235,6 +256,15 @@ std::string Wrap(const std::string& first, const std::string& text, std::size_t 
     return out;
 }
 
+// " (lazarus: in design/ beside it)" for the targets whose design-time files have a folder of their own.
+std::string DesignFoldersText() {
+    std::vector<std::string> folders;
+    for (const TargetRow& row : Targets())
+        if (!row.RegistrationUnits.empty() && !row.DesignFolder.empty())
+            folders.push_back(Str(row.Key) + ": in " + Str(row.DesignFolder) + "/ beside it");
+    return folders.empty() ? std::string() : " (" + JoinWords(folders, "; ") + ")";
+}
+
 std::string HelpText() {
     constexpr std::size_t kColumn = 20, kWidth = 92;
     const std::vector<std::string> registering = KeysOf([](const TargetRow& r) { return !r.RegistrationUnits.empty(); });
@@ -245,7 +275,7 @@ std::string HelpText() {
     if (!registering.empty())
         about += " For the " + JoinWords(registering, " and ") + (registering.size() > 1 ? " targets" : " target") +
                  ", -o also writes the registration unit UNITReg.pas (Register and the About property editor) "
-                 "beside OUT.pas; an application uses only the component unit.";
+                 "beside OUT.pas" + DesignFoldersText() + "; an application uses only the component unit.";
     text += Wrap("", about, 0, kWidth) + "\n\n";
     for (const OptionSpec& opt : kOptions) {
         std::string label = "  " + (opt.Short.empty() ? "" : Str(opt.Short) + ", ") + Str(opt.Long);
@@ -266,13 +296,15 @@ std::string HelpText() {
                      (encodings.empty() ? std::string() : " (" + JoinWords(encodings, ", ") + ")") +
                      ". SOURCE_DATE_EPOCH, when set, is the moment the unit's dates show.",
                  0, kWidth) +
-            "\n";
+            "\n\nExit status:\n";
+    for (const ExitStatusRow& row : kExitStatuses)
+        text += Wrap("  " + std::to_string(Code(row.Status)) + "  ", Str(row.Meaning), 5, kWidth) + "\n";
     return text;
 }
 
 int UsageError(const std::string& reason) {
     std::fprintf(stderr, "wfoldc: %s\n%s\n", reason.c_str(), UsageText().c_str());
-    return 2;
+    return Code(Exit::Usage);
 }
 
 // The command line as Options, or the action --help or --version asks for (at once, as they come),
@@ -325,9 +357,10 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     return parsed;
 }
 
-// Checks what the options ask for together, before anything is read: the target's row, and the
-// package's name (its file in the unit's folder). Gives the reason of a usage error.
-std::optional<std::string> CheckOptions(const Options& o, const TargetRow*& row, std::string& packageName) {
+// Checks what the options ask for together, before anything is read: the target's row, and what
+// --package and --icon need. Gives the reason of a usage error. The package's file itself is the
+// output plan's to check.
+std::optional<std::string> CheckOptions(const Options& o, const TargetRow*& row) {
     if (!o.Input) return "no component file given";
     if (o.Output && o.Output->empty()) return "-o needs a file name";
     if (o.IconGiven && !o.Output) return "--icon needs -o: the icon file is written beside the unit";
@@ -341,13 +374,6 @@ std::optional<std::string> CheckOptions(const Options& o, const TargetRow*& row,
         return "--package needs --target " +
                JoinWords(KeysOf([](const TargetRow& r) { return r.WritesPackage; }), " or --target ");
     if (!o.Output) return "--package needs the unit's file (-o)";
-    const std::filesystem::path lpk(*o.Package);
-    if (lpk.extension() != ".lpk") return "the package file must end with .lpk";
-    std::error_code e1, e2;
-    const auto unitFolder = std::filesystem::weakly_canonical(std::filesystem::absolute(*o.Output).parent_path(), e1);
-    const auto lpkFolder = std::filesystem::weakly_canonical(std::filesystem::absolute(lpk).parent_path(), e2);
-    if (e1 || e2 || unitFolder != lpkFolder) return "the package must be in the folder of the unit (-o)";
-    packageName = lpk.stem().string();
     return std::nullopt;
 }
 
@@ -446,42 +472,6 @@ bool PassesChecks(const std::string& input, const UnitHeader& header, const TDes
     return !HasErrors(findings);
 }
 
-// A file of the command: what it is (for messages), where it goes and its bytes (the unit's are
-// generated as it is written).
-struct OutputFile {
-    const char* Role;
-    std::string Path;
-    std::string Bytes;
-};
-
-// Writes the unit and the files beside it (already in `outputs`, the unit first): all go to their
-// temporary files, then into place together, so a failure leaves every file as it was.
-int WriteFiles(const std::vector<OutputFile>& outputs, const UnitHeader& header, const TDescription& description,
-               Clock& clock, Target target) {
-    for (std::size_t i = 0; i < outputs.size(); ++i)
-        for (std::size_t j = i + 1; j < outputs.size(); ++j)
-            if (SameTargetFile(outputs[i].Path, outputs[j].Path))
-                return UsageError(outputs[j].Path + " would be written twice: as " + outputs[i].Role + " and as " +
-                                  outputs[j].Role);
-    try {
-        std::vector<std::unique_ptr<AtomicFileWriter>> writers;
-        for (const OutputFile& o : outputs) writers.push_back(std::make_unique<AtomicFileWriter>(o.Path));
-        AtomicFileWriter& unit = *writers[0];
-        // The unit is handed on in pieces as it is generated, so a large one is never held whole.
-        GenerateUnitTo(
-            header, description, description.PropertyList.Count(), clock,
-            [&unit](std::string_view piece) { unit.Write(piece); }, 1 << 16, target);
-        for (std::size_t i = 1; i < outputs.size(); ++i) writers[i]->Write(outputs[i].Bytes);
-        std::vector<AtomicFileWriter*> all;
-        for (const auto& w : writers) all.push_back(w.get());
-        CommitTogether(all);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "wfoldc: %s\n", e.what());
-        return 1;
-    }
-    return 0;
-}
-
 int WriteToStandardOutput(const UnitHeader& header, const TDescription& description, Clock& clock, Target target) {
     bool written = true;
     GenerateUnitTo(
@@ -492,9 +482,9 @@ int WriteToStandardOutput(const UnitHeader& header, const TDescription& descript
         1 << 16, target);
     if (!written || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "wfoldc: cannot write the unit to standard output. %s\n", std::strerror(errno));
-        return 1;
+        return Code(Exit::Refused);
     }
-    return 0;
+    return Code(Exit::Done);
 }
 
 }  // namespace
@@ -521,25 +511,24 @@ int main(int argc, char** argv) {
     switch (parsed.action) {
         case Action::Help:
             std::fputs(HelpText().c_str(), stdout);
-            return 0;
+            return Code(Exit::Done);
         case Action::Version:
             std::printf("%s\n", kVersion);
-            return 0;
+            return Code(Exit::Done);
         case Action::Run:
             break;
     }
     if (parsed.error) return UsageError(*parsed.error);
     Options& options = parsed.options;
     const TargetRow* row = nullptr;
-    std::string packageName;
-    if (const auto refused = CheckOptions(options, row, packageName)) return UsageError(*refused);
+    if (const auto refused = CheckOptions(options, row)) return UsageError(*refused);
     const Target target = row->Id;
     const std::string& input = *options.Input;
 
     std::optional<std::time_t> instant;
     if (const auto refused = ReadSourceDateEpoch(instant)) {
         std::fprintf(stderr, "wfoldc: %s\n", refused->c_str());
-        return 2;
+        return Code(Exit::Usage);
     }
     SystemClock clock = instant ? SystemClock(*instant) : SystemClock();
 
@@ -552,12 +541,12 @@ int main(int argc, char** argv) {
     if (read.Status != ReadStatus::Complete) {
         std::fprintf(stderr, "wfoldc: %s: %s%s%s%s\n", input.c_str(), read.Message.c_str(),
                      read.Detail.empty() ? "" : " (", read.Detail.c_str(), read.Detail.empty() ? "" : ")");
-        return 1;
+        return Code(Exit::Refused);
     }
 
     // Header, then the checks, before anything else is read or written: an error writes nothing.
     UnitHeader header = MakeHeader(options, read, clock);
-    if (!PassesChecks(input, header, *description, target)) return 1;
+    if (!PassesChecks(input, header, *description, target)) return Code(Exit::Refused);
 
     // Icon: without --icon the component file's [Icon] section gives it (its paths are absolute
     // once loaded). Its files are read only when the unit goes to a file: on standard output
@@ -566,7 +555,7 @@ int main(int argc, char** argv) {
     if (!options.IconGiven && options.Output && !description->Icon.Empty()) {
         if (const std::vector<std::string> missing = MissingIconFiles(description->Icon); !missing.empty()) {
             std::fprintf(stderr, "wfoldc: %s: %s\n", input.c_str(), MissingIconMessage(missing.front()).c_str());
-            return 1;
+            return Code(Exit::Refused);
         }
         for (std::size_t i = 0; i < options.IconPaths.size(); ++i)
             options.IconPaths[i] = *description->Icon.ForSize(TIconPaths::Sizes[i]);
@@ -575,46 +564,32 @@ int main(int argc, char** argv) {
     header.PaletteIcon = options.IconGiven;
 #endif
 
-    // The package lists the unit by its file name, beside it, and registers it by its unit name;
-    // with an icon it lists the icon's file too.
-    const std::string unitName = UnitNameOf(header.ComponentName);
-    const PackageFiles packageFiles = PackageFilesFor(
-        *row, header, packageName, options.Output ? std::filesystem::path(*options.Output).filename().string() : "",
-        unitName);
-    if (options.Package) {
-        if (const std::string problem = PackageNameProblem(packageName, packageFiles.UnitName); !problem.empty())
-            return UsageError(problem);
-    }
     if (!options.Output) return WriteToStandardOutput(header, *description, clock, target);
 
-    // Write: the unit and every file beside it, in the order they are put in place. The icon file
-    // is made before anything is written: a file that is refused writes nothing.
-    const std::string& output = *options.Output;
-    std::vector<OutputFile> outputs = {{"the unit (-o)", output, {}}};
-#ifdef WFOLD_ICONS
-    if (options.IconGiven) {
-        try {
-            PaletteIconOutput icon = MakePaletteIconFile(*row, output, header.ComponentName, options.IconPaths);
-            outputs.push_back({"the icon file", std::move(icon.Path), std::move(icon.Bytes)});
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "wfoldc: %s\n", e.what());
-            return 1;
-        }
-    }
-#endif
-    const std::filesystem::path outPath(output);
-    if (const std::string warning = UnitFileNameWarning(outPath.stem().string(), unitName); !warning.empty())
+    // Write: the unit and every file the plan puts beside it, together or not at all.
+    OutputRequest request;
+    request.TargetId = target;
+    request.Header = header;
+    request.Description = description;
+    request.UnitClock = &clock;
+    request.UnitPath = *options.Output;
+    if (options.IconGiven) request.IconPaths = options.IconPaths;
+    if (options.Package) request.PackagePath = *options.Package;
+    const OutputResult result = WriteOutputs(request);
+    for (const std::string& warning : result.Warnings)
         std::fprintf(stderr, "wfoldc: warning: %s\n", warning.c_str());
-    // The files beside the unit go into the unit file's folder once its links are followed; their
-    // names come from the unit's name, an identifier (checked above), so they stay in that folder.
-    const std::string folder = std::filesystem::path(TargetPathOf(output)).parent_path().string() + "/";
-    if (!row->RegistrationUnits.empty())
-        outputs.push_back({"the registration unit", folder + RegistrationUnitName(unitName) + ".pas",
-                           EncodeForTarget(target, GenerateRegistrationUnit(header, target, outPath.stem().string()))});
-    if (options.Package) {
-        outputs.push_back({"the package (--package)", *options.Package, GeneratePackage(header, packageFiles)});
-        outputs.push_back({"the design-time package", folder + packageFiles.DesignPackageName + ".lpk",
-                           GenerateDesignPackage(header, packageFiles)});
+    switch (result.Refusal) {
+        case OutputRefusal::None:
+            return Code(Exit::Done);
+        case OutputRefusal::Clash:
+        case OutputRefusal::UnitNameNotIdentifier:
+        case OutputRefusal::PackageName:
+        case OutputRefusal::PackageFolder:
+            return UsageError(result.Message);
+        case OutputRefusal::IconUnreadable:
+        case OutputRefusal::WriteFailed:
+            break;
     }
-    return WriteFiles(outputs, header, *description, clock, target);
+    std::fprintf(stderr, "wfoldc: %s\n", result.Message.c_str());
+    return Code(Exit::Refused);
 }

@@ -12,6 +12,7 @@
 
 #include "generator/package.h"
 #include "icons/palette_icon.h"
+#include "icons/res_writer.h"
 #include "icons/png_decode.h"
 #include "model/ansi.h"
 
@@ -27,62 +28,7 @@ namespace {
         }                                                                                      \
     } while (0)
 
-// ---- .lrs: the Pascal string constants read back ----
-
-// The data of one LazarusResources.Add entry: quoted runs (a quote doubled) and #nnn codes, joined
-// by '+' or ',' at the start of each line after the first.
-std::string ReadLrsEntry(std::string_view entry, std::string_view name) {
-    const std::string head = "LazarusResources.Add('" + std::string(name) + "','PNG',[\n";
-    CHECK(entry.substr(0, head.size()) == head);
-    entry.remove_prefix(head.size());
-    const std::string_view tail = "\n]);\n";
-    CHECK(entry.size() >= tail.size() && entry.substr(entry.size() - tail.size()) == tail);
-    entry.remove_suffix(tail.size());
-    std::string data;
-    bool first = true;
-    while (!entry.empty()) {
-        const std::size_t end = entry.find('\n');
-        std::string_view line = entry.substr(0, end);
-        entry.remove_prefix(end == std::string_view::npos ? entry.size() : end + 1);
-        CHECK(line.size() <= 80);
-        CHECK(line.substr(0, 2) == "  ");
-        line.remove_prefix(2);
-        if (!first) {
-            CHECK(!line.empty() && (line[0] == '+' || line[0] == ','));
-            line.remove_prefix(1);
-        }
-        first = false;
-        std::size_t i = 0;
-        while (i < line.size()) {
-            if (line[i] == '\'') {
-                ++i;
-                for (;;) {
-                    CHECK(i < line.size());
-                    if (line[i] == '\'') {
-                        if (i + 1 < line.size() && line[i + 1] == '\'') {
-                            data += '\'';
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    data += line[i++];
-                }
-            } else {
-                CHECK(line[i] == '#');
-                ++i;
-                int code = 0, digits = 0;
-                while (i < line.size() && line[i] >= '0' && line[i] <= '9') code = code * 10 + (line[i++] - '0'), ++digits;
-                CHECK(digits > 0 && code < 256);
-                data += static_cast<char>(code);
-            }
-        }
-    }
-    return data;
-}
-
-// ---- .dcr: the 32-bit resource entries read back ----
+// ---- .res and .dcr: the 32-bit resource entries read back ----
 
 struct ResEntry {
     std::uint16_t type = 0;
@@ -126,8 +72,9 @@ std::vector<ResEntry> ReadRes(std::string_view res) {
         e.data = std::string(res.substr(at + headerSize, dataSize));
         entries.push_back(std::move(e));
         at += headerSize + dataSize;
-        while (at % 4) {
-            CHECK(at < res.size() && res[at] == '\0');
+        // Every entry's data is padded to a DWORD, but for the last one's in a .res as lazres writes it.
+        while (at % 4 && at < res.size()) {
+            CHECK(res[at] == '\0');
             ++at;
         }
     }
@@ -226,8 +173,22 @@ void CheckPngReading(std::string_view input) {
 
 void CheckIconFiles(const UnitHeader& header, std::string_view input) {
     const std::string& name = header.ComponentName;
-    // .lrs: any bytes as the data of an entry, read back whole.
-    CHECK(ReadLrsEntry(LazarusResourceEntry(name, "PNG", input), name) == input);
+    // .res: any bytes as the data of the 24-pixel entry, read back whole under the class's name.
+    if (name.empty() || input.empty()) {
+        bool refused = false;
+        try {
+            LazarusIconResource(name, PaletteIconImages{{std::string(input), "", ""}});
+        } catch (const std::runtime_error&) {
+            refused = true;
+        }
+        CHECK(refused);
+    } else {
+        const std::vector<ResEntry> res = ReadRes(LazarusIconResource(name, PaletteIconImages{{std::string(input), "", ""}}));
+        CHECK(res.size() == 2 && res[1].type == 10 && res[1].data == input);
+        std::u16string expected;
+        for (const char c : ResourceName(name)) expected += static_cast<char16_t>(UnicodeOfAnsi(static_cast<unsigned char>(c)));
+        CHECK(res[1].name == expected);
+    }
 
     // .dcr: the input when it is a PNG of 24 pixels, else a small one.
     PaletteIconImages images;

@@ -1,5 +1,5 @@
 // The fuzz target's checks of what is made beside the unit: the PNG reading of palette icons and
-// the .lrs, .dcr and .lpk writers, each read back where a reader can be written in a few lines.
+// the .res, .dcr and .lpk writers, each read back where a reader can be written in a few lines.
 #pragma once
 
 #include <string_view>
@@ -11,7 +11,7 @@ namespace wfold::fuzz {
 // The input as an icon file of each size: a refusal says why, an accepted image is of its size.
 void CheckPngReading(std::string_view input);
 
-// The input as the data of a .lrs entry and of a .dcr (with `header`'s component name), each read
+// The input as the data of a .res entry and of a .dcr (with `header`'s component name), each read
 // back to the same bytes, names and entries.
 void CheckIconFiles(const UnitHeader& header, std::string_view input);
 

@@ -14,7 +14,7 @@
 //  the import (which applies only the lines of the types it brought and keeps no other line), and
 //  survives the round trip with its kept lines.
 //  4. turned into a unit by the generator (it must not crash and must end with "end.");
-//  5. read as a palette icon's PNG file, and written into the .lrs, .dcr and .lpk files beside the
+//  5. read as a palette icon's PNG file, and written into the .res, .dcr and .lpk files beside the
 //     unit (fuzz_outputs.h), which are read back.
 #include <charconv>
 #include <cstddef>

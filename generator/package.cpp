@@ -103,6 +103,7 @@ PackageFiles PackageFilesFor(const TargetRow& row, const UnitHeader& header, std
                              std::string unitFileName, std::string unitName) {
     PackageFiles files{.PackageName = std::move(packageName),
                        .DesignPackageName = {},
+                       .DesignFolder = std::string(row.DesignFolder),
                        .UnitFileName = std::move(unitFileName),
                        .UnitName = std::move(unitName),
                        .RegistrationFileName = {},
@@ -123,12 +124,17 @@ struct PackageItem {
     std::string FileName;
     std::string UnitName;  // a unit's name, which may be empty (a component named "" or "T")
     bool HasRegisterProc = false;
-    bool Resource = false;  // a resource file (the palette icon's .lrs), not a unit
+    bool Resource = false;  // a resource file (the palette icon's .res), not a unit
+};
+
+struct RequiredPackage {
+    std::string Name;
+    std::string DefaultFilename;  // where the IDE finds it when it does not know it yet, or ""
 };
 
 std::string PackageText(const UnitHeader& header, std::string_view name, std::string_view type,
                         std::string_view outputDirectory, const std::vector<PackageItem>& items,
-                        const std::vector<std::string>& required) {
+                        const std::vector<RequiredPackage>& required) {
     std::string author = header.AuthorText;
     if (!header.EmailText.empty()) author += " <" + header.EmailText + ">";
     const std::string description =
@@ -160,7 +166,7 @@ std::string PackageText(const UnitHeader& header, std::string_view name, std::st
         line("        <Filename Value=\"" + Attribute(items[i].FileName) + "\"/>");
         if (items[i].HasRegisterProc) line("        <HasRegisterProc Value=\"True\"/>");
         if (items[i].Resource)
-            line("        <Type Value=\"LRS\"/>");
+            line("        <Type Value=\"Binary\"/>");
         else
             line("        <UnitName Value=\"" + Attribute(items[i].UnitName) + "\"/>");
         line("      </" + item + ">");
@@ -170,7 +176,9 @@ std::string PackageText(const UnitHeader& header, std::string_view name, std::st
     for (std::size_t i = 0; i < required.size(); ++i) {
         const std::string item = "Item" + std::to_string(i + 1);
         line("      <" + item + ">");
-        line("        <PackageName Value=\"" + Attribute(required[i]) + "\"/>");
+        if (!required[i].DefaultFilename.empty())
+            line("        <DefaultFilename Value=\"" + Attribute(required[i].DefaultFilename) + "\"/>");
+        line("        <PackageName Value=\"" + Attribute(required[i].Name) + "\"/>");
         line("      </" + item + ">");
     }
     line("    </RequiredPkgs>");
@@ -189,18 +197,19 @@ std::string PackageText(const UnitHeader& header, std::string_view name, std::st
 
 std::string GeneratePackage(const UnitHeader& header, const PackageFiles& files) {
     return PackageText(header, files.PackageName, "RunTime", "lib/$(TargetCPU)-$(TargetOS)",
-                       {{files.UnitFileName, files.UnitName, false}}, {"LCL"});
+                       {{files.UnitFileName, files.UnitName, false}}, {{"LCL", ""}});
 }
 
-// The two packages share the folder and the output folder: the design-time package's compile finds
-// the component unit's source beside its own and compiles it again, into the same .ppu rather than
-// into a second copy.
+// In a folder of its own the design-time package has an output folder of its own, and its compile
+// finds the component unit only as the runtime package's .ppu. The runtime package is named by its
+// file too, so that the IDE finds it when the design-time package is opened first.
 std::string GenerateDesignPackage(const UnitHeader& header, const PackageFiles& files) {
     std::vector<PackageItem> items = {{files.RegistrationFileName, files.RegistrationUnitName, true}};
-    // Register includes it: the IDE lists it as a resource file.
+    // The registration unit links it with {$R}: the package lists it as a binary file it ships.
     if (!files.IconFileName.empty()) items.push_back({files.IconFileName, "", false, true});
+    const std::string runtimeFile = (files.DesignFolder.empty() ? "" : "../") + files.PackageName + ".lpk";
     return PackageText(header, files.DesignPackageName, "DesignTime", "lib/$(TargetCPU)-$(TargetOS)", items,
-                       {files.PackageName, "IDEIntf"});
+                       {{files.PackageName, runtimeFile}, {"IDEIntf", ""}});
 }
 
 }  // namespace wfold

@@ -1,8 +1,10 @@
 // The two Lazarus packages of a generated unit, as Lazarus component sets have them: a runtime
-// package that requires the LCL and holds the component unit, which an application requires; and a
-// design-time package beside it that requires the runtime package and IDEIntf and holds the
-// registration unit (Register) and the palette icon's .lrs, which the IDE installs. An application
-// thus links no IDE code.
+// package beside the unit that requires the LCL and holds the component unit, which an application
+// requires; and a design-time package in a folder of its own (the target's DesignFolder) that
+// requires the runtime package and IDEIntf and holds the registration unit (Register) and the
+// palette icon's .res, which the IDE installs. An application thus links no IDE code, and the
+// design-time package, which sees the component unit only through the runtime package's compiled
+// output, never compiles it again.
 #pragma once
 
 #include <string>
@@ -31,11 +33,12 @@ std::string DesignPackageNameFor(std::string_view packageName);
 struct PackageFiles {
     std::string PackageName;        // the runtime package's name, also its .lpk file's name without ".lpk"
     std::string DesignPackageName;  // the design-time package's name, likewise
-    std::string UnitFileName;       // the component unit's file name, beside the .lpk files
+    std::string DesignFolder;       // the design-time package's folder beside the unit's, or "" (the same)
+    std::string UnitFileName;       // the component unit's file name, beside the runtime package
     std::string UnitName;           // the unit's name as its first line gives it
-    std::string RegistrationFileName;  // the registration unit's file name, beside them
+    std::string RegistrationFileName;  // the registration unit's file name, beside the design-time package
     std::string RegistrationUnitName;
-    std::string IconFileName;  // the palette icon's include file beside the unit, or "" (no icon)
+    std::string IconFileName;  // the palette icon's resource file beside it, or "" (no icon)
 };
 
 // The packages' files of a unit of `row` named `unitName` in the file `unitFileName`: with a palette

@@ -29,6 +29,7 @@ constexpr TargetRow kTargets[] = {
      .Utf8 = false,
      .WritesPackage = false,
      .IconFile = IconFileKind::DelphiDcr,
+     .DesignFolder = "",
      .IconImplementationLine = "{$R *.dcr}",
      .IconRegisterLine = "",
      .KeepEmpty = EmptyValueKeeping::DefineProperties,
@@ -48,6 +49,7 @@ constexpr TargetRow kTargets[] = {
      .Utf8 = false,
      .WritesPackage = false,
      .IconFile = IconFileKind::DelphiDcr,
+     .DesignFolder = "",
      .IconImplementationLine = "{$R %}",
      .IconRegisterLine = "",
      .KeepEmpty = EmptyValueKeeping::DefineProperties,
@@ -65,9 +67,10 @@ constexpr TargetRow kTargets[] = {
      .ModeLine = "{$mode delphi}",
      .Utf8 = true,
      .WritesPackage = true,
-     .IconFile = IconFileKind::LazarusLrs,
-     .IconImplementationLine = "",
-     .IconRegisterLine = "  {$I %}",
+     .IconFile = IconFileKind::LazarusRes,
+     .DesignFolder = "design",
+     .IconImplementationLine = "{$R %}",
+     .IconRegisterLine = "",
      .KeepEmpty = EmptyValueKeeping::StoredFunction,
      .InitialSizeLines = kLazarusSizeLines,
      .PublishesValuedEnumerations = true,
@@ -91,7 +94,7 @@ std::string IconFileName(const TargetRow& row, std::string_view unitName, std::s
     std::string name(unitName);
     for (char& c : name)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return name + "_icon.lrs";
+    return name + "_icon.res";
 }
 
 const TargetRow& RowOf(Target target) {

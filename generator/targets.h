@@ -15,7 +15,7 @@ namespace wfold {
 // are the rows of one small table, which the one template reads.
 enum class Target : std::uint8_t { Delphi5, Delphi6, Lazarus };
 
-enum class IconFileKind : std::uint8_t { DelphiDcr, LazarusLrs };
+enum class IconFileKind : std::uint8_t { DelphiDcr, LazarusRes };
 
 // How a string or real property keeps '' or 0 through a form's streaming when its constructor gives
 // it another value: the streaming system never writes '' or 0 for such a published property.
@@ -49,9 +49,12 @@ struct TargetRow {
     bool Utf8;
     // Lazarus packages (.lpk) can be written for the unit.
     bool WritesPackage;
-    // The palette icon's file beside the unit: Lazarus's .lrs include file of PNG resources, or
-    // Delphi's .dcr resource file.
+    // The palette icon's file: Lazarus's .res of PNG resources, or Delphi's .dcr resource file.
     IconFileKind IconFile;
+    // The folder, beside the unit's, of the design-time files: the registration unit, the palette
+    // icon's file and the design-time package; "" puts them beside the unit. A folder of their own
+    // keeps the design-time package from finding the component unit's source and compiling it again.
+    std::string_view DesignFolder;
     // With a palette icon, in the unit that holds Register: a line written after "implementation"
     // (and one empty line), and a line that opens the Register procedure, where "%" stands for the
     // icon file's name; or nothing.
@@ -70,8 +73,8 @@ struct TargetRow {
 };
 
 // The palette icon's file of a unit of `row`. Delphi's "{$R *.dcr}" looks for the resource file named
-// as the unit's source file, so a .dcr takes `sourceFileStem` ("Gauge" of "Gauge.pas"); the .lrs
-// file is named in the unit's include line, after the unit: "<unit in lower case>_icon.lrs". An
+// as the unit's source file, so a .dcr takes `sourceFileStem` ("Gauge" of "Gauge.pas"); the .res
+// file is named in the registration unit's {$R} line, after the unit: "<unit in lower case>_icon.res". An
 // empty `sourceFileStem` means the unit's own name.
 std::string IconFileName(const TargetRow& row, std::string_view unitName, std::string_view sourceFileStem = {});
 

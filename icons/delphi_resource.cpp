@@ -1,8 +1,5 @@
-// The .dcr writer and the PNG check: QImage decodes, scales and encodes; the .res structure is
-// written here. A 32-bit .res file is a row of entries, each a header (data size, header size,
-// type and name as 0xFFFF + id or as a NUL-terminated UTF-16 text, DWORD-aligned, then data
-// version, memory flags, language, version, characteristics) followed by the data padded to a
-// DWORD. The first entry is empty and marks the file as 32-bit.
+// The .dcr writer and the PNG check: QImage decodes, scales and encodes; res_writer.h writes the
+// resource file's structure.
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -14,59 +11,10 @@
 #include "icons/palette_icon.h"
 #include "model/ansi.h"
 #include "icons/png_decode.h"
+#include "icons/res_writer.h"
 
 namespace wfold {
 namespace {
-
-constexpr std::uint16_t kRtBitmap = 2;
-constexpr std::uint16_t kRtRcdata = 10;
-// MOVEABLE | PURE | DISCARDABLE, what resource compilers give bitmaps and RCDATA by default.
-constexpr std::uint16_t kMemoryFlags = 0x1030;
-
-class ResWriter {
-public:
-    void U16(std::uint16_t v) {
-        out_ += static_cast<char>(v & 0xFF);
-        out_ += static_cast<char>(v >> 8);
-    }
-    void U32(std::uint32_t v) {
-        U16(static_cast<std::uint16_t>(v & 0xFFFF));
-        U16(static_cast<std::uint16_t>(v >> 16));
-    }
-    void Align() {
-        while (out_.size() % 4) out_ += '\0';
-    }
-    // The header of an entry of type `type` named `name` (Windows-1252), then its data; type
-    // and name 0 make the empty first entry.
-    void Entry(std::uint16_t type, const std::string& name, std::string_view data, std::uint16_t flags) {
-        std::string header;
-        std::swap(header, out_);
-        U16(0xFFFF), U16(type);
-        if (name.empty()) {
-            U16(0xFFFF), U16(0);  // the empty first entry: name 0
-        } else {
-            // The name's Windows-1252 bytes as the UTF-16 characters they stand for (0x80 is the euro sign).
-            for (const char c : name) U16(static_cast<std::uint16_t>(UnicodeOfAnsi(static_cast<unsigned char>(c))));
-            U16(0);
-            Align();
-        }
-        U32(0);      // data version
-        U16(flags);  // memory flags
-        U16(0);      // language: neutral
-        U32(0);      // version
-        U32(0);      // characteristics
-        std::swap(header, out_);
-        U32(static_cast<std::uint32_t>(data.size()));
-        U32(static_cast<std::uint32_t>(8 + header.size()));
-        out_ += header;
-        out_.append(data);
-        Align();
-    }
-    std::string Take() { return std::move(out_); }
-
-private:
-    std::string out_;
-};
 
 // The BITMAP resource data: a BITMAPINFOHEADER and bottom-up BGRA rows, alpha not premultiplied.
 std::string BitmapData(const QImage& source) {
@@ -135,6 +83,10 @@ std::string DelphiComponentResource(std::string_view className, const PaletteIco
         const QImage scaled = from.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                   .convertToFormat(QImage::Format_ARGB32);
         QImage clean(size, size, QImage::Format_ARGB32);
+        // A new image takes its resolution from the screen when there is one: the PNG's pHYs chunk
+        // would then differ between the window and wfoldc. 96 dpi, as the BITMAPs give.
+        clean.setDotsPerMeterX(3780);
+        clean.setDotsPerMeterY(3780);
         for (int y = 0; y < size; ++y) std::copy_n(scaled.constScanLine(y), size * 4, clean.scanLine(y));
         return clean;
     };
@@ -145,9 +97,7 @@ std::string DelphiComponentResource(std::string_view className, const PaletteIco
         return EncodePng(imageOf(size));
     };
 
-    std::string name(className);
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::string name = ResourceName(className);
 
     ResWriter res;
     res.Entry(0, "", {}, 0);

@@ -1,9 +1,9 @@
 // Palette icons: the picture an IDE shows for a component on its palette.
 //
 // The writer gives up to three PNG images, 24, 36 and 48 pixels square. Lazarus reads them from
-// `<unit>_icon.lrs`, an include file of LazarusResources entries named TGauge, TGauge_150 and
-// TGauge_200; Delphi reads `<Unit>.dcr`, a 32-bit Windows resource file of BITMAP and RCDATA
-// entries named after the class in upper case. Both writers work in memory and return the bytes.
+// `<unit>_icon.res`, a resource file of RCDATA PNGs named TGauge, TGauge_150 and TGauge_200;
+// Delphi reads `<Unit>.dcr`, a resource file of BITMAP and RCDATA entries. Both are 32-bit Windows
+// resource files with the names in upper case; both writers work in memory and return the bytes.
 #pragma once
 
 #include <array>
@@ -52,13 +52,10 @@ std::string CheckPaletteIconPng(std::string_view bytes, int size);
 // signature and a header chunk.
 bool PngHeaderSize(std::string_view bytes, std::uint32_t& width, std::uint32_t& height);
 
-// One LazarusResources.Add entry, byte for byte as lazres writes it for a file of that content:
-// the data as Pascal string constants of at most 80 columns, LF line ends.
-std::string LazarusResourceEntry(std::string_view name, std::string_view type, std::string_view data);
-
-// The whole .lrs include file: one PNG entry per given size, named ClassName, ClassName_150 and
-// ClassName_200.
-std::string LazarusIconResources(std::string_view className, const PaletteIconImages& images);
+// The Lazarus .res: one RCDATA entry per given size, the PNG file's bytes unchanged, named
+// ClassName, ClassName_150 and ClassName_200. Throws std::runtime_error when no size is given or the
+// class has no name.
+std::string LazarusIconResource(std::string_view className, const PaletteIconImages& images);
 
 // The .dcr: the BITMAPs CLASSNAME (24), CLASSNAME16 and CLASSNAME32 (32 bits with alpha) and the
 // RCDATA PNGs CLASSNAME_PNG (24), CLASSNAME16_PNG, CLASSNAME24_PNG and CLASSNAME32_PNG. An image
@@ -67,19 +64,7 @@ std::string LazarusIconResources(std::string_view className, const PaletteIconIm
 // is given or a given image cannot be read.
 std::string DelphiComponentResource(std::string_view className, const PaletteIconImages& images);
 
-// The bytes of the icon file of `kind` (the target table's): the .lrs or the .dcr.
+// The bytes of the icon file of `kind` (the target table's): the .res or the .dcr.
 std::string PaletteIconFile(IconFileKind kind, std::string_view className, const PaletteIconImages& images);
-
-// The palette icon's file of a unit of `row` written to `unitPath`: where it goes and its bytes.
-struct PaletteIconOutput {
-    std::string Path;
-    std::string Bytes;
-};
-// Reads the icon's PNG files (`iconPaths`, in the order of kPaletteIconSizes; empty for a size not
-// given) and makes the icon file of `row` for the component `componentName`. The file goes beside
-// the unit's file once its links are followed (Delphi looks for the .dcr named as the source file it
-// compiles), named by IconFileName. Throws std::runtime_error as ReadPaletteIcon and the writers do.
-PaletteIconOutput MakePaletteIconFile(const TargetRow& row, const std::string& unitPath,
-                                      std::string_view componentName, const std::array<std::string, 3>& iconPaths);
 
 }  // namespace wfold

@@ -1,6 +1,7 @@
 #!/bin/sh
-# The manual page and the program agree: --help and the page name the same options, and the usage
-# line that --help and a usage error print is the page's synopsis.
+# The manual page and the program agree: --help and the page name the same options, the usage
+# line that --help and a usage error print is the page's synopsis, and the page's exit statuses are
+# the ones --help lists (its one table).
 #   sh check_man_options.sh PAGE.1 PROGRAM
 set -u
 export LC_ALL=C MANWIDTH=1000
@@ -38,5 +39,11 @@ esac
 [ "$refused" = "$usage" ] || { echo "FAIL: a usage error prints \"$refused\", --help \"$usage\"" >&2; status=1; }
 [ "usage: $synopsis" = "$usage" ] ||
     { echo "FAIL: the page's synopsis is \"$synopsis\", the usage line \"$usage\"" >&2; status=1; }
+# The exit statuses: --help's lines after "Exit status:", and the page's section up to its last
+# paragraph.
+help_exit=$("$2" --help | sed -n '/^Exit status:$/,$p' | sed 1d | flatten)
+page_exit=$(man -l "$1" 2>/dev/null | sed -n '/^EXIT STATUS/,/^[A-Z]/p' | sed '1d;$d' | sed '/The reason is/,$d' | flatten)
+[ -n "$help_exit" ] && [ "$help_exit" = "$page_exit" ] ||
+    { echo "FAIL: the page's exit statuses are \"$page_exit\", --help's \"$help_exit\"" >&2; status=1; }
 [ "$status" -eq 0 ] && echo "options in both:" $page && echo "usage and synopsis: $synopsis"
 exit "$status"

@@ -27,6 +27,7 @@
 
 #include "generator/generator.h"
 #include "model/model.h"
+#include "output/output_plan.h"
 #include "ui/platform/help.h"
 #include "ui/platform/platform.h"
 
@@ -229,6 +230,11 @@ public:
     // --- targets (wfold1_options.cpp) ---
     void SetTarget(Target target);  // ticks its menu item and enables the package command
     void SaveLazarusPackageAsMenuItemClick();
+    // The output plan's request for the window's description, target and palette icon; the unit's
+    // text and path are the command's.
+    OutputRequest OutputRequestOfWindow() const;
+    // Shows why the plan wrote nothing; true when it wrote its files.
+    bool ShowOutputRefusal(const OutputResult& result);
     void SaveComponentFile(const QString& fileName);
     bool ImportComponentFile(const QString& fileName);
 

@@ -3,23 +3,18 @@
 // results into the window: header fields, selector entries, messages, caption, dialog file names.
 //
 // Every save goes through WriteFileAtomic, so a failed save leaves the previous file as it was. A
-// write failure is not caught here: it reaches RunCommand, which shows its text.
+// write failure of a component file is not caught here: it reaches RunCommand, which shows its
+// text. Save Code As hands its files to the output plan and shows what it gives back.
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QStringList>
-#include <array>
 #include <filesystem>
-#include <memory>
-#include <vector>
 
-#include "generator/checks.h"
-#include "generator/generator.h"
 #include "icons/palette_icon.h"
+#include "output/output_plan.h"
 #include "persistence/component_file.h"
 #include "persistence/file_io.h"
 #include "ui/platform/text.h"
@@ -73,16 +68,6 @@ void ConfigureSaveCodeAsDialog(FileDialogState& d) {
 QString CodeFileName(const QString& componentFile) {
     if (componentFile.size() <= 3) return QStringLiteral("pas");
     return componentFile.left(componentFile.size() - 3) + QStringLiteral("pas");
-}
-
-// The name of the unit that a code text declares (its first line of the form "unit Name;"), or
-// empty when it declares none.
-QString UnitNameOf(const QString& code) {
-    static const QRegularExpression unitLine(
-        QStringLiteral(R"(^\s*unit\s+([A-Za-z_][A-Za-z0-9_.]*)\s*;)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = unitLine.match(code);
-    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 // `name` in the folder of `path` (just `name` when the path names no folder).
@@ -264,70 +249,68 @@ void TWfoldForm::SaveCodeAsMenuItemClick() {
     ConfigureSaveCodeAsDialog(SaveCodeAsDialog);
     // The compilers want the file named after the unit: the dialog offers that name, in the
     // folder of the name it held.
-    const QString unit = UnitNameOf(CodeMemoText());
+    const QString unit = FromAnsi(UnitNameInCode(ToAnsi(CodeMemoText())));
     if (!unit.isEmpty())
         SaveCodeAsDialog.FileName = InFolderOf(SaveCodeAsDialog.FileName, unit + QStringLiteral(".pas"));
     if (!platform_.dialogs->RunFileDialog(this, SaveCodeAsDialog)) return;
 
-    // The files written, in order: the unit as the memo holds it, then beside it the palette icon's
-    // file and the registration unit, both from the description at this moment. They go beside the
-    // unit's file once its links are followed. Everything is made before anything is written: an
-    // icon that cannot be read writes nothing.
-    const TargetRow& row = RowOf(target_);
-    const QFileInfo chosen(SaveCodeAsDialog.FileName);
-    const std::string unitPath = FileSystemPath(SaveCodeAsDialog.FileName);
-    const std::filesystem::path unitTarget(TargetPathOf(unitPath));
-    const std::string folder = unitTarget.parent_path().string() + "/";
-    const std::string fileStem = unitTarget.stem().string();
-    const UnitHeader header = HeaderFields();
-    const std::string unitName = ::wfold::UnitNameOf(header.ComponentName);
-    // A name made from the unit's name stays in the unit's folder only when it is an identifier.
-    const bool namedAfterUnit =
-        (HasPaletteIcon() && row.IconFile == IconFileKind::LazarusLrs) || !row.RegistrationUnits.empty();
-    if (namedAfterUnit && !IsPlainIdentifier(unitName)) {
-        ShowMessage(QStringLiteral("The files beside the unit are named after the unit, and \"") + FromAnsi(unitName) +
-                    QStringLiteral("\" is not a Pascal identifier: nothing is saved."));
-        return;
-    }
-    struct OutputFile {
-        std::string Path, Bytes;
-    };
-    std::vector<OutputFile> outputs;
-    // The memo's text in the target's encoding, as the generator writes the unit.
-    outputs.push_back({unitPath, EncodeForTarget(target_, ToAnsi(CodeMemoText()))});
-    if (HasPaletteIcon()) {
-        std::array<std::string, 3> paths;
-        for (std::size_t i = 0; i < paths.size(); ++i)
-            paths[i] = *Description.Icon.ForSize(TIconPaths::Sizes[i]);
-        PaletteIconOutput icon = MakePaletteIconFile(row, unitPath, header.ComponentName, paths);
-        outputs.push_back({std::move(icon.Path), std::move(icon.Bytes)});
-    }
-    if (!row.RegistrationUnits.empty())
-        outputs.push_back({folder + RegistrationUnitName(unitName) + ".pas",
-                           EncodeForTarget(target_, GenerateRegistrationUnit(header, target_, fileStem))});
-    for (std::size_t i = 0; i < outputs.size(); ++i)
-        for (std::size_t j = i + 1; j < outputs.size(); ++j)
-            if (SameTargetFile(outputs[i].Path, outputs[j].Path)) {
-                ShowMessage(QFile::decodeName(QByteArray::fromStdString(outputs[j].Path)) +
-                            QStringLiteral(" would be written twice. Nothing is saved."));
-                return;
-            }
-    // All the files go in place together, or none does.
-    std::vector<std::unique_ptr<AtomicFileWriter>> writers;
-    std::vector<AtomicFileWriter*> all;
-    for (const OutputFile& file : outputs) {
-        writers.push_back(std::make_unique<AtomicFileWriter>(file.Path));
-        writers.back()->Write(file.Bytes);
-        all.push_back(writers.back().get());
-    }
-    CommitTogether(all);
+    // The unit as the memo holds it, and beside it what the output plan adds (the palette icon's
+    // file and the registration unit, from the description at this moment): all or nothing.
+    OutputRequest request = OutputRequestOfWindow();
+    request.UnitText = ToAnsi(CodeMemoText());
+    request.UnitPath = FileSystemPath(SaveCodeAsDialog.FileName);
+    const OutputResult result = WriteOutputs(request);
+    if (!ShowOutputRefusal(result)) return;
     savedUnitFile_ = SaveCodeAsDialog.FileName;
     MarkCodeSaved();
-    // Written as asked, but the compilers look for the unit in a file of its name.
-    const QString unitInFile = unit.isEmpty() ? FromAnsi(unitName) : unit;
-    if (const std::string warning = UnitFileNameWarning(ToAnsi(chosen.completeBaseName()), ToAnsi(unitInFile));
-        !warning.empty())
-        ShowMessage(FromAnsi(warning));
+    // Written as asked, but the compilers look for the unit in a file of its name (the file's name
+    // as the window shows file names).
+    if (!result.MisnamedUnitName.empty()) {
+        const QString stem = QFile::decodeName(QByteArray::fromStdString(result.MisnamedFileStem));
+        ShowMessage(FromAnsi(UnitFileNameWarning(ToAnsi(stem), result.MisnamedUnitName)));
+    }
+}
+
+OutputRequest TWfoldForm::OutputRequestOfWindow() const {
+    OutputRequest request;
+    request.TargetId = target_;
+    request.Header = HeaderFields();
+    request.Description = &Description;
+    if (HasPaletteIcon())
+        for (std::size_t i = 0; i < request.IconPaths.size(); ++i)
+            request.IconPaths[i] = *Description.Icon.ForSize(TIconPaths::Sizes[i]);
+    return request;
+}
+
+bool TWfoldForm::ShowOutputRefusal(const OutputResult& result) {
+    const auto path = [](const std::string& p) { return QFile::decodeName(QByteArray::fromStdString(p)); };
+    switch (result.Refusal) {
+        case OutputRefusal::None:
+            return true;
+        case OutputRefusal::Clash:
+            // A package named as the unit it is written for.
+            if (result.ClashFirst == OutputRole::Unit &&
+                (result.ClashSecond == OutputRole::Package || result.ClashSecond == OutputRole::DesignPackage))
+                ShowMessage(path(result.ClashPath) + QStringLiteral(" is the unit's file: nothing is saved."));
+            else
+                ShowMessage(path(result.ClashPath) + QStringLiteral(" would be written twice. Nothing is saved."));
+            return false;
+        case OutputRefusal::UnitNameNotIdentifier:
+            ShowMessage(FromAnsi(result.Message) + QStringLiteral(": nothing is saved."));
+            return false;
+        case OutputRefusal::PackageFolder:
+            ShowMessage(QStringLiteral("Save the package in the folder of its unit: ") +
+                        path(result.UnitFolder.substr(0, result.UnitFolder.size() - 1)));
+            return false;
+        case OutputRefusal::PackageName:
+            ShowMessage(FromAnsi(result.Message));
+            return false;
+        case OutputRefusal::IconUnreadable:
+        case OutputRefusal::WriteFailed:
+            ShowMessage(QString::fromLocal8Bit(result.Message.c_str()));
+            return false;
+    }
+    return false;
 }
 
 }  // namespace wfold

@@ -8,7 +8,7 @@
 #include <QMenuBar>
 
 #include "generator/package.h"
-#include "persistence/file_io.h"
+#include "output/output_plan.h"
 #include "ui/platform/text.h"
 #include "ui/wfold1.h"
 
@@ -68,45 +68,28 @@ void TWfoldForm::SetTarget(Target target) {
     SaveLazarusPackageAsMenuItem->setEnabled(RowOf(target).WritesPackage);
 }
 
-// Writes the two packages beside the unit that Save Code As last wrote (and its registration unit):
-// the dialog proposes the unit's folder and a runtime package name made from the unit's name; the
-// design-time package takes that name with "_dsgn" after it.
+// Writes the two packages of the unit that Save Code As last wrote: the dialog proposes the unit's
+// folder and a runtime package name made from the unit's name; the output plan puts the design-time
+// package, that name with "_dsgn" after it, beside the registration unit.
 void TWfoldForm::SaveLazarusPackageAsMenuItemClick() {
     if (!RowOf(target_).WritesPackage) return;
     if (!LazarusUnitSaved()) return;
     const QFileInfo unitFile(savedUnitFile_);
     const UnitHeader header = HeaderFields();
     const std::string unitName = UnitNameOf(header.ComponentName);
-    SaveLazarusPackageDialog.FileName =
-        unitFile.absoluteDir().filePath(FromAnsi(PackageNameFor(unitName)) + QStringLiteral(".lpk"));
+    // The folder of the unit's file once its links are followed: where the plan wants the package.
+    const QString real = unitFile.canonicalFilePath();
+    const QDir folder = real.isEmpty() ? unitFile.absoluteDir() : QFileInfo(real).absoluteDir();
+    SaveLazarusPackageDialog.FileName = folder.filePath(FromAnsi(PackageNameFor(unitName)) + QStringLiteral(".lpk"));
     if (!platform_.dialogs->RunFileDialog(this, SaveLazarusPackageDialog)) return;
 
-    const QFileInfo lpk(SaveLazarusPackageDialog.FileName);
-    if (lpk.absoluteDir().canonicalPath() != unitFile.absoluteDir().canonicalPath()) {
-        ShowMessage(QStringLiteral("Save the package in the folder of its unit: ") + unitFile.absolutePath());
-        return;
-    }
-    const std::string packageName = lpk.completeBaseName().toStdString();
-    if (const std::string problem = PackageNameProblem(packageName, unitName); !problem.empty()) {
-        ShowMessage(FromAnsi(problem));
-        return;
-    }
-    const PackageFiles files =
-        PackageFilesFor(RowOf(target_), header, packageName, ToAnsi(unitFile.fileName()), unitName);
-    // The runtime package the user named, and the design-time package beside it, put in place together.
-    const std::string lpkPath = QFile::encodeName(lpk.absoluteFilePath()).toStdString();
-    const std::string designPath =
-        QFile::encodeName(lpk.absoluteDir().filePath(FromAnsi(files.DesignPackageName) + QStringLiteral(".lpk")))
-            .toStdString();
-    const std::string unitPath = QFile::encodeName(unitFile.absoluteFilePath()).toStdString();
-    if (SameTargetFile(lpkPath, unitPath) || SameTargetFile(designPath, unitPath)) {
-        ShowMessage(lpk.absoluteFilePath() + QStringLiteral(" is the unit's file: nothing is saved."));
-        return;
-    }
-    AtomicFileWriter runtime(lpkPath), design(designPath);
-    runtime.Write(GeneratePackage(header, files));
-    design.Write(GenerateDesignPackage(header, files));
-    CommitTogether({&runtime, &design});
+    // The unit and the files beside it are written already: the plan writes the two packages for it.
+    OutputRequest request = OutputRequestOfWindow();
+    request.UnitPath = QFile::encodeName(unitFile.absoluteFilePath()).toStdString();
+    request.WriteUnitFiles = false;
+    request.PackagePath =
+        QFile::encodeName(QFileInfo(SaveLazarusPackageDialog.FileName).absoluteFilePath()).toStdString();
+    ShowOutputRefusal(WriteOutputs(request));
 }
 
 }  // namespace wfold

@@ -55,12 +55,13 @@ std::vector<Row> Rows() {
     return rows;
 }
 
-// The files of a folder (no subfolders are written): name -> bytes.
+// The files of a folder and of its subfolders (the design folder): path from the folder -> bytes.
 std::map<std::string, std::string> FilesOf(const fs::path& folder) {
     std::map<std::string, std::string> files;
     if (!fs::is_directory(folder)) return files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = test::ReadBytes(entry.path().string());
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (!entry.is_directory())
+            files[entry.path().lexically_relative(folder).generic_string()] = test::ReadBytes(entry.path().string());
     return files;
 }
 
@@ -109,7 +110,10 @@ TEST_P(GoldenFiles, AreWhatWfoldcWritesAndCompile) {
     if (const char* update = std::getenv("WFOLD_UPDATE_GOLDEN"); update != nullptr && *update != '\0') {
         fs::remove_all(row.Golden());
         fs::create_directories(row.Golden());
-        for (const auto& [name, bytes] : written) test::WriteBytes((row.Golden() / name).string(), bytes);
+        for (const auto& [name, bytes] : written) {
+            fs::create_directories((row.Golden() / name).parent_path());
+            test::WriteBytes((row.Golden() / name).string(), bytes);
+        }
     }
 
     // The same files, byte for byte.
@@ -127,17 +131,19 @@ TEST_P(GoldenFiles, AreWhatWfoldcWritesAndCompile) {
     fs::remove_all(folder);
 
     // Every golden unit compiles, with the other golden files beside it: the component unit, then
-    // the registration unit, which uses it and includes the icon file.
+    // the registration unit (in the target's design folder), which uses it and links the icon file.
     const std::string unitFile = unitName + ".pas";
     std::vector<std::string> units = {unitFile};
-    if (!row.Target->RegistrationUnits.empty()) units.push_back(RegistrationUnitName(unitName) + ".pas");
+    if (!row.Target->RegistrationUnits.empty())
+        units.push_back((row.Target->DesignFolder.empty() ? "" : std::string(row.Target->DesignFolder) + "/") +
+                        RegistrationUnitName(unitName) + ".pas");
     for (const std::string& file : units) {
         SCOPED_TRACE(file);
         const auto it = golden.find(file);
         ASSERT_NE(it, golden.end()) << "no golden " << file;
         std::vector<std::pair<std::string, std::string>> besides;
         for (const auto& [name, bytes] : golden)
-            if (name != file) besides.emplace_back(name, bytes);
+            if (name != file) besides.emplace_back(fs::path(name).filename().string(), bytes);
         const test::FpcResult compiled =
             test::CompileUnit(row.Target->Id, fs::path(file).stem().string(), it->second, besides);
         EXPECT_EQ(compiled.ExitCode, 0) << compiled.Output;

@@ -136,7 +136,8 @@ expect_status 1 "$wfoldc" -o "$tmp/nowhere/x.pas" "$example"
 has "$tmp/err" "Cannot create file \"$tmp/nowhere/x.pas\". No such file or directory"
 
 # --- targets: the Delphi 1-5 unit is the default, with its design-time code; the others keep that
-# code in a registration unit beside the unit (with -o), and for Lazarus two packages beside them
+# code in a registration unit beside the unit (with -o); for Lazarus it and the design-time package go
+# into design/ beside the unit, the runtime package beside the unit
 expect_status 0 worked --target delphi5 "$example"
 cmp -s "$tmp/out" "$expected" || fail "--target delphi5 differs from the default unit"
 expect_status 0 worked --target delphi "$example"
@@ -152,21 +153,25 @@ expect_status 0 worked --target lazarus -o "$tmp/laz/Foo.pas" --package "$tmp/la
 has "$tmp/laz/Foo.pas" "{\$mode delphi}"
 has "$tmp/laz/Foo.pas" "  SysUtils, Classes, Graphics, Controls, Forms, Dialogs;"
 has "$tmp/laz/Foo.pas" "  Msg := Msg + 'Copyright $(printf '\302\251') 2001 Author' + #10;"
-has "$tmp/laz/FooReg.pas" "  Classes, LResources, PropEdits, Foo;"
+has "$tmp/laz/design/FooReg.pas" "  Classes, LResources, PropEdits, Foo;"
 has "$tmp/laz/foopkg.lpk" '<Name Value="foopkg"/>'
 has "$tmp/laz/foopkg.lpk" '<Filename Value="Foo.pas"/>'
 has "$tmp/laz/foopkg.lpk" '<UnitName Value="Foo"/>'
 has "$tmp/laz/foopkg.lpk" '<PackageName Value="LCL"/>'
 grep -q "IDEIntf\|HasRegisterProc" "$tmp/laz/foopkg.lpk" && fail "the runtime package is a design-time package"
-has "$tmp/laz/foopkg_dsgn.lpk" '<Name Value="foopkg_dsgn"/>'
-has "$tmp/laz/foopkg_dsgn.lpk" '<Filename Value="FooReg.pas"/>'
-has "$tmp/laz/foopkg_dsgn.lpk" '<PackageName Value="foopkg"/>'
-has "$tmp/laz/foopkg_dsgn.lpk" '<PackageName Value="IDEIntf"/>'
+has "$tmp/laz/design/foopkg_dsgn.lpk" '<Name Value="foopkg_dsgn"/>'
+has "$tmp/laz/design/foopkg_dsgn.lpk" '<Filename Value="FooReg.pas"/>'
+has "$tmp/laz/design/foopkg_dsgn.lpk" '<DefaultFilename Value="../foopkg.lpk"/>'
+has "$tmp/laz/design/foopkg_dsgn.lpk" '<PackageName Value="foopkg"/>'
+has "$tmp/laz/design/foopkg_dsgn.lpk" '<PackageName Value="IDEIntf"/>'
+[ "$(cd "$tmp/laz" && find . -type f | sort | tr '\n' ' ')" = \
+    "./Foo.pas ./design/FooReg.pas ./design/foopkg_dsgn.lpk ./foopkg.lpk " ] ||
+    fail "-o --package for Lazarus wrote: $(cd "$tmp/laz" && find . -type f)"
 expect_status 0 worked --target=lazarus -o "$tmp/laz/Foo2.pas" "$example"
 cmp -s "$tmp/laz/Foo.pas" "$tmp/laz/Foo2.pas" || fail "the Lazarus unit differs with and without --package"
 # a file not named after its unit is written, with a warning
 has "$tmp/err" 'warning: The file name "Foo2" differs from the unit name "Foo"'
-[ -s "$tmp/laz/FooReg.pas" ] || fail "no registration unit beside Foo2.pas"
+[ -s "$tmp/laz/design/FooReg.pas" ] || fail "no registration unit in design/ beside Foo2.pas"
 for args in "--target delphi7" "--target lazarus --package $tmp/laz/p.lpk" "--package $tmp/laz/p.lpk -o $tmp/laz/Foo.pas" \
     "--target lazarus -o $tmp/laz/Foo.pas --package $tmp/p.lpk" "--target lazarus -o $tmp/laz/Foo.pas --package $tmp/laz/p.txt" \
     "--target lazarus -o $tmp/laz/Foo.pas --package $tmp/laz/foo.lpk" "--target lazarus -o $tmp/laz/Foo.pas --package $tmp/laz/9lives.lpk"; do
@@ -174,7 +179,7 @@ for args in "--target delphi7" "--target lazarus --package $tmp/laz/p.lpk" "--pa
     expect_status 2 "$wfoldc" $args "$example"
     has "$tmp/err" "usage: wfoldc"
 done
-[ -e "$tmp/p.lpk" ] || [ -e "$tmp/laz/p.lpk" ] || [ -e "$tmp/laz/foo.lpk" ] || [ -e "$tmp/laz/p_dsgn.lpk" ] &&
+[ -e "$tmp/p.lpk" ] || [ -e "$tmp/laz/p.lpk" ] || [ -e "$tmp/laz/foo.lpk" ] || [ -e "$tmp/laz/design/p_dsgn.lpk" ] &&
     fail "a refused --package wrote a file"
 
 # --- usage
@@ -223,12 +228,14 @@ expect_status 0 worked --target delphi --icon 24="$icons/tgaugepanel24.png" -o "
 has "$tmp/icon/d6/GaugePanelReg.pas" '{$R GaugePanel.dcr}'
 grep -qF '{$R' "$tmp/icon/d6/GaugePanel.pas" && fail "the Delphi 6 component unit links the icons"
 [ -s "$tmp/icon/d6/GaugePanel.dcr" ] || fail "no GaugePanel.dcr beside the Delphi 6 unit"
-# the .lrs is named in the registration unit's include line, after the unit, whatever the file's name
+# the .res is named in the registration unit's {$R} line, after the unit, whatever the file's name,
+# and sits beside it in design/
 mkdir "$tmp/icon/laz"
 expect_status 0 worked --target lazarus --icon 24="$icons/tgaugepanel24.png" -o "$tmp/icon/laz/Dial.pas" \
     "$src/examples/gauge.cpt"
-lrs=$(sed -n 's/.*{\$I \(.*\)}.*/\1/p' "$tmp/icon/laz/GaugePanelReg.pas" | tr -d '\r')
-[ -n "$lrs" ] && [ -s "$tmp/icon/laz/$lrs" ] || fail "the include line names \"$lrs\", which is not beside the unit"
+res=$(sed -n 's/.*{\$R \(.*\)}.*/\1/p' "$tmp/icon/laz/design/GaugePanelReg.pas" | tr -d '\r')
+[ "$res" = gaugepanel_icon.res ] && [ -s "$tmp/icon/laz/design/$res" ] ||
+    fail "the {\$R} line names \"$res\", which is not beside the registration unit"
 # without an icon, the same unit as ever and no icon file
 expect_status 0 worked -o "$tmp/icon/Plain.pas" "$src/examples/gauge.cpt"
 grep -qF '{$R' "$tmp/icon/Plain.pas" && fail "a unit without an icon links a resource"
@@ -247,40 +254,35 @@ expect_status 0 "$wfoldc" --help
 has "$tmp/out" "--icon SIZE=FILE.png"
 
 # the component file's [Icon] section gives the icon: paths from the file's folder (not the
-# working folder); for Lazarus the .lrs goes beside the unit and the package lists it
+# working folder); for Lazarus the .res goes into design/ and the design-time package lists it; it is
+# the file lazres writes for the same PNG files and names
 mkdir "$tmp/rb"
 (cd "$tmp" && worked --target lazarus -o rb/RatingBar.pas --package rb/ratingbarpkg.lpk \
     "$src/examples/ratingbar.cpt" >"$tmp/out" 2>"$tmp/err") || fail "the file's icon: $(cat "$tmp/err")"
-for name in "TRatingBar','PNG'" "TRatingBar_150','PNG'" "TRatingBar_200','PNG'"; do
-    has "$tmp/rb/ratingbar_icon.lrs" "LazarusResources.Add('$name"
-done
-has "$tmp/rb/RatingBarReg.pas" '{$I ratingbar_icon.lrs}'
-grep -qF 'ratingbar_icon.lrs' "$tmp/rb/RatingBar.pas" && fail "the component unit includes the icon"
-has "$tmp/rb/ratingbarpkg_dsgn.lpk" '<Filename Value="ratingbar_icon.lrs"/>'
-has "$tmp/rb/ratingbarpkg_dsgn.lpk" '<Files Count="2">'
-if command -v lazres >/dev/null; then
-    (cd "$src/examples/icons" && lazres "$tmp/rb/lazres.lrs" tratingbar24.png=TRatingBar \
-        tratingbar36.png=TRatingBar_150 tratingbar48.png=TRatingBar_200 >/dev/null) ||
-        fail "lazres failed"
-    cmp -s "$tmp/rb/lazres.lrs" "$tmp/rb/ratingbar_icon.lrs" || fail "the file's icon's .lrs differs from lazres's"
-fi
+has "$tmp/rb/design/RatingBarReg.pas" '{$R ratingbar_icon.res}'
+grep -qF 'ratingbar_icon' "$tmp/rb/RatingBar.pas" && fail "the component unit links the icon"
+has "$tmp/rb/design/ratingbarpkg_dsgn.lpk" '<Filename Value="ratingbar_icon.res"/>'
+has "$tmp/rb/design/ratingbarpkg_dsgn.lpk" '<Files Count="2">'
+(cd "$src/examples/icons" && lazres "$tmp/rb/lazres.res" tratingbar24.png=TRatingBar \
+    tratingbar36.png=TRatingBar_150 tratingbar48.png=TRatingBar_200 >/dev/null) || fail "lazres failed"
+cmp -s "$tmp/rb/lazres.res" "$tmp/rb/design/ratingbar_icon.res" || fail "the file's icon's .res differs from lazres's"
 # on standard output there is no folder for the icon's file: the unit without the icon
 expect_status 0 worked --target lazarus "$src/examples/ratingbar.cpt"
-grep -qF '{$I' "$tmp/out" && fail "a unit on standard output includes an icon file"
-# --icon replaces the whole section
+grep -qF '{$R' "$tmp/out" && fail "a unit on standard output links an icon file"
+# --icon replaces the whole section: the .res holds the one size given
 mkdir "$tmp/rb2"
 expect_status 0 worked --target lazarus --icon 24="$icons/tgaugepanel24.png" -o "$tmp/rb2/RatingBar.pas" \
     "$src/examples/ratingbar.cpt"
-has "$tmp/rb2/ratingbar_icon.lrs" "LazarusResources.Add('TRatingBar','PNG'"
-grep -qF "TRatingBar_150" "$tmp/rb2/ratingbar_icon.lrs" && fail "--icon kept the file's 36-pixel icon"
-grep -qF "TRatingBar_200" "$tmp/rb2/ratingbar_icon.lrs" && fail "--icon kept the file's 48-pixel icon"
+(cd "$src/examples/icons" && lazres "$tmp/rb2/lazres.res" tgaugepanel24.png=TRatingBar >/dev/null) ||
+    fail "lazres failed"
+cmp -s "$tmp/rb2/lazres.res" "$tmp/rb2/design/ratingbar_icon.res" || fail "--icon kept more of the file's icon"
 # a PNG of the file that is not there is named, exit 1, and nothing is written
 mkdir "$tmp/rb3"
 cp "$src/examples/ratingbar.cpt" "$tmp/rb3/"
 expect_status 1 worked --target lazarus -o "$tmp/rb3/RatingBar.pas" "$tmp/rb3/ratingbar.cpt"
 has "$tmp/err" "Cannot find the icon file $tmp/rb3/icons/tratingbar24.png !"
 [ -e "$tmp/rb3/RatingBar.pas" ] && fail "a missing icon file still wrote the unit"
-[ -e "$tmp/rb3/ratingbar_icon.lrs" ] && fail "a missing icon file still wrote an icon file"
+[ -e "$tmp/rb3/design" ] && fail "a missing icon file still wrote an icon file"
 
 # --- the output file: special files refused, links followed, owner kept, nothing left behind
 mkdir "$tmp/s"
@@ -477,7 +479,7 @@ rm -f "$h/c/Bound.pas"
 
 # --- a component name made to leave the chosen folder writes nothing anywhere
 mkdir -p "$h/t/out/deep" "$h/t/elsewhere"
-printf 'theirs\n' >"$h/t/elsewhere/target_icon.lrs"
+printf 'theirs\n' >"$h/t/elsewhere/target_icon.res"
 cpt "$h/t/c.cpt" 'T/../../elsewhere/target' 'Size,Integer,,,,,F,F,F'
 cpt "$h/t/abs.cpt" "T$h/t/elsewhere/target" 'Size,Integer,,,,,F,F,F'
 for file in c.cpt abs.cpt; do
@@ -485,7 +487,7 @@ for file in c.cpt abs.cpt; do
         -o out/deep/Unit1.pas "$file" >"$tmp/out" 2>"$tmp/err")
     [ $? -eq 1 ] || fail "$file: the name that leaves the folder was not refused"
     has "$tmp/err" "is not a Pascal identifier"
-    [ "$(cat "$h/t/elsewhere/target_icon.lrs")" = theirs ] || fail "$file: a file outside the folder was replaced"
+    [ "$(cat "$h/t/elsewhere/target_icon.res")" = theirs ] || fail "$file: a file outside the folder was replaced"
     [ "$(find "$h/t" -type f | wc -l)" -eq 3 ] || fail "$file: wrote $(find "$h/t" -type f)"
 done
 
@@ -568,7 +570,6 @@ while IFS='|' read -r target out extra; do
 done <<CASES
 delphi5|RatingBar.dcr|
 delphi5|ratingbar.dcr|
-lazarus|ratingbar_icon.lrs|
 lazarus|x.lpk|--package $h/o/x.lpk
 lazarus|Pkg.lpk|--package $h/o/./Pkg.lpk
 CASES

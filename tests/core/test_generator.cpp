@@ -1139,8 +1139,9 @@ TEST(SystemClock, FixedInstantInLocalTime) {
 
 // The two whole .lpk texts of a Lazarus unit with a palette icon: the runtime package holds the
 // component unit and requires the LCL; the design-time package holds the registration unit (which
-// registers) and the icon's .lrs (named from the target table), and requires the runtime package
-// and IDEIntf. Without an icon the .lrs entry is left out and nothing else changes.
+// registers) and the icon's .res (named from the target table), and requires the runtime package,
+// named by its file one folder up (the design-time package sits in the design folder), and IDEIntf.
+// Without an icon the .res entry is left out and nothing else changes.
 TEST(LazarusPackageText, RuntimePackageAndDesignTimePackageWithTheIcon) {
     UnitHeader header{.ComponentName = "TRatingBar",
                       .AncestorName = "TGraphicControl",
@@ -1153,7 +1154,8 @@ TEST(LazarusPackageText, RuntimePackageAndDesignTimePackageWithTheIcon) {
     header.PaletteIcon = true;
     const PackageFiles files =
         PackageFilesFor(RowOf(Target::Lazarus), header, "ratingbarpkg", "RatingBar.pas", "RatingBar");
-    EXPECT_EQ(files.IconFileName, "ratingbar_icon.lrs");
+    EXPECT_EQ(files.IconFileName, "ratingbar_icon.res");
+    EXPECT_EQ(files.DesignFolder, "design");
     const std::string head =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
         "<CONFIG>\r\n"
@@ -1197,8 +1199,8 @@ TEST(LazarusPackageText, RuntimePackageAndDesignTimePackageWithTheIcon) {
                                 tail;
     const std::string item2 =
         "      <Item2>\r\n"
-        "        <Filename Value=\"ratingbar_icon.lrs\"/>\r\n"
-        "        <Type Value=\"LRS\"/>\r\n"
+        "        <Filename Value=\"ratingbar_icon.res\"/>\r\n"
+        "        <Type Value=\"Binary\"/>\r\n"
         "      </Item2>\r\n";
     const std::string design = head +
                                "    <Name Value=\"ratingbarpkg_dsgn\"/>\r\n"
@@ -1214,6 +1216,7 @@ TEST(LazarusPackageText, RuntimePackageAndDesignTimePackageWithTheIcon) {
                                "    </Files>\r\n"
                                "    <RequiredPkgs Count=\"2\">\r\n"
                                "      <Item1>\r\n"
+                               "        <DefaultFilename Value=\"../ratingbarpkg.lpk\"/>\r\n"
                                "        <PackageName Value=\"ratingbarpkg\"/>\r\n"
                                "      </Item1>\r\n"
                                "      <Item2>\r\n"

@@ -12,9 +12,7 @@
 
 #include "generator/generator.h"
 #include "generator/package.h"
-#ifdef WFOLD_ICONS
-#include "icons/palette_icon.h"
-#endif
+#include "output/output_plan.h"
 #include "persistence/component_file.h"
 #include "tests/pascal/compile_cases.h"
 #include "tests/pascal/designer_view.h"
@@ -30,9 +28,10 @@ struct Written {
     PackageFiles Files;
 };
 
-// Writes what wfoldc -o UNIT.pas --package writes for the example: the unit, the registration
-// unit, the palette icon's .lrs and the two packages; and beside them the user's own units that a
-// Component or Class type may name (tests/pascal/user).
+// Writes what wfoldc -o UNIT.pas --package writes for the example, through the same output plan:
+// the unit and the runtime package, and in design/ the registration unit, the palette icon's .res
+// and the design-time package; and beside the unit the user's own units that a Component or Class
+// type may name (tests/pascal/user).
 Written WriteExample(const std::filesystem::path& cpt) {
     TDescription d;
     const ReadResult read = LoadComponentFile(cpt.string(), d);
@@ -43,34 +42,26 @@ Written WriteExample(const std::filesystem::path& cpt) {
                       .AuthorText = "Author",
                       .EmailText = "author@example.org",
                       .CopyrightText = "(c) 2001 Author"};
+    const std::string unitName = UnitNameOf(header.ComponentName);
+    Written w{.Folder = MakeTempFolder(("wfold-build-" + cpt.stem().string() + "-").c_str()), .Files = {}};
+    FixedClock clock;
+    OutputRequest request;
+    request.TargetId = Target::Lazarus;
+    request.Header = header;
+    request.Description = &d;
+    request.UnitClock = &clock;
+    request.UnitPath = w.Folder + "/" + unitName + ".pas";
+    request.PackagePath = w.Folder + "/" + PackageNameFor(unitName) + ".lpk";
 #ifdef WFOLD_ICONS
     header.PaletteIcon = !d.Icon.Empty();
+    for (std::size_t i = 0; i < request.IconPaths.size(); ++i)
+        request.IconPaths[i] = *d.Icon.ForSize(TIconPaths::Sizes[i]);
 #endif
-    const std::string unitName = UnitNameOf(header.ComponentName);
-    Written w{.Folder = MakeTempFolder(("wfold-build-" + cpt.stem().string() + "-").c_str()),
-              .Files = PackageFilesFor(RowOf(Target::Lazarus), header, PackageNameFor(unitName),
-                                       unitName + ".pas", unitName)};
-    FixedClock clock;
-    auto write = [&](const std::string& name, const std::string& bytes) {
-        std::ofstream(w.Folder + "/" + name, std::ios::binary) << bytes;
-    };
-    write(w.Files.UnitFileName,
-          EncodeForTarget(Target::Lazarus,
-                          GenerateUnit(header, d, d.PropertyList.Count(), clock, Target::Lazarus)));
-    write(w.Files.RegistrationFileName,
-          EncodeForTarget(Target::Lazarus, GenerateRegistrationUnit(header, Target::Lazarus)));
-    write(w.Files.PackageName + ".lpk", GeneratePackage(header, w.Files));
-    write(w.Files.DesignPackageName + ".lpk", GenerateDesignPackage(header, w.Files));
+    w.Files = PackageFilesFor(RowOf(Target::Lazarus), header, PackageNameFor(unitName), unitName + ".pas", unitName);
+    const OutputResult result = WriteOutputs(request);
+    EXPECT_TRUE(result.Ok()) << cpt << ": " << result.Message;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(WFOLD_PASCAL_DIR) + "/user"))
         std::filesystem::copy_file(entry.path(), w.Folder + "/" + entry.path().filename().string());
-#ifdef WFOLD_ICONS
-    if (header.PaletteIcon) {
-        std::array<std::string, 3> paths;
-        for (std::size_t i = 0; i < paths.size(); ++i) paths[i] = *d.Icon.ForSize(TIconPaths::Sizes[i]);
-        write(w.Files.IconFileName, PaletteIconFile(RowOf(Target::Lazarus).IconFile, header.ComponentName,
-                                                    ReadPaletteIcon(paths)));
-    }
-#endif
     return w;
 }
 
@@ -83,21 +74,26 @@ std::vector<std::filesystem::path> Examples() {
 }
 
 // Both packages of every example build: the runtime package first, then the design-time package that
-// requires it, in one lazbuild run (lazbuild has the first open when the second asks for it).
+// requires it, in one lazbuild run (lazbuild has the first open when the second asks for it). Each
+// package's units go into its own output folder: the component unit only into the runtime
+// package's.
 TEST(LazarusBuild, EveryExamplesPackagesBuild) {
     for (const auto& cpt : Examples()) {
         SCOPED_TRACE(cpt.filename().string());
         const Written w = WriteExample(cpt);
         ASSERT_FALSE(w.Folder.empty());
+        const std::string design = w.Folder + "/" + w.Files.DesignFolder;
         const FpcResult r = RunLazbuild(ShellQuote(w.Folder + "/" + w.Files.PackageName + ".lpk") + " " +
-                                        ShellQuote(w.Folder + "/" + w.Files.DesignPackageName + ".lpk"));
+                                        ShellQuote(design + "/" + w.Files.DesignPackageName + ".lpk"));
         EXPECT_EQ(r.ExitCode, 0) << r.Output;
-        for (const std::string& unit : {w.Files.UnitName, w.Files.RegistrationUnitName})
-            EXPECT_TRUE(std::filesystem::exists(w.Folder + "/lib/" + FpcPlatform() + "/" + Lower(unit) + ".ppu") ||
-                        std::filesystem::exists(w.Folder + "/lib/" + FpcPlatform() + "/" + unit + ".ppu"))
-                << unit << "\n"
-                << r.Output;
-        if (r.ExitCode == 0) std::filesystem::remove_all(w.Folder);
+        auto compiled = [](const std::string& folder, const std::string& unit) {
+            return std::filesystem::exists(folder + "/lib/" + FpcPlatform() + "/" + Lower(unit) + ".ppu") ||
+                   std::filesystem::exists(folder + "/lib/" + FpcPlatform() + "/" + unit + ".ppu");
+        };
+        EXPECT_TRUE(compiled(w.Folder, w.Files.UnitName)) << r.Output;
+        EXPECT_TRUE(compiled(design, w.Files.RegistrationUnitName)) << r.Output;
+        EXPECT_FALSE(compiled(design, w.Files.UnitName)) << r.Output;
+        if (!HasFailure()) std::filesystem::remove_all(w.Folder);
     }
 }
 

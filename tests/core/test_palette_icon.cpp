@@ -1,4 +1,4 @@
-// Palette icons: the .lrs text against the real lazres, the .dcr against the MinGW resource tools
+// Palette icons: the Lazarus .res against the real lazres and the LCL, the .dcr against the MinGW resource tools
 // (windres lists it, wrestool takes entries out of a DLL linked from it).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "icons/palette_icon.h"
+#include "tests/pascal/designer_view.h"
 #include "tests/pascal/fpc_check.h"
 
 namespace wfold {
@@ -133,62 +134,78 @@ std::string PngBomb(std::uint32_t size) {
               " was not found when the build was configured; " \
               "install it (scripts/install-deps does)"
 
-// ---- .lrs ----
+// ---- Lazarus .res ----
 
-TEST(LazarusIconResource, EntryIsByteForByteWhatLazresWrites) {
+// The icon file is what lazres writes for the same PNG files and names, for every set of sizes
+// (a data length that is no multiple of four is padded); IconFileName names it after the unit.
+TEST(LazarusIconResource, IconFileIsByteForByteWhatLazresWrites) {
     REQUIRE_TOOL(WFOLD_LAZRES, "lcl-utils-2.2");
-    std::string everyByte;
-    for (int i = 0; i < 24 * 256; ++i) everyByte += static_cast<char>((i * 7 + i / 256) & 0xFF);
-    std::string quotes;  // long printable runs with quotes, past the 64-line string split
-    for (int i = 0; i < 400; ++i) quotes += "it's a 'quoted' line " + std::to_string(i) + "''\n";
-    const std::map<std::string, std::string> cases = {
-        {"Empty", ""},
-        {"Icon24", ExampleIcon(24)},
-        {"Icon36", ExampleIcon(36)},
-        {"Icon48", ExampleIcon(48)},
-        {"EveryByte", everyByte},
-        {"Quotes", quotes},
-        {"Quote", "'"},
-        {"Edge", std::string(76, 'a') + "\x01''" + std::string(74, 'b') + "'\xff"},
+    const char* names[] = {"TGaugePanel", "TGaugePanel_150", "TGaugePanel_200"};
+    struct Case {
+        const char* name;
+        std::array<std::string, 3> png;
+    };
+    const std::vector<Case> cases = {
+        {"all three", {ExampleIcon(24), ExampleIcon(36), ExampleIcon(48)}},
+        {"36 only", {"", ExampleIcon(36), ""}},
+        {"24 and 48", {ExampleIcon(24), "", ExampleIcon(48)}},
+        {"odd lengths", {"\x89PNG\r", "", std::string(4097, '\xff')}},
     };
     TempFolder dir;
-    for (const auto& [name, data] : cases) {
-        SCOPED_TRACE(name);
-        WriteFile(dir.path() / "data.png", data);
-        const fs::path out = dir.path() / "out.lrs";
-        const CommandRun r = RunCommand(ShellQuote(WFOLD_LAZRES) + " " + ShellQuote(out.string()) + " " +
-                                        ShellQuote((dir.path() / "data.png").string() + "=" + name));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaletteIconImages images;
+        std::string arguments;
+        for (int i = 0; i < 3; ++i) {
+            images.png[i] = c.png[i];
+            if (c.png[i].empty()) continue;
+            const fs::path png = dir.path() / (std::to_string(i) + ".png");
+            WriteFile(png, c.png[i]);
+            arguments += " " + ShellQuote(png.string() + "=" + names[i]);
+        }
+        const fs::path out = dir.path() / "gaugepanel_icon.res";
+        fs::remove(out);
+        const CommandRun r = RunCommand(ShellQuote(WFOLD_LAZRES) + " " + ShellQuote(out.string()) + arguments);
         ASSERT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_EQ(LazarusResourceEntry(name, "PNG", data), ReadFile(out));
+        EXPECT_EQ(LazarusIconResource("TGaugePanel", images), ReadFile(out));
+        EXPECT_EQ(PaletteIconFile(IconFileKind::LazarusRes, "TGaugePanel", images), ReadFile(out));
     }
+    EXPECT_EQ(IconFileName(RowOf(Target::Lazarus), "GaugePanel"), "gaugepanel_icon.res");
+    EXPECT_THROW(LazarusIconResource("TGaugePanel", PaletteIconImages{}), std::runtime_error);
+    EXPECT_THROW(LazarusIconResource("", PaletteIconImages{{ExampleIcon(24), "", ""}}), std::runtime_error);
 }
 
-TEST(LazarusIconResource, IconFileHoldsEveryGivenSizeAsLazresWritesIt) {
-    REQUIRE_TOOL(WFOLD_LAZRES, "lcl-utils-2.2");
+// The LCL finds each size by its name, as the IDE's palette asks for it, and reads it as the image
+// of that size: a small program linked with the .res against the no-GUI LCL. A size that was not
+// given is not there.
+TEST(LazarusIconResource, LclReadsEachSizeBackByName) {
     TempFolder dir;
-    const char* names[] = {"TGaugePanel", "TGaugePanel_150", "TGaugePanel_200"};
-    PaletteIconImages all;
-    std::string arguments;
-    for (int i = 0; i < 3; ++i) {
-        all.png[i] = ExampleIcon(kPaletteIconSizes[i]);
-        const fs::path png = dir.path() / (std::to_string(i) + ".png");
-        WriteFile(png, all.png[i]);
-        arguments += " " + ShellQuote(png.string() + "=" + names[i]);
-    }
-    const fs::path out = dir.path() / "gaugepanel_icon.lrs";
-    CommandRun r = RunCommand(ShellQuote(WFOLD_LAZRES) + " " + ShellQuote(out.string()) + arguments);
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(LazarusIconResources("TGaugePanel", all), ReadFile(out));
-
-    PaletteIconImages only36;
-    only36.png[1] = all.png[1];
-    r = RunCommand(ShellQuote(WFOLD_LAZRES) + " " + ShellQuote(out.string()) + " " +
-                   ShellQuote((dir.path() / "1.png").string() + "=TGaugePanel_150"));
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(LazarusIconResources("TGaugePanel", only36), ReadFile(out));
-
-    EXPECT_EQ(IconFileName(RowOf(Target::Lazarus), "GaugePanel"), "gaugepanel_icon.lrs");
-    EXPECT_EQ(PaletteIconFile(IconFileKind::LazarusLrs, "TGaugePanel", only36), ReadFile(out));
+    WriteFile(dir.path() / "gaugepanel_icon.res",
+              LazarusIconResource("TGaugePanel", PaletteIconImages{{ExampleIcon(24), "", ExampleIcon(48)}}));
+    WriteFile(dir.path() / "readicon.lpr",
+              "program readicon;\n{$mode objfpc}{$H+}\nuses Interfaces, Graphics, LCLIntf;\n"
+              "{$R gaugepanel_icon.res}\n"
+              "const Names: array[0..3] of string = ('TGaugePanel', 'TGaugePanel_150', 'TGaugePanel_200', "
+              "'tgaugepanel');\n"
+              "var i: Integer; b: TCustomBitmap;\nbegin\n  for i := 0 to High(Names) do begin\n"
+              "    b := CreateBitmapFromResourceName(HInstance, Names[i]);\n"
+              "    if b = nil then WriteLn(Names[i], ' none') else begin\n"
+              "      WriteLn(Names[i], ' ', b.ClassName, ' ', b.Width, 'x', b.Height); b.Free; end;\n"
+              "  end;\nend.\n");
+    ASSERT_EQ(wfold::test::EnsureLazarusUnits().ExitCode, 0);
+    fs::create_directories(dir.path() / "out");
+    std::string command = ShellQuote(WFOLD_FPC) + " -ve";
+    for (const std::string& f : wfold::test::DesignerUnitFolders(Target::Lazarus)) command += " -Fu" + ShellQuote(f);
+    command += " -FU" + ShellQuote((dir.path() / "out").string()) + " " + ShellQuote((dir.path() / "readicon.lpr").string());
+    const CommandRun build = RunCommand(command);
+    ASSERT_EQ(build.exitCode, 0) << build.output;
+    const CommandRun run = RunCommand(ShellQuote((dir.path() / "readicon").string()));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output,
+              "TGaugePanel TPortableNetworkGraphic 24x24\n"
+              "TGaugePanel_150 none\n"
+              "TGaugePanel_200 TPortableNetworkGraphic 48x48\n"
+              "tgaugepanel TPortableNetworkGraphic 24x24\n");
 }
 
 // ---- PNG check ----

@@ -16,6 +16,7 @@
 
 #include "generator/generator.h"
 #include "generator/package.h"
+#include "output/output_plan.h"
 #ifdef WFOLD_ICONS
 #include "icons/palette_icon.h"
 #endif
@@ -157,9 +158,8 @@ std::string ExampleIconFile(const Example& e, Target target) {
     return PaletteIconFile(RowOf(target).IconFile, e.Header.ComponentName, ReadPaletteIcon(paths));
 }
 
-// With its icon, the Lazarus registration unit includes the .lrs in its Register procedure and
-// compiles against the LCL with the file beside it (LazarusResources is LResources's); the
-// component unit does not name it.
+// With its icon, the Lazarus registration unit links the .res with {$R} and compiles against the
+// LCL with the file beside it; the component unit does not name it.
 TEST(ExampleUnit, CompilesForLazarusWithItsIcon) {
     Example e = LoadExample();
     ASSERT_FALSE(e.Description.Icon.Empty());
@@ -169,14 +169,14 @@ TEST(ExampleUnit, CompilesForLazarusWithItsIcon) {
     const std::string unit =
         EncodeForTarget(Target::Lazarus, GenerateUnit(e.Header, e.Description, 9, clock, Target::Lazarus));
     const std::string reg = EncodeForTarget(Target::Lazarus, GenerateRegistrationUnit(e.Header, Target::Lazarus));
-    const std::string lrsName = IconFileName(RowOf(Target::Lazarus), unitName);
-    EXPECT_EQ(lrsName, "ratingbar_icon.lrs");
-    EXPECT_NE(reg.find("procedure Register;\r\nbegin\r\n  {$I ratingbar_icon.lrs}\r\n"), std::string::npos);
-    EXPECT_EQ(unit.find("ratingbar_icon.lrs"), std::string::npos);
+    const std::string resName = IconFileName(RowOf(Target::Lazarus), unitName);
+    EXPECT_EQ(resName, "ratingbar_icon.res");
+    EXPECT_NE(reg.find("implementation\r\n\r\n{$R ratingbar_icon.res}\r\n"), std::string::npos);
+    EXPECT_EQ(unit.find("ratingbar_icon"), std::string::npos);
     const auto r = test::CompileUnit(Target::Lazarus, RegistrationUnitName(unitName), reg,
-                                     {{lrsName, ExampleIconFile(e, Target::Lazarus)}, {unitName + ".pas", unit}});
+                                     {{resName, ExampleIconFile(e, Target::Lazarus)}, {unitName + ".pas", unit}});
     EXPECT_EQ(r.ExitCode, 0) << r.Output;
-    // The check can fail: without the .lrs beside it the unit does not compile.
+    // The check can fail: without the .res beside it the unit does not compile.
     const auto without =
         test::CompileUnit(Target::Lazarus, RegistrationUnitName(unitName), reg, {{unitName + ".pas", unit}});
     EXPECT_NE(without.ExitCode, 0) << without.Output;
@@ -258,71 +258,74 @@ TEST(FpcCheck, RejectsWhatTheToolchainRejects) {
     }
 }
 
-// The example's two packages, beside its Lazarus unit, its registration unit (and the palette
-// icon), build with lazbuild: the runtime package first, then the design-time package that requires
-// it, in one run.
+// The example's files as wfoldc --package writes them through the output plan (the runtime package
+// beside the unit; the registration unit, the palette icon's .res and the design-time package in
+// design/) build with lazbuild: the runtime package first, then, in a run of its own, the
+// design-time package, which finds the runtime package by its file, uses its compiled unit and does
+// not compile the component unit again.
 TEST(LazarusPackage, ExampleBuildsWithLazbuild) {
     FixedClock clock;
-    const std::string unitName = UnitNameOf(LoadExample().Header.ComponentName);
+    Example e = LoadExample();
+    const std::string unitName = UnitNameOf(e.Header.ComponentName);
     const std::string folder = test::MakeTempFolder("wfold-lpk-");
     ASSERT_FALSE(folder.empty());
-    Example e = LoadExample();
+    OutputRequest request;
+    request.TargetId = Target::Lazarus;
+    request.Header = e.Header;
+    request.Description = &e.Description;
+    request.UnitClock = &clock;
+    request.UnitPath = folder + "/" + unitName + ".pas";
+    request.PackagePath = folder + "/" + PackageNameFor(unitName) + ".lpk";
 #ifdef WFOLD_ICONS
-    // With the example's palette icon: the registration unit includes the .lrs, which the
-    // design-time package lists.
-    e.Header.PaletteIcon = true;
+    for (std::size_t i = 0; i < request.IconPaths.size(); ++i)
+        request.IconPaths[i] = *e.Description.Icon.ForSize(TIconPaths::Sizes[i]);
 #endif
-    const PackageFiles files = PackageFilesFor(RowOf(Target::Lazarus), e.Header, PackageNameFor(unitName),
-                                               unitName + ".pas", unitName);
-    EXPECT_EQ(files.DesignPackageName, "ratingbarpkg_dsgn");
-    EXPECT_EQ(files.RegistrationFileName, "RatingBarReg.pas");
-    const std::string runtimeLpk = folder + "/" + files.PackageName + ".lpk";
-    const std::string designLpk = folder + "/" + files.DesignPackageName + ".lpk";
-    {
-        std::ofstream unit(folder + "/" + files.UnitFileName, std::ios::binary);
-        unit << EncodeForTarget(Target::Lazarus,
-                                GenerateUnit(e.Header, e.Description, 9, clock, Target::Lazarus));
-        std::ofstream reg(folder + "/" + files.RegistrationFileName, std::ios::binary);
-        reg << EncodeForTarget(Target::Lazarus, GenerateRegistrationUnit(e.Header, Target::Lazarus));
-        std::ofstream lpk(runtimeLpk, std::ios::binary);
-        lpk << GeneratePackage(e.Header, files);
-        std::ofstream dsgn(designLpk, std::ios::binary);
-        dsgn << GenerateDesignPackage(e.Header, files);
-    }
+    const OutputResult written = WriteOutputs(request);
+    ASSERT_TRUE(written.Ok()) << written.Message;
+    const std::string design = folder + "/design";
+    std::vector<std::string> names;
+    for (const OutputFile& f : written.Written) names.push_back(f.Path.substr(folder.size() + 1));
+    std::vector<std::string> expected = {"RatingBar.pas", "design/RatingBarReg.pas", "ratingbarpkg.lpk",
+                                         "design/ratingbarpkg_dsgn.lpk"};
 #ifdef WFOLD_ICONS
-    ASSERT_EQ(files.IconFileName, "ratingbar_icon.lrs");
-    {
-        std::ofstream lrs(folder + "/" + files.IconFileName, std::ios::binary);
-        lrs << ExampleIconFile(e, Target::Lazarus);
-    }
+    expected.insert(expected.begin() + 1, "design/ratingbar_icon.res");
 #endif
+    EXPECT_EQ(names, expected);
+
     const auto started = std::chrono::steady_clock::now();
-    // Both packages in one run: lazbuild has the runtime package open when the design-time package
-    // asks for it.
-    const auto r = test::RunLazbuild(test::ShellQuote(runtimeLpk) + " " + test::ShellQuote(designLpk));
+    const auto runtime = test::RunLazbuild(test::ShellQuote(request.PackagePath));
+    ASSERT_EQ(runtime.ExitCode, 0) << runtime.Output;
+    const auto r = test::RunLazbuild(test::ShellQuote(design + "/ratingbarpkg_dsgn.lpk"));
     const auto seconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
             .count() /
         1000.0;
     ASSERT_EQ(r.ExitCode, 0) << r.Output;
     RecordProperty("lazbuild_seconds", std::to_string(seconds));
-    // lazbuild compiled the units into the packages' output folder and wrote the packages' main
-    // units; only the design-time one registers.
-    EXPECT_TRUE(std::filesystem::exists(folder + "/lib/" + test::FpcPlatform() + "/ratingbar.ppu") ||
-                std::filesystem::exists(folder + "/lib/" + test::FpcPlatform() + "/" + unitName + ".ppu"))
-        << r.Output;
-    EXPECT_TRUE(std::filesystem::exists(folder + "/lib/" + test::FpcPlatform() + "/ratingbarreg.ppu") ||
-                std::filesystem::exists(folder + "/lib/" + test::FpcPlatform() + "/RatingBarReg.ppu"))
-        << r.Output;
+    // Each package compiled its own units into its own output folder; only the runtime package's
+    // build compiled the component unit.
+    auto exists = [](const std::string& path, const std::string& unit) {
+        std::string lower = unit;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return std::filesystem::exists(path + "/" + lower + ".ppu") ||
+               std::filesystem::exists(path + "/" + unit + ".ppu");
+    };
+    EXPECT_TRUE(exists(folder + "/lib/" + test::FpcPlatform(), unitName)) << runtime.Output;
+    EXPECT_TRUE(exists(design + "/lib/" + test::FpcPlatform(), "RatingBarReg")) << r.Output;
+    EXPECT_FALSE(exists(design + "/lib/" + test::FpcPlatform(), unitName)) << r.Output;
+    EXPECT_NE(runtime.Output.find("Compiling RatingBar.pas"), std::string::npos) << runtime.Output;
+    EXPECT_NE(r.Output.find("Compiling RatingBarReg.pas"), std::string::npos) << r.Output;
+    EXPECT_EQ(r.Output.find("Compiling RatingBar.pas"), std::string::npos) << r.Output;
+    EXPECT_EQ(r.Output.find("RatingBar.pas"), std::string::npos) << r.Output;
     auto read = [](const std::string& path) {
         std::ifstream in(path);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
-    const std::string designMain = read(folder + "/" + files.DesignPackageName + ".pas");
+    const std::string designMain = read(design + "/ratingbarpkg_dsgn.pas");
     EXPECT_NE(designMain.find("RegisterUnit('RatingBarReg', @RatingBarReg.Register);"), std::string::npos)
         << designMain;
-    EXPECT_EQ(read(folder + "/" + files.PackageName + ".pas").find("RegisterUnit"), std::string::npos);
-    std::filesystem::remove_all(folder);
+    EXPECT_EQ(read(folder + "/ratingbarpkg.pas").find("RegisterUnit"), std::string::npos);
+    if (!HasFailure()) std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "generator/package.h"
 #include "persistence/file_io.h"
 #include "tests/ui/fake_platform.h"
 #include "tests/ui/ui_test_registry.h"
@@ -696,6 +699,12 @@ private slots:
         QCOMPARE(dialogs().Messages,
                  QStringList{"The file name \"generated\" differs from the unit name \"YourComponent\": the "
                              "compilers look for the unit YourComponent in YourComponent.pas."});
+        // A file name beyond ASCII is shown as the window shows file names.
+        dialogs().FileAnswers.enqueue(Path(QString::fromUtf8("J\u00e4ger.pas")));
+        Choose(w().SaveCodeAsMenuItem);
+        QCOMPARE(dialogs().Messages.last(),
+                 QString::fromUtf8("The file name \"J\u00e4ger\" differs from the unit name \"YourComponent\": the "
+                                   "compilers look for the unit YourComponent in YourComponent.pas."));
     }
 
     void codeFileNameFollowsTheComponentFile_data() {
@@ -790,9 +799,10 @@ private slots:
         QCOMPARE(dialogs().Messages, QStringList());
     }
 
-    // The window and wfoldc write the same files for a description: the fruit box, and the note
-    // box whose Font and Lines it owns, whose Buddy it references and whose OnChange it fires, for
-    // each target (the registration unit too where there is one).
+    // The window, given an unedited memo, and wfoldc write the same files for a description: the
+    // fruit box, and every example for every target (the note box owns its Font and Lines,
+    // references its Buddy and fires OnChange): the unit, the registration unit, the palette icon's
+    // file and, where the target has them, the two packages (Save Lazarus Package As and --package).
     void savedUnitMatchesWfoldc_data() {
         QTest::addColumn<QString>("file");  // in examples/; empty: the fruit box
         QTest::addColumn<QString>("target");
@@ -808,8 +818,13 @@ private slots:
                                          "  TStringList(FLines).OnChange := LinesChanged;\r",
                                          "    if AComponent = FBuddy then FBuddy := nil;\r",
                                          "  if Assigned(FOnChange) then FOnChange(Self);\r"};
-        for (const char* target : {"delphi5", "delphi", "lazarus"})
-            QTest::addRow("notebox %s", target) << "notebox.cpt" << target << holdings;
+        const QStringList examples = QDir(QStringLiteral(WFOLD_EXAMPLES)).entryList({"*.cpt"}, QDir::Files, QDir::Name);
+        QVERIFY(examples.size() >= 4);
+        for (const QString& example : examples)
+            for (const TargetRow& row : Targets())
+                QTest::addRow("%s %s", qPrintable(example), std::string(row.Key).c_str())
+                    << example << QString::fromLatin1(row.Key.data(), qsizetype(row.Key.size()))
+                    << (example == "notebox.cpt" ? holdings : QByteArrayList());
     }
 
     void savedUnitMatchesWfoldc() {
@@ -818,6 +833,7 @@ private slots:
         QFETCH(QByteArrayList, lines);
         const QString wfoldc = WfoldcPath();
         if (!QFile::exists(wfoldc)) QSKIP("wfoldc is not built");
+        const TargetRow& row = *TargetOfKey(target.toStdString());
         // The clock text of the window is what wfoldc prints for the instant 0 in UTC.
         fp_->clock.Year = 1970;
         fp_->clock.Texts = {"01/01/1970"};
@@ -827,16 +843,27 @@ private slots:
         else
             source = QStringLiteral(WFOLD_EXAMPLES "/") + file;
         Open(source);
-        Choose(w().TargetMenuItem(TargetOfKey(target.toStdString())->Id));
+        Choose(w().TargetMenuItem(row.Id));
         w().AuthorEdit->setText(QString::fromUtf8("Ren\u00e9e O'Neil"));
         w().EmailEdit->setText("renee.o'neil@example.org");
         w().CopyrightEdit->setText(QString::fromUtf8("Copyright \u00a9 1970 Ren\u00e9e"));
+        // A unit with a warning (the rating bar re-publishes Caption) is generated and saved when the
+        // user agrees, as wfoldc writes it with the warning.
+        for (int i = 0; i < 4; ++i) dialogs().ConfirmAnswers.enqueue(ConfirmAnswer::Yes);
         Choose(w().GenerateCodeMenuItem);
         // Each writes the unit under its own name into a folder of its own.
-        const QString unitFile = w().ComponentNameEdit->text().mid(1) + ".pas";
+        const QString unitName = w().ComponentNameEdit->text().mid(1);
+        const QString unitFile = unitName + ".pas";
+        const QString package = FromAnsi(PackageNameFor(ToAnsi(unitName))) + ".lpk";
         QVERIFY(QDir(Path("")).mkpath("window") && QDir(Path("")).mkpath("wfoldc"));
         dialogs().FileAnswers.enqueue(Path("window/" + unitFile));
         Choose(w().SaveCodeAsMenuItem);
+        if (row.WritesPackage) {
+            dialogs().FileAnswers.enqueue(Path("window/" + package));
+            Choose(w().SaveLazarusPackageAsMenuItem);
+        }
+        QCOMPARE(dialogs().Messages, QStringList());
+        dialogs().ConfirmAnswers.clear();
 
         QTemporaryDir config;
         QProcess p;
@@ -846,16 +873,30 @@ private slots:
         env.insert("TZ", "UTC");
         env.insert("LC_ALL", "C");
         p.setProcessEnvironment(env);
-        p.start(wfoldc, {"--author", QString::fromUtf8("Ren\u00e9e O'Neil"), "--email", "renee.o'neil@example.org",
-                         "--copyright", QString::fromUtf8("Copyright \u00a9 1970 Ren\u00e9e"), "--target", target,
-                         "-o", Path("wfoldc/" + unitFile), source});
+        QStringList arguments = {"--author", QString::fromUtf8("Ren\u00e9e O'Neil"), "--email", "renee.o'neil@example.org",
+                                 "--copyright", QString::fromUtf8("Copyright \u00a9 1970 Ren\u00e9e"), "--target", target,
+                                 "-o", Path("wfoldc/" + unitFile)};
+        if (row.WritesPackage) arguments << "--package" << Path("wfoldc/" + package);
+        p.start(wfoldc, arguments << source);
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 0);
 
-        // Every file the window wrote, wfoldc wrote the same, but for the lines with the date.
-        const QStringList written = QDir(Path("window")).entryList(QDir::Files, QDir::Name);
+        // The same files, the same bytes, but for the lines with the date.
+        auto filesIn = [&](const QString& folder) {
+            QStringList names;
+            QDirIterator it(Path(folder), QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) names << it.next().mid(Path(folder).size() + 1);
+            names.sort();
+            return names;
+        };
+        const QStringList written = filesIn("window");
+        QCOMPARE(written, filesIn("wfoldc"));
         QVERIFY2(written.contains(unitFile), qPrintable(written.join(' ')));
-        QCOMPARE(written.contains(unitFile.chopped(4) + "Reg.pas"), target != "delphi5");
+        const QString designFolder = row.DesignFolder.empty() ? QString() : QString::fromLatin1(row.DesignFolder.data(), qsizetype(row.DesignFolder.size())) + "/";
+        QCOMPARE(written.contains(designFolder + unitName + "Reg.pas"), !row.RegistrationUnits.empty());
+        QCOMPARE(written.contains(package), row.WritesPackage);
+        QCOMPARE(written.size(), 1 + int(!row.RegistrationUnits.empty()) + 2 * int(row.WritesPackage) +
+                                     int(!w().Description.Icon.Empty()));
         for (const QString& name : written) {
             const QList<QByteArray> a = ReadBytes(Path("window/" + name)).split('\n');
             const QList<QByteArray> b = ReadBytes(Path("wfoldc/" + name)).split('\n');
@@ -913,8 +954,8 @@ private slots:
             bytes.contains("'Copyright \xC2\xA9 2001 Ren\xC3\xA9"
                            "e O''Neil' + #10;\r\n"));
         QVERIFY(bytes.contains("  FSize := 10;\r\n"));
-        // The registration unit beside it, named after the unit.
-        const QByteArray reg = ReadBytes(Path("DialReg.pas"));
+        // The registration unit in design/ beside it, named after the unit.
+        const QByteArray reg = ReadBytes(Path("design/DialReg.pas"));
         QVERIFY(reg.startsWith("unit DialReg;\r\n\r\n{$mode delphi}\r\n"));
         QVERIFY(reg.contains("  Classes, LResources, PropEdits, Dial;\r\n"));
         QVERIFY(reg.contains("  RegisterComponents('Samples', [TDial]);\r\n"));
@@ -925,7 +966,7 @@ private slots:
         Choose(w().SaveLazarusPackageAsMenuItem);
         QCOMPARE(dialogs().FileDialogsShown.last().FileName, Path("dialpkg.lpk"));
         QCOMPARE(dialogs().FileDialogsShown.last().DefaultExt, QString("lpk"));
-        // The runtime package holds the unit; the design-time package beside it the registration unit.
+        // The runtime package holds the unit; the design-time package in design/ the registration unit.
         const QByteArray lpk = ReadBytes(Path("dialpkg.lpk"));
         for (const char* line : {"<Name Value=\"dialpkg\"/>", "<Type Value=\"RunTime\"/>",
                                  "<Filename Value=\"Dial.pas\"/>", "<UnitName Value=\"Dial\"/>",
@@ -934,7 +975,7 @@ private slots:
                                  "e O&apos;Neil &lt;quenby@example.org&gt;\"/>"})
             QVERIFY2(lpk.contains(line), line);
         QVERIFY(!lpk.contains("IDEIntf"));
-        const QByteArray design = ReadBytes(Path("dialpkg_dsgn.lpk"));
+        const QByteArray design = ReadBytes(Path("design/dialpkg_dsgn.lpk"));
         for (const char* line : {"<Name Value=\"dialpkg_dsgn\"/>", "<Type Value=\"DesignTime\"/>",
                                  "<Filename Value=\"DialReg.pas\"/>", "<UnitName Value=\"DialReg\"/>",
                                  "<HasRegisterProc Value=\"True\"/>", "<PackageName Value=\"dialpkg\"/>",
@@ -948,7 +989,8 @@ private slots:
             dialogs().FileAnswers.enqueue(refused);
             Choose(w().SaveLazarusPackageAsMenuItem);
             QVERIFY(!QFile::exists(refused));
-            QVERIFY(!QFile::exists(refused.left(refused.size() - 4) + "_dsgn.lpk"));
+            QVERIFY(!QFile::exists(QFileInfo(refused).path() + "/design/" + QFileInfo(refused).completeBaseName() +
+                                   "_dsgn.lpk"));
         }
         QCOMPARE(dialogs().Messages.size(), 2);
 
@@ -965,6 +1007,35 @@ private slots:
         fp_->registry.Store["Target"] = "kylix";
         w_ = std::make_unique<TWfoldForm>(fp_->Get());
         QVERIFY(w().TargetMenuItem(Target::Delphi5)->isChecked() && !w().SaveLazarusPackageAsMenuItem->isEnabled());
+    }
+
+    // Save Code As through a link writes the registration unit beside the file the link names, and
+    // Save Lazarus Package As proposes that folder, where the packages then go.
+    void packagesGoBesideTheUnitALinkNames() {
+        Choose(w().TargetMenuItem(Target::Lazarus));
+        w().ComponentNameEdit->setText("TDial");
+        NewProperty("Size");
+        PickType("Integer");
+        Choose(w().GenerateCodeMenuItem);
+        QVERIFY(QDir(Path("")).mkpath("real"));
+        QVERIFY(QFile::link(Path("real/Dial.pas"), Path("Dial.pas")));
+        dialogs().FileAnswers.enqueue(Path("Dial.pas"));
+        Choose(w().SaveCodeAsMenuItem);
+        QVERIFY(QFileInfo(Path("Dial.pas")).isSymLink());
+        QVERIFY(QFile::exists(Path("real/design/DialReg.pas")));
+        const QString proposed = QFileInfo(Path("real")).canonicalFilePath() + "/dialpkg.lpk";
+        dialogs().FileAnswers.enqueue(proposed);
+        Choose(w().SaveLazarusPackageAsMenuItem);
+        QCOMPARE(dialogs().FileDialogsShown.last().FileName, proposed);
+        QCOMPARE(dialogs().Messages, QStringList());
+        QVERIFY(QFile::exists(Path("real/dialpkg.lpk")) && QFile::exists(Path("real/design/dialpkg_dsgn.lpk")));
+        QVERIFY(ReadBytes(Path("real/dialpkg.lpk")).contains("<Filename Value=\"Dial.pas\"/>"));
+        // A package beside the link, away from the unit's file, is refused with the folder to use.
+        dialogs().FileAnswers.enqueue(Path("dialpkg.lpk"));
+        Choose(w().SaveLazarusPackageAsMenuItem);
+        QCOMPARE(dialogs().Messages,
+                 QStringList{"Save the package in the folder of its unit: " + QFileInfo(Path("real")).canonicalFilePath()});
+        QVERIFY(!QFile::exists(Path("dialpkg.lpk")));
     }
 
     // The same commands through the real Qt file dialogs.

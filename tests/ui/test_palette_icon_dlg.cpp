@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "icons/palette_icon.h"
 #include "tests/ui/fake_platform.h"
 #include "tests/ui/ui_test_registry.h"
 #include "tests/ui/window_fixture.h"
@@ -210,7 +211,8 @@ private slots:
 
     // The icon set in the dialog is the description's: Save keeps it in the component file (paths
     // relative to the file's folder), Open in a fresh window shows it in the dialog again and
-    // Save Code As for Lazarus writes the .lrs beside the unit, which the package lists. New
+    // Save Code As for Lazarus writes the .res into design/ beside the unit, which the design-time
+    // package there lists. New
     // forgets it.
     void iconTravelsThroughTheComponentFile() {
         QTemporaryDir dir;
@@ -264,25 +266,28 @@ private slots:
 
         w.form->TargetMenuItem(Target::Lazarus)->trigger();
         w.form->GenerateCodeMenuItem->trigger();
-        QVERIFY(!w.form->CodeMemo->toPlainText().contains("gaugepanel_icon.lrs"));
+        QVERIFY(!w.form->CodeMemo->toPlainText().contains("gaugepanel_icon"));
         const QString unit = dir.path() + "/GaugePanel.pas";
         w.fake.dialogs.FileAnswers.enqueue(unit);
         w.form->SaveCodeAsMenuItem->trigger();
-        // The registration unit includes the icon with Register.
-        QFile reg(dir.path() + "/GaugePanelReg.pas");
+        // The registration unit links the icon's resource file beside it.
+        QFile reg(dir.path() + "/design/GaugePanelReg.pas");
         QVERIFY(reg.open(QIODevice::ReadOnly));
-        QVERIFY(reg.readAll().contains("procedure Register;\r\nbegin\r\n  {$I gaugepanel_icon.lrs}\r\n"));
-        QFile lrs(dir.path() + "/gaugepanel_icon.lrs");
-        QVERIFY(lrs.open(QIODevice::ReadOnly));
-        const QByteArray lrsBytes = lrs.readAll();
-        QVERIFY(lrsBytes.startsWith("LazarusResources.Add('TGaugePanel','PNG',["));
-        QVERIFY(lrsBytes.contains("LazarusResources.Add('TGaugePanel_200','PNG',["));
-        QVERIFY(!lrsBytes.contains("TGaugePanel_150"));
+        QVERIFY(reg.readAll().contains("implementation\r\n\r\n{$R gaugepanel_icon.res}\r\n"));
+        QFile res(dir.path() + "/design/gaugepanel_icon.res");
+        QVERIFY(res.open(QIODevice::ReadOnly));
+        auto bytesOf = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+        };
+        const std::array<std::string, 3> given = {bytesOf(png24), "", bytesOf(png48)};
+        QCOMPARE(res.readAll().toStdString(), LazarusIconResource("TGaugePanel", PaletteIconImages{given}));
 
         w.fake.dialogs.FileAnswers.enqueue(dir.path() + "/gaugepanelpkg.lpk");
         w.form->SaveLazarusPackageAsMenuItem->trigger();
         QVERIFY2(w.fake.dialogs.Messages.isEmpty(), qPrintable(w.fake.dialogs.Messages.join("|")));
-        QFile lpk(dir.path() + "/gaugepanelpkg_dsgn.lpk");
+        QVERIFY(QFile::exists(dir.path() + "/gaugepanelpkg.lpk"));
+        QFile lpk(dir.path() + "/design/gaugepanelpkg_dsgn.lpk");
         QVERIFY(lpk.open(QIODevice::ReadOnly));
         QVERIFY(
             lpk.readAll().contains("<Files Count=\"2\">\r\n"
@@ -292,8 +297,8 @@ private slots:
                                    "        <UnitName Value=\"GaugePanelReg\"/>\r\n"
                                    "      </Item1>\r\n"
                                    "      <Item2>\r\n"
-                                   "        <Filename Value=\"gaugepanel_icon.lrs\"/>\r\n"
-                                   "        <Type Value=\"LRS\"/>\r\n"
+                                   "        <Filename Value=\"gaugepanel_icon.res\"/>\r\n"
+                                   "        <Type Value=\"Binary\"/>\r\n"
                                    "      </Item2>\r\n"
                                    "    </Files>\r\n"));
 

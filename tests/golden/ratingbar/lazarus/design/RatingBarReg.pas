@@ -13,6 +13,8 @@ procedure Register;
 
 implementation
 
+{$R ratingbar_icon.res}
+
 type
   TAboutProperty = class(TPropertyEditor)
   public
@@ -23,7 +25,6 @@ type
 
 procedure Register;
 begin
-  {$I ratingbar_icon.lrs}
   RegisterComponents('Wrenfold Samples', [TRatingBar]);
 {register the "About" property editor}
   RegisterPropertyEditor(TypeInfo(String), TRatingBar, 'About', TAboutProperty);

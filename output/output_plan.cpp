@@ -1,0 +1,222 @@
+#include "output/output_plan.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "generator/package.h"
+#include "persistence/file_io.h"
+#ifdef WFOLD_ICONS
+#include "icons/palette_icon.h"
+#endif
+
+namespace wfold {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file of the plan: what it is, where it goes, its bytes (the unit's may be generated as it is
+// written), and whether it is written or only must not be written over.
+struct PlannedFile {
+    OutputRole Role;
+    std::string Path;
+    std::string Bytes;
+    bool Written = true;
+};
+
+OutputResult Refused(OutputResult r, OutputRefusal refusal, std::string message) {
+    r.Refusal = refusal;
+    r.Message = std::move(message);
+    r.Written.clear();
+    return r;
+}
+
+bool IconGiven(const std::array<std::string, 3>& paths) {
+    for (const std::string& p : paths)
+        if (!p.empty()) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string_view RoleText(OutputRole role) {
+    switch (role) {
+        case OutputRole::Unit:
+            return "the unit";
+        case OutputRole::IconFile:
+            return "the icon file";
+        case OutputRole::RegistrationUnit:
+            return "the registration unit";
+        case OutputRole::Package:
+            return "the package";
+        case OutputRole::DesignPackage:
+            return "the design-time package";
+    }
+    return "a file";
+}
+
+std::string UnitNameInCode(std::string_view code) {
+    auto isIdent = [](char c, bool first) {
+        return std::isalpha(static_cast<unsigned char>(c)) || c == '_' ||
+               (!first && (std::isdigit(static_cast<unsigned char>(c)) || c == '.'));
+    };
+    std::size_t at = 0;
+    while (at < code.size()) {
+        std::size_t end = code.find('\n', at);
+        if (end == std::string_view::npos) end = code.size();
+        std::string_view line = code.substr(at, end - at);
+        at = end + 1;
+        std::size_t i = 0;
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (line.size() - i < 5) continue;
+        std::string word(line.substr(i, 4));
+        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (word != "unit" || !std::isspace(static_cast<unsigned char>(line[i + 4]))) continue;
+        i += 4;
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        const std::size_t start = i;
+        if (i >= line.size() || !isIdent(line[i], true)) continue;
+        while (i < line.size() && isIdent(line[i], false)) ++i;
+        const std::string_view name = line.substr(start, i - start);
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i < line.size() && line[i] == ';') return std::string(name);
+    }
+    return {};
+}
+
+OutputResult WriteOutputs(const OutputRequest& q) {
+    OutputResult r;
+    const TargetRow& row = RowOf(q.TargetId);
+    UnitHeader header = q.Header;
+    header.PaletteIcon = IconGiven(q.IconPaths);
+    const std::string unitName = UnitNameOf(header.ComponentName);
+
+    // The unit's links are followed here, once: every other file goes into the folder of the file the
+    // unit's path names, or into the target's design folder beside it.
+    const fs::path unitTarget(TargetPathOf(q.UnitPath));
+    r.UnitFolder = unitTarget.parent_path().string() + "/";
+    const std::string designFolder =
+        row.DesignFolder.empty() ? r.UnitFolder : r.UnitFolder + std::string(row.DesignFolder) + "/";
+    const std::string fileStem = unitTarget.stem().string();
+    const bool packages = !q.PackagePath.empty();
+
+    // The names made from the unit's name stay in their folder only when it is an identifier.
+    const bool namedAfterUnit =
+        packages || (q.WriteUnitFiles && ((header.PaletteIcon && row.IconFile == IconFileKind::LazarusRes) ||
+                                          !row.RegistrationUnits.empty()));
+    if (namedAfterUnit && !IsPascalIdentifier(unitName))
+        return Refused(std::move(r), OutputRefusal::UnitNameNotIdentifier,
+                       "The files beside the unit are named after the unit, and \"" + unitName +
+                           "\" is not a Pascal identifier");
+
+    std::vector<PlannedFile> files;
+    files.push_back({OutputRole::Unit, q.UnitPath, {}, q.WriteUnitFiles});
+    if (q.WriteUnitFiles) {
+        if (q.UnitText) files.front().Bytes = EncodeForTarget(q.TargetId, *q.UnitText);
+        if (header.PaletteIcon) {
+#ifdef WFOLD_ICONS
+            try {
+                files.push_back({OutputRole::IconFile, designFolder + IconFileName(row, unitName, fileStem),
+                                 PaletteIconFile(row.IconFile, header.ComponentName, ReadPaletteIcon(q.IconPaths))});
+            } catch (const std::exception& e) {
+                return Refused(std::move(r), OutputRefusal::IconUnreadable, e.what());
+            }
+#else
+            return Refused(std::move(r), OutputRefusal::IconUnreadable, "This program was built without palette icons.");
+#endif
+        }
+        if (!row.RegistrationUnits.empty())
+            files.push_back({OutputRole::RegistrationUnit, designFolder + RegistrationUnitName(unitName) + ".pas",
+                             EncodeForTarget(q.TargetId, GenerateRegistrationUnit(header, q.TargetId, fileStem))});
+    }
+    if (packages) {
+        const fs::path lpk(q.PackagePath);
+        if (!row.WritesPackage)
+            return Refused(std::move(r), OutputRefusal::PackageName,
+                           "The target " + std::string(row.Title) + " has no packages.");
+        if (lpk.extension() != ".lpk")
+            return Refused(std::move(r), OutputRefusal::PackageName, "The package file must end with .lpk.");
+        std::error_code error;
+        const fs::path lpkFolder = fs::weakly_canonical(fs::absolute(lpk, error).parent_path(), error);
+        if (error || lpkFolder != unitTarget.parent_path())
+            return Refused(std::move(r), OutputRefusal::PackageFolder, "The package must be in the folder of its unit.");
+        const std::string packageName = lpk.stem().string();
+        if (const std::string problem = PackageNameProblem(packageName, unitName); !problem.empty())
+            return Refused(std::move(r), OutputRefusal::PackageName, problem);
+        // The runtime package lists the unit by the name of the file it is in.
+        const PackageFiles names =
+            PackageFilesFor(row, header, packageName, unitTarget.filename().string(), unitName);
+        files.push_back({OutputRole::Package, q.PackagePath, GeneratePackage(header, names)});
+        files.push_back({OutputRole::DesignPackage, designFolder + names.DesignPackageName + ".lpk",
+                         GenerateDesignPackage(header, names)});
+    }
+
+    for (std::size_t i = 0; i < files.size(); ++i)
+        for (std::size_t j = i + 1; j < files.size(); ++j)
+            if (SameTargetFile(files[i].Path, files[j].Path)) {
+                r.ClashPath = files[j].Path;
+                r.ClashFirst = files[i].Role;
+                r.ClashSecond = files[j].Role;
+                return Refused(std::move(r), OutputRefusal::Clash,
+                               files[j].Path + " would be written twice: as " + std::string(RoleText(files[i].Role)) +
+                                   " and as " + std::string(RoleText(files[j].Role)));
+            }
+
+    if (q.WriteUnitFiles) {
+        const std::string inFile = q.UnitText ? UnitNameInCode(*q.UnitText) : std::string();
+        const std::string chosenStem = fs::path(q.UnitPath).stem().string();
+        const std::string nameInFile = inFile.empty() ? unitName : inFile;
+        if (std::string w = UnitFileNameWarning(chosenStem, nameInFile); !w.empty()) {
+            r.Warnings.push_back(std::move(w));
+            r.MisnamedFileStem = chosenStem;
+            r.MisnamedUnitName = nameInFile;
+        }
+    }
+
+    // The design folder is made when a file goes into it, and taken away again when nothing was
+    // written.
+    bool madeFolder = false;
+    try {
+        for (const PlannedFile& f : files)
+            if (f.Written && designFolder != r.UnitFolder && f.Path.starts_with(designFolder) && !madeFolder) {
+                std::error_code error;
+                madeFolder = fs::create_directory(designFolder, error);
+                if (error)
+                    throw std::runtime_error("Cannot create folder \"" + designFolder.substr(0, designFolder.size() - 1) +
+                                             "\". " + error.message());
+                break;
+            }
+        // Every file goes to its temporary file, then all go in place together.
+        std::vector<std::unique_ptr<AtomicFileWriter>> writers;
+        std::vector<AtomicFileWriter*> all;
+        for (const PlannedFile& f : files) {
+            if (!f.Written) continue;
+            writers.push_back(std::make_unique<AtomicFileWriter>(f.Path));
+            AtomicFileWriter& w = *writers.back();
+            if (f.Role == OutputRole::Unit && !q.UnitText) {
+                // The unit is handed on in pieces as it is generated, so a large one is never held whole.
+                GenerateUnitTo(
+                    header, *q.Description, q.Description->PropertyList.Count(), *q.UnitClock,
+                    [&w](std::string_view piece) { w.Write(piece); }, 1 << 16, q.TargetId);
+            } else {
+                w.Write(f.Bytes);
+            }
+            all.push_back(&w);
+            r.Written.push_back({f.Role, f.Path});
+        }
+        CommitTogether(all);
+    } catch (const std::exception& e) {
+        if (madeFolder) {
+            std::error_code ignored;
+            fs::remove(designFolder, ignored);  // only when it is empty
+        }
+        return Refused(std::move(r), OutputRefusal::WriteFailed, e.what());
+    }
+    return r;
+}
+
+}  // namespace wfold

@@ -1,0 +1,100 @@
+// The one plan of the files a unit is written with, for both front ends:
+//
+//   the unit                 as chosen (the window's memo text, or the generated unit streamed)
+//   the palette icon's file  beside the unit, or in the target's design folder
+//   the registration unit    likewise, for the targets that have one
+//   the two Lazarus packages the runtime package beside the unit, the design-time one in the design folder
+//
+// The plan makes every file's bytes, checks the set (names, clashes, the package's name and folder)
+// and puts them in place together, or writes none. What happened comes back as data: the files
+// written, the warnings, or the refusal. The unit's path has its links followed here and only here;
+// every other file's folder is the folder of that path. No Qt, no messages: each front end shows the
+// result in its own way.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generator/clock.h"
+#include "generator/generator.h"
+#include "generator/targets.h"
+#include "model/model.h"
+
+namespace wfold {
+
+struct OutputRequest {
+    Target TargetId = DefaultTarget();
+    // The header texts (Windows-1252); PaletteIcon is set by the plan from IconPaths.
+    UnitHeader Header;
+    // The unit's text (Windows-1252), such as the window's memo holds; none: the unit is generated
+    // from Description with Clock and handed to its file in pieces.
+    std::optional<std::string> UnitText;
+    const TDescription* Description = nullptr;
+    Clock* UnitClock = nullptr;
+    // The unit's file as the user named it (the file system's bytes).
+    std::string UnitPath;
+    // False: the unit and the files beside it are written already, and only the packages are written
+    // for it (the window's Save Lazarus Package As).
+    bool WriteUnitFiles = true;
+    // The palette icon's PNG files, in the order of TIconPaths::Sizes; all empty: no icon.
+    std::array<std::string, 3> IconPaths;
+    // The runtime package's .lpk, in the unit's folder; empty: no packages.
+    std::string PackagePath;
+};
+
+// What a file is, for the front ends' messages.
+enum class OutputRole { Unit, IconFile, RegistrationUnit, Package, DesignPackage };
+
+struct OutputFile {
+    OutputRole Role;
+    std::string Path;
+};
+
+enum class OutputRefusal {
+    None,
+    // Two of the files are one file (ClashPath, as ClashFirst and as ClashSecond).
+    Clash,
+    // The files beside the unit are named after it, and its name is no identifier.
+    UnitNameNotIdentifier,
+    // The package's file does not end with .lpk, or its name cannot be a package's.
+    PackageName,
+    // The runtime package is not in the unit's folder.
+    PackageFolder,
+    // An icon file cannot be read, or is not a PNG of its size.
+    IconUnreadable,
+    // A file could not be written; every file is as it was.
+    WriteFailed,
+};
+
+struct OutputResult {
+    std::vector<OutputFile> Written;  // in the order they were put in place, the unit first
+    std::vector<std::string> Warnings;  // Windows-1252 texts
+    // The unit's file is not named after the unit it holds (a warning says so): the chosen file's
+    // stem (the file system's bytes) and the unit's name (Windows-1252), for a front end that shows
+    // file names in another encoding; both empty otherwise.
+    std::string MisnamedFileStem, MisnamedUnitName;
+    OutputRefusal Refusal = OutputRefusal::None;
+    // The refusal's reason: a Windows-1252 text, with file names in the file system's bytes.
+    std::string Message;
+    std::string ClashPath;
+    OutputRole ClashFirst = OutputRole::Unit, ClashSecond = OutputRole::Unit;
+    // The unit's folder once its links are followed (ends with '/').
+    std::string UnitFolder;
+
+    bool Ok() const { return Refusal == OutputRefusal::None; }
+};
+
+// Makes, checks and writes the files of `request`.
+OutputResult WriteOutputs(const OutputRequest& request);
+
+// The name of the unit that a code text declares (its first line of the form "unit Name;"), or
+// empty when it declares none.
+std::string UnitNameInCode(std::string_view code);
+
+// "the unit", "the icon file", ...
+std::string_view RoleText(OutputRole role);
+
+}  // namespace wfold
