@@ -74,11 +74,15 @@ measure() {
     cpt=$1
     unit=$work/out.pas
     "$wfoldc" -o "$unit" "$cpt"
+    # wfoldc writing over its own unedited unit reads the component file, the unit and its kept
+    # base, and writes the unit and the base again: the copy side reads and writes as many bytes.
     copy() {
-        cat "$cpt" > /dev/null
+        cat "$cpt" "$unit" "$work/.wrenfold/out.pas" > /dev/null
         cat "$unit" > "$work/copy.tmp"
-        sync "$work/copy.tmp"
+        cat "$work/.wrenfold/out.pas" > "$work/copy2.tmp"
+        sync "$work/copy.tmp" "$work/copy2.tmp"
         mv "$work/copy.tmp" "$work/copy.pas"
+        mv "$work/copy2.tmp" "$work/copy2.pas"
         sync "$work"
     }
     copy

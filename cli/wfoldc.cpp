@@ -70,9 +70,11 @@ constexpr ExitStatusRow kExitStatuses[] = {
     {Exit::Done, "done"},
     {Exit::Refused, "the description fails the checks (or the component file, an icon file or an output "
                     "file cannot be read or written)"},
-    {Exit::Usage, "usage error, or refused to write (two files of one name, a package name or folder refused)"},
-    {Exit::MergeConflict, "a merge conflict (not given yet)"},
-    {Exit::ToolMissing, "a tool it needs is missing (not given yet)"},
+    {Exit::Usage, "usage error, or refused to write (two files of one name, a package name or folder refused, "
+                  "a file to write exists without a kept base and --replace is not given)"},
+    {Exit::MergeConflict, "a merge conflict: the edits of a file and the new text change the same lines (nothing is "
+                          "written, unless --conflict-markers is given)"},
+    {Exit::ToolMissing, "a tool it needs is missing (diff3, to merge)"},
 };
 
 constexpr int Code(Exit status) { return static_cast<int>(status); }
@@ -123,10 +125,11 @@ struct Options {
     bool IconGiven = false;
     // --ancestors: print the target's ancestor table instead of writing a unit.
     bool ListAncestors = false;
+    bool Replace = false, ConflictMarkers = false;
 };
 
-// An option: its names, the name of its value ("" for --help and --version, which act at once, and
-// for --ancestors, a switch),
+// An option: its names, the name of its value ("" for a switch, and for --help and --version, which
+// act at once and have no Take),
 // how the usage line shows it, its --help text, and what it sets. The usage line is made in the
 // table's order; an option shown inside the previous one's brackets (--package needs -o) sets
 // InsidePrevious.
@@ -206,6 +209,19 @@ const OptionSpec kOptions[] = {
                 " and -o only; FILE.lpk in the unit's folder; the package's name is FILE, a Pascal identifier)";
      },
      [](Options& o, std::string v) -> std::optional<std::string> { return o.Package = std::move(v), std::nullopt; }},
+    {"", "--replace", "", nullptr, true, false,
+     [] {
+         return Str("with -o: write over the files that exist, edited or not, and keep their new base. Without it, "
+                    "a file written before (its base kept in .wrenfold/ beside it) is merged with the user's edits, "
+                    "and one without a kept base is refused");
+     },
+     [](Options& o, std::string) -> std::optional<std::string> { return o.Replace = true, std::nullopt; }},
+    {"", "--conflict-markers", "", nullptr, true, false,
+     [] {
+         return Str("with -o: when the merge conflicts, write the files with both sides of each conflicting region "
+                    "between <<<<<<< mine, ======= and >>>>>>> new lines");
+     },
+     [](Options& o, std::string) -> std::optional<std::string> { return o.ConflictMarkers = true, std::nullopt; }},
     {"", "--ancestors", "", nullptr, false, false,
      [] {
          return Str("print the ancestor table of the target's class library instead of writing a unit: one class "
@@ -221,9 +237,9 @@ const OptionSpec kOptions[] = {
 std::string UsageText() {
     std::vector<std::string> groups;
     for (const OptionSpec& opt : kOptions) {
-        if (opt.Value.empty()) continue;  // shown by --help itself
-        std::string group = "[" + Str(opt.Short.empty() ? opt.Long : opt.Short) + " " +
-                            (opt.UsageValue ? opt.UsageValue() : Str(opt.Value));
+        if (opt.Value.empty() && opt.Take == nullptr) continue;  // shown by --help itself
+        std::string group = "[" + Str(opt.Short.empty() ? opt.Long : opt.Short) +
+                            (opt.Value.empty() ? "" : " " + (opt.UsageValue ? opt.UsageValue() : Str(opt.Value)));
         if (opt.InsidePrevious && !groups.empty()) {
             groups.back().insert(groups.back().size() - (groups.back().ends_with("]...") ? 4 : 1), " " + group + "]");
             continue;
@@ -352,7 +368,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         for (const OptionSpec& s : kOptions)
             if (name == s.Long || (!s.Short.empty() && name == s.Short)) opt = &s;
         if (opt != nullptr && opt->Value.empty() && opt->Take != nullptr && !inlineValue) {
-            opt->Take(options, {});
+            opt->Take(options, {});  // a switch
             continue;
         }
         if (opt != nullptr && opt->Value.empty() && !inlineValue) {
@@ -391,6 +407,9 @@ std::optional<std::string> CheckOptions(const Options& o, const TargetRow*& row)
 #endif
     row = TargetOfKey(o.TargetKey ? *o.TargetKey : Str(Targets().front().Key));
     if (row == nullptr) return "unknown target " + *o.TargetKey + " (" + JoinWords(AllKeys(), " or ") + ")";
+    if ((o.Replace || o.ConflictMarkers) && !o.Output)
+        return Str(o.Replace ? "--replace" : "--conflict-markers") + " needs -o";
+    if (o.Replace && o.ConflictMarkers) return "--replace and --conflict-markers together: a replaced file is not merged";
     if (!o.Package) return std::nullopt;
     if (!row->WritesPackage)
         return "--package needs --target " +
@@ -492,6 +511,45 @@ bool PassesChecks(const std::string& input, const UnitHeader& header, const TDes
         std::fprintf(stderr, "%s: %s%s\n", input.c_str(), f.Severity == CheckSeverity::Warning ? "warning: " : "",
                      AnsiToUtf8(FindingText(f)).c_str());
     return !HasErrors(findings);
+}
+
+// A region's lines as "  | text" lines, in UTF-8.
+std::string QuotedLines(const std::string& text, Target target) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out += "    | " + (RowOf(target).Utf8 ? line : AnsiToUtf8(line)) + "\n";
+        at = end + 1;
+    }
+    return out;
+}
+
+// "lines 12-14" / "line 12" / "nothing, after line 11".
+std::string LinesText(int first, int count) {
+    if (count == 0) return "no lines, after line " + std::to_string(first - 1);
+    if (count == 1) return "line " + std::to_string(first);
+    return "lines " + std::to_string(first) + "-" + std::to_string(first + count - 1);
+}
+
+// What the merge did: the files merged and the user's lines kept, and every conflicting region with
+// its lines in the user's file ("mine") and in the new text ("new").
+void ReportMerges(const OutputResult& result, Target target) {
+    for (std::size_t i = 0; i < result.Merged.size(); ++i)
+        std::fprintf(stderr, "wfoldc: merged %s with your edits: %d of your lines kept\n",
+                     result.Merged[i].Path.c_str(), result.KeptUserLines[i]);
+    for (const FileConflicts& file : result.Conflicts) {
+        std::fprintf(stderr, "wfoldc: %s: %zu conflicting region%s%s\n", file.Path.c_str(), file.Regions.size(),
+                     file.Regions.size() == 1 ? "" : "s", result.Ok() ? ", written between markers" : "");
+        for (const MergeRegion& region : file.Regions) {
+            std::fprintf(stderr, "  mine: %s\n%s  new: %s\n%s", LinesText(region.MineFirst, region.MineCount).c_str(),
+                         QuotedLines(region.Mine, target).c_str(), LinesText(region.NewFirst, region.NewCount).c_str(),
+                         QuotedLines(region.New, target).c_str());
+        }
+    }
 }
 
 int WriteToStandardOutput(const UnitHeader& header, const TDescription& description, Clock& clock, Target target) {
@@ -603,12 +661,24 @@ int main(int argc, char** argv) {
     request.UnitPath = *options.Output;
     if (options.IconGiven) request.IconPaths = options.IconPaths;
     if (options.Package) request.PackagePath = *options.Package;
+    request.Existing = options.Replace ? ExistingFiles::Replace : ExistingFiles::Merge;
+    request.ConflictMarkers = options.ConflictMarkers;
     const OutputResult result = WriteOutputs(request);
     for (const std::string& warning : result.Warnings)
         std::fprintf(stderr, "wfoldc: warning: %s\n", warning.c_str());
     switch (result.Refusal) {
         case OutputRefusal::None:
-            return Code(Exit::Done);
+            ReportMerges(result, target);
+            return Code(result.Conflicts.empty() ? Exit::Done : Exit::MergeConflict);
+        case OutputRefusal::MergeConflict:
+            std::fprintf(stderr, "wfoldc: %s\n", result.Message.c_str());
+            ReportMerges(result, target);
+            return Code(Exit::MergeConflict);
+        case OutputRefusal::MergeToolMissing:
+            std::fprintf(stderr, "wfoldc: %s\n", result.Message.c_str());
+            return Code(Exit::ToolMissing);
+        case OutputRefusal::MergeFailed:
+        case OutputRefusal::NoBase:
         case OutputRefusal::Clash:
         case OutputRefusal::UnitNameNotIdentifier:
         case OutputRefusal::PackageName:

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -26,6 +27,17 @@ struct PlannedFile {
     std::string Path;
     std::string Bytes;
     bool Written = true;
+    // Where its base is kept; empty: none is kept.
+    std::string BasePath;
+    // The unit's text was generated into Bytes (for a merge) rather than streamed to its file.
+    bool Generated = false;
+    // Merged with the user's edits: MergedBytes is written, Bytes kept as the base.
+    bool IsMerged = false;
+    std::string MergedBytes;
+    int UserLines = 0;
+
+    // The icon file is the program's own: it is written over and keeps no base.
+    bool KeepsBase() const { return Role != OutputRole::IconFile; }
 };
 
 OutputResult Refused(OutputResult r, OutputRefusal refusal, std::string message) {
@@ -42,6 +54,11 @@ bool IconGiven(const std::array<std::string, 3>& paths) {
 }
 
 }  // namespace
+
+std::string KeptBasePath(const std::string& path) {
+    const fs::path target(TargetPathOf(path));
+    return (target.parent_path() / std::string(kBaseFolder) / target.filename()).string();
+}
 
 std::string_view RoleText(OutputRole role) {
     switch (role) {
@@ -177,43 +194,112 @@ OutputResult WriteOutputs(const OutputRequest& q) {
         }
     }
 
-    // The design folder is made when a file goes into it, and taken away again when nothing was
-    // written.
-    bool madeFolder = false;
+    // What becomes of each file that exists already: written over, merged, or refused.
+    const auto generateUnit = [&](const std::function<void(std::string_view)>& sink) {
+        GenerateUnitTo(header, *q.Description, q.Description->PropertyList.Count(), *q.UnitClock, sink, 1 << 16,
+                       q.TargetId);
+    };
     try {
+        for (PlannedFile& f : files) {
+            if (!f.Written || !f.KeepsBase()) continue;
+            f.BasePath = KeptBasePath(f.Path);
+            if (q.Existing != ExistingFiles::Merge) continue;
+            std::error_code error;
+            // Only a regular file is merged; anything else is the writer's to refuse.
+            if (!fs::is_regular_file(f.Path, error)) continue;
+            if (!fs::exists(f.BasePath, error)) {
+                r.NoBasePath = f.Path;
+                return Refused(std::move(r), OutputRefusal::NoBase,
+                               f.Path + " exists and was not written by Wrenfold (it has no kept base in " +
+                                   std::string(kBaseFolder) + "/): it is left as it is. Give --replace to write over it.");
+            }
+            const std::string mine = ReadWholeFile(f.Path);
+            const std::string base = ReadWholeFile(f.BasePath);
+            if (mine == base) continue;  // unedited: written over at once
+            if (f.Role == OutputRole::Unit && !q.UnitText) {
+                generateUnit([&f](std::string_view piece) { f.Bytes.append(piece); });
+                f.Generated = true;
+            }
+            MergeResult merged = MergeThreeWay(base, mine, f.Bytes);
+            if (!merged.Clean()) r.Conflicts.push_back({f.Role, f.Path, std::move(merged.Conflicts)});
+            f.MergedBytes = std::move(merged.Merged);
+            f.UserLines = merged.UserLines;
+            f.IsMerged = true;
+        }
+    } catch (const MergeToolMissing& e) {
+        return Refused(std::move(r), OutputRefusal::MergeToolMissing, e.what());
+    } catch (const MergeToolError& e) {
+        return Refused(std::move(r), OutputRefusal::MergeFailed, e.what());
+    } catch (const std::exception& e) {
+        return Refused(std::move(r), OutputRefusal::WriteFailed, e.what());
+    }
+    if (!r.Conflicts.empty() && !q.ConflictMarkers) {
+        std::vector<FileConflicts> conflicts = std::move(r.Conflicts);
+        std::string message = "The edits of " + conflicts.front().Path + " conflict with the new text; nothing was written.";
+        r = Refused(std::move(r), OutputRefusal::MergeConflict, std::move(message));
+        r.Conflicts = std::move(conflicts);
+        return r;
+    }
+
+    // The folders are made when a file goes into them (the design folder first, then the base
+    // folders), and taken away again when nothing was written.
+    std::vector<std::string> madeFolders;
+    try {
+        const auto makeFolder = [&madeFolders](const std::string& folder) {
+            std::error_code error;
+            if (fs::create_directory(folder, error)) madeFolders.push_back(folder);
+            if (error)
+                throw std::runtime_error("Cannot create folder \"" + folder + "\". " + error.message());
+        };
         for (const PlannedFile& f : files)
-            if (f.Written && designFolder != r.UnitFolder && f.Path.starts_with(designFolder) && !madeFolder) {
-                std::error_code error;
-                madeFolder = fs::create_directory(designFolder, error);
-                if (error)
-                    throw std::runtime_error("Cannot create folder \"" + designFolder.substr(0, designFolder.size() - 1) +
-                                             "\". " + error.message());
+            if (f.Written && designFolder != r.UnitFolder && f.Path.starts_with(designFolder)) {
+                makeFolder(designFolder.substr(0, designFolder.size() - 1));
                 break;
             }
-        // Every file goes to its temporary file, then all go in place together.
+        for (const PlannedFile& f : files)
+            // A folder that is not there is the file's writer's to report.
+            if (f.Written && !f.BasePath.empty() && fs::is_directory(fs::path(f.BasePath).parent_path().parent_path()))
+                makeFolder(fs::path(f.BasePath).parent_path().string());
+        // Every file and its base go to their temporary files, then all go in place together.
         std::vector<std::unique_ptr<AtomicFileWriter>> writers;
         std::vector<AtomicFileWriter*> all;
         for (const PlannedFile& f : files) {
             if (!f.Written) continue;
             writers.push_back(std::make_unique<AtomicFileWriter>(f.Path));
             AtomicFileWriter& w = *writers.back();
-            if (f.Role == OutputRole::Unit && !q.UnitText) {
+            AtomicFileWriter* base = nullptr;
+            if (!f.BasePath.empty()) {
+                writers.push_back(std::make_unique<AtomicFileWriter>(f.BasePath));
+                base = writers.back().get();
+            }
+            if (f.Role == OutputRole::Unit && !q.UnitText && !f.Generated) {
                 // The unit is handed on in pieces as it is generated, so a large one is never held whole.
-                GenerateUnitTo(
-                    header, *q.Description, q.Description->PropertyList.Count(), *q.UnitClock,
-                    [&w](std::string_view piece) { w.Write(piece); }, 1 << 16, q.TargetId);
+                generateUnit([&w, base](std::string_view piece) {
+                    w.Write(piece);
+                    if (base) base->Write(piece);
+                });
             } else {
-                w.Write(f.Bytes);
+                w.Write(f.IsMerged ? f.MergedBytes : f.Bytes);
+                if (base) base->Write(f.Bytes);
             }
             all.push_back(&w);
+            if (base) all.push_back(base);
             r.Written.push_back({f.Role, f.Path});
+            if (f.IsMerged) {
+                r.Merged.push_back({f.Role, f.Path});
+                r.KeptUserLines.push_back(f.UserLines);
+            }
         }
         CommitTogether(all);
     } catch (const std::exception& e) {
-        if (madeFolder) {
+        for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) {
             std::error_code ignored;
-            fs::remove(designFolder, ignored);  // only when it is empty
+            fs::remove(*it, ignored);  // only when it is empty
         }
+        std::vector<FileConflicts> none;
+        r.Conflicts.swap(none);
+        r.Merged.clear();
+        r.KeptUserLines.clear();
         return Refused(std::move(r), OutputRefusal::WriteFailed, e.what());
     }
     return r;

@@ -5,6 +5,11 @@
 //   the registration unit    likewise, for the targets that have one
 //   the two Lazarus packages the runtime package beside the unit, the design-time one in the design folder
 //
+// Every file the plan writes but the icon file (which is the program's own) has its kept base: the
+// text generated for it, in the folder .wrenfold/ beside it, written with it. The next write merges
+// the user's edits of the file with what is generated then (output/merge.h); a file without a kept
+// base is never merged.
+//
 // The plan makes every file's bytes, checks the set (names, clashes, the package's name and folder)
 // and puts them in place together, or writes none. What happened comes back as data: the files
 // written, the warnings, or the refusal. The unit's path has its links followed here and only here;
@@ -22,8 +27,25 @@
 #include "generator/generator.h"
 #include "generator/targets.h"
 #include "model/model.h"
+#include "output/merge.h"
 
 namespace wfold {
+
+// The folder beside a written file that keeps its base.
+inline constexpr std::string_view kBaseFolder = ".wrenfold";
+
+// Where the base of the file at `path` is kept: .wrenfold/NAME in the folder of the file it names
+// once its links are followed.
+std::string KeptBasePath(const std::string& path);
+
+// What becomes of a file that exists already.
+enum class ExistingFiles {
+    // It is written over (and its new base kept).
+    Replace,
+    // One that still equals its kept base is written over; one the user edited is merged with the
+    // new text; one without a kept base is refused.
+    Merge,
+};
 
 struct OutputRequest {
     Target TargetId = DefaultTarget();
@@ -43,6 +65,10 @@ struct OutputRequest {
     std::array<std::string, 3> IconPaths;
     // The runtime package's .lpk, in the unit's folder; empty: no packages.
     std::string PackagePath;
+    ExistingFiles Existing = ExistingFiles::Replace;
+    // With Merge: a conflict writes the files with markers around each conflicting region, instead of
+    // writing nothing.
+    bool ConflictMarkers = false;
 };
 
 // What a file is, for the front ends' messages.
@@ -67,6 +93,21 @@ enum class OutputRefusal {
     IconUnreadable,
     // A file could not be written; every file is as it was.
     WriteFailed,
+    // A file to merge exists and has no kept base (NoBasePath).
+    NoBase,
+    // The user's edits and the new text conflict (Conflicts).
+    MergeConflict,
+    // The merge program failed.
+    MergeFailed,
+    // The merge program is not installed.
+    MergeToolMissing,
+};
+
+// The conflicts of one file.
+struct FileConflicts {
+    OutputRole Role;
+    std::string Path;
+    std::vector<MergeRegion> Regions;
 };
 
 struct OutputResult {
@@ -83,6 +124,13 @@ struct OutputResult {
     OutputRole ClashFirst = OutputRole::Unit, ClashSecond = OutputRole::Unit;
     // The unit's folder once its links are followed (ends with '/').
     std::string UnitFolder;
+    // The files that were merged with the user's edits (a subset of Written), and for each the lines of
+    // the user's file that only they changed or added, each kept as it is.
+    std::vector<OutputFile> Merged;
+    std::vector<int> KeptUserLines;
+    // The regions in conflict: the refusal's, or those written between markers.
+    std::vector<FileConflicts> Conflicts;
+    std::string NoBasePath;
 
     bool Ok() const { return Refusal == OutputRefusal::None; }
 };

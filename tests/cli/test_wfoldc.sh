@@ -41,7 +41,8 @@ mkdir "$tmp/o"
 expect_status 0 worked -o "$tmp/o/foo.pas" "$example"
 cmp -s "$tmp/o/foo.pas" "$expected" || fail "-o wrote other bytes than the expected unit"
 [ -s "$tmp/out" ] && fail "-o also wrote to standard output"
-[ "$(ls -A "$tmp/o")" = "foo.pas" ] || fail "-o left other files: $(ls -A "$tmp/o")"
+[ "$(ls -A "$tmp/o" | tr '\n' ' ')" = ".wrenfold foo.pas " ] || fail "-o left other files: $(ls -A "$tmp/o")"
+cmp -s "$tmp/o/.wrenfold/foo.pas" "$expected" || fail "-o kept another base than the unit it wrote"
 # replacing an existing file keeps its permission bits
 chmod 600 "$tmp/o/foo.pas"
 expect_status 0 worked --output="$tmp/o/foo.pas" "$example"
@@ -145,7 +146,7 @@ has "$tmp/out" "  Windows, Messages, SysUtils, Classes, Graphics, Controls, Form
 grep -q "Register\|DesignIntf" "$tmp/out" && fail "the Delphi 6 unit holds design-time code"
 mkdir "$tmp/d6"
 expect_status 0 worked --target delphi -o "$tmp/d6/Foo.pas" "$example"
-[ "$(ls -A "$tmp/d6" | tr '\n' ' ')" = "Foo.pas FooReg.pas " ] || fail "-o for Delphi 6 wrote: $(ls -A "$tmp/d6")"
+[ "$(ls -A "$tmp/d6" | tr '\n' ' ')" = ".wrenfold Foo.pas FooReg.pas " ] || fail "-o for Delphi 6 wrote: $(ls -A "$tmp/d6")"
 has "$tmp/d6/FooReg.pas" "  Classes, DesignIntf, DesignEditors, Foo;"
 has "$tmp/d6/FooReg.pas" "  RegisterComponents('Samples', [TFoo]);"
 mkdir "$tmp/laz"
@@ -165,7 +166,7 @@ has "$tmp/laz/design/foopkg_dsgn.lpk" '<DefaultFilename Value="../foopkg.lpk"/>'
 has "$tmp/laz/design/foopkg_dsgn.lpk" '<PackageName Value="foopkg"/>'
 has "$tmp/laz/design/foopkg_dsgn.lpk" '<PackageName Value="IDEIntf"/>'
 [ "$(cd "$tmp/laz" && find . -type f | sort | tr '\n' ' ')" = \
-    "./Foo.pas ./design/FooReg.pas ./design/foopkg_dsgn.lpk ./foopkg.lpk " ] ||
+    "./.wrenfold/Foo.pas ./.wrenfold/foopkg.lpk ./Foo.pas ./design/.wrenfold/FooReg.pas ./design/.wrenfold/foopkg_dsgn.lpk ./design/FooReg.pas ./design/foopkg_dsgn.lpk ./foopkg.lpk " ] ||
     fail "-o --package for Lazarus wrote: $(cd "$tmp/laz" && find . -type f)"
 expect_status 0 worked --target=lazarus -o "$tmp/laz/Foo2.pas" "$example"
 cmp -s "$tmp/laz/Foo.pas" "$tmp/laz/Foo2.pas" || fail "the Lazarus unit differs with and without --package"
@@ -326,15 +327,55 @@ cmp -s "$tmp/s/new.pas" "$expected" || fail "the dangling link's file was not wr
 if [ "$(id -u)" -eq 0 ]; then
     cp "$expected" "$tmp/s/theirs.pas"
     chown 1234:5678 "$tmp/s/theirs.pas"
-    expect_status 0 worked -o "$tmp/s/theirs.pas" "$example"
+    expect_status 0 worked --replace -o "$tmp/s/theirs.pas" "$example"
     [ "$(stat -c %u:%g "$tmp/s/theirs.pas")" = 1234:5678 ] || fail "the replaced file now belongs to $(stat -c %u:%g "$tmp/s/theirs.pas")"
 fi
+
+# --- updating a unit the user edited: merged through its kept base, conflicts exit 3
+mkdir "$tmp/m"
+expect_status 0 worked -o "$tmp/m/Foo.pas" "$example"
+# the user adds a line after "implementation"; the description's e-mail changes
+sed -i 's/^implementation\r$/implementation\r\n\/\/ my own line\r/' "$tmp/m/Foo.pas"
+expect_status 0 worked --email a@example.org -o "$tmp/m/Foo.pas" "$example"
+has "$tmp/m/Foo.pas" "// my own line"
+has "$tmp/m/Foo.pas" "a@example.org"
+has "$tmp/err" "merged $tmp/m/Foo.pas with your edits: 1 of your lines kept"
+# both change the e-mail line: exit 3, the file as it was, the region listed with its lines
+sed -i 's/a@example.org/mine@example.org/' "$tmp/m/Foo.pas"
+cp "$tmp/m/Foo.pas" "$tmp/m/before"
+line=$(grep -an "mine@example.org" "$tmp/m/Foo.pas" | head -n 1 | cut -d: -f1)
+expect_status 3 worked --email new@example.org -o "$tmp/m/Foo.pas" "$example"
+cmp -s "$tmp/m/Foo.pas" "$tmp/m/before" || fail "a conflict changed the file"
+has "$tmp/err" "2 conflicting regions"
+has "$tmp/err" "  mine: line $line"
+has "$tmp/err" "  new: line $line"
+has "$tmp/err" "mine@example.org"
+has "$tmp/err" "new@example.org"
+# with --conflict-markers the file holds both sides, and the exit status still says so
+expect_status 3 worked --email new@example.org --conflict-markers -o "$tmp/m/Foo.pas" "$example"
+has "$tmp/m/Foo.pas" "<<<<<<< mine"
+has "$tmp/m/Foo.pas" "mine@example.org"
+has "$tmp/m/Foo.pas" "new@example.org"
+has "$tmp/m/Foo.pas" "// my own line"
+# a file without a kept base is refused and left as it is; --replace writes over it
+mkdir "$tmp/m2"
+printf 'old unit\r\n' >"$tmp/m2/Foo.pas"
+expect_status 2 worked -o "$tmp/m2/Foo.pas" "$example"
+has "$tmp/err" "--replace"
+[ "$(cat "$tmp/m2/Foo.pas")" = "$(printf 'old unit\r')" ] || fail "a unit without a kept base was changed"
+[ "$(ls -A "$tmp/m2")" = "Foo.pas" ] || fail "the refusal left: $(ls -A "$tmp/m2")"
+expect_status 0 worked --replace -o "$tmp/m2/Foo.pas" "$example"
+cmp -s "$tmp/m2/Foo.pas" "$expected" || fail "--replace wrote other bytes than the expected unit"
+cmp -s "$tmp/m2/.wrenfold/Foo.pas" "$expected" || fail "--replace kept no new base"
+# the same description and clock twice onto an unedited unit gives the same bytes
+expect_status 0 worked -o "$tmp/m2/Foo.pas" "$example"
+cmp -s "$tmp/m2/Foo.pas" "$expected" || fail "writing an unedited unit again changed its bytes"
 
 # a file-size limit is a write error: exit 1 with "File too large", the old file intact, no temporary
 mkdir "$tmp/f"
 printf 'old unit\r\n' >"$tmp/f/unit.pas"
 limited() { sh -c 'ulimit -f 4 && exec "$0" "$@"' "$wfoldc" "$@"; }  # 2048 bytes
-expect_status 1 limited -o "$tmp/f/unit.pas" "$src/examples/gauge.cpt"
+expect_status 1 limited --replace -o "$tmp/f/unit.pas" "$src/examples/gauge.cpt"
 has "$tmp/err" "Cannot write file \"$tmp/f/unit.pas\". File too large"
 [ "$(cat "$tmp/f/unit.pas")" = "$(printf 'old unit\r')" ] || fail "the file-size limit changed the old file"
 [ "$(ls -A "$tmp/f")" = "unit.pas" ] || fail "the file-size limit left: $(ls -A "$tmp/f")"
@@ -359,7 +400,7 @@ for sig in KILL INT TERM HUP; do
     while [ -z "$caught" ] && [ "$properties" -le 1600000 ]; do
         big "$properties"
         printf 'old unit\r\n' >"$tmp/k/unit.pas"
-        env --default-signal=INT "$wfoldc" -o "$tmp/k/unit.pas" "$tmp/big.cpt" >/dev/null 2>&1 &
+        env --default-signal=INT "$wfoldc" --replace -o "$tmp/k/unit.pas" "$tmp/big.cpt" >/dev/null 2>&1 &
         pid=$!
         # until the temporary file is open, or the process has ended
         until ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF "$tmp/k/"; do
@@ -384,6 +425,9 @@ for sig in KILL INT TERM HUP; do
         continue
     fi
     [ "$(cat "$tmp/k/unit.pas")" = "$(printf 'old unit\r')" ] || fail "SIG$sig changed the old file"
+    # the folder of the kept base is made before the files are written, and a killed process cannot
+    # take it away again: it may stay, empty
+    rmdir "$tmp/k/.wrenfold" 2>/dev/null
     [ "$(ls -A "$tmp/k")" = "unit.pas" ] || fail "SIG$sig left: $(ls -A "$tmp/k")"
 done
 rm -f "$tmp/big.cpt"
@@ -594,13 +638,13 @@ CASES
 printf 'old unit\r\n' >"$h/o/RatingBar.pas"
 cp "$h/o/RatingBar.pas" "$h/o/before.pas"
 mkfifo "$h/o/ratingbarpkg.lpk"
-expect_status 1 worked --target lazarus -o "$h/o/RatingBar.pas" --package "$h/o/ratingbarpkg.lpk" "$src/examples/ratingbar.cpt"
+expect_status 1 worked --target lazarus --replace -o "$h/o/RatingBar.pas" --package "$h/o/ratingbarpkg.lpk" "$src/examples/ratingbar.cpt"
 has "$tmp/err" "ratingbarpkg.lpk\". Not a regular file"
 rm "$h/o/ratingbarpkg.lpk"
 printf 'old package\r\n' >"$h/o/ratingbarpkg.lpk"
 chmod 444 "$h/o/ratingbarpkg.lpk"
 if [ "$(id -u)" -ne 0 ]; then
-    expect_status 1 worked --target lazarus -o "$h/o/RatingBar.pas" --package "$h/o/ratingbarpkg.lpk" "$src/examples/ratingbar.cpt"
+    expect_status 1 worked --target lazarus --replace -o "$h/o/RatingBar.pas" --package "$h/o/ratingbarpkg.lpk" "$src/examples/ratingbar.cpt"
     has "$tmp/err" "Permission denied"
 fi
 chmod 644 "$h/o/ratingbarpkg.lpk"
@@ -609,7 +653,7 @@ chmod 644 "$h/o/ratingbarpkg.lpk"
 # file-size limit is 8 KB
 cpt "$h/o/small.cpt" TRatingBar 'Size,Integer,,,,,F,F,F'
 expect_status 1 sh -c 'ulimit -f 16 && exec "$0" "$@"' "$wfoldc" --target lazarus --email "" --copyright "(c)" --author "$(head -c 1500 /dev/zero | tr '\0' '"')" \
-    -o "$h/o/RatingBar.pas" --package "$h/o/ratingbarpkg.lpk" "$h/o/small.cpt"
+    --replace -o "$h/o/RatingBar.pas" --package "$h/o/ratingbarpkg.lpk" "$h/o/small.cpt"
 has "$tmp/err" "ratingbarpkg.lpk"
 has "$tmp/err" "File too large"
 cmp -s "$h/o/RatingBar.pas" "$h/o/before.pas" || fail "a failing package write changed the old unit"

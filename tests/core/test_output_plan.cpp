@@ -120,7 +120,15 @@ TEST(OutputPlan, WritesEachTargetsFilesWhereTheyBelong) {
         const OutputResult r = WriteOutputs(q);
         ASSERT_TRUE(r.Ok()) << r.Message;
         EXPECT_EQ(Relative(r, f), c.written);
+        // Every file but the icon file has its base beside it in .wrenfold/, the same bytes.
         std::vector<std::string> sorted = c.written;
+        for (const std::string& name : c.written) {
+            if (name.ends_with(".dcr") || name.ends_with(".res")) continue;
+            const fs::path p(name);
+            const std::string base = (p.parent_path() / ".wrenfold" / p.filename()).string();
+            sorted.push_back(base);
+            EXPECT_EQ(Read(f / base), Read(f / name)) << base;
+        }
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(f.Files(), sorted);
         EXPECT_TRUE(r.Warnings.empty());
@@ -251,7 +259,9 @@ TEST(OutputPlan, FollowsTheUnitsLinkOnce) {
     ASSERT_TRUE(r.Ok()) << r.Message;
     EXPECT_EQ(r.UnitFolder, fs::canonical(f / "real").string() + "/");
     EXPECT_TRUE(fs::is_symlink(f / "link.pas"));
-    EXPECT_EQ(f.Files(), (std::vector<std::string>{"link.pas", "real/Gauge.pas", "real/design/RatingBarReg.pas",
+    EXPECT_EQ(f.Files(), (std::vector<std::string>{"link.pas", "real/.wrenfold/Gauge.pas", "real/.wrenfold/gaugepkg.lpk",
+                                                   "real/Gauge.pas", "real/design/.wrenfold/RatingBarReg.pas",
+                                                   "real/design/.wrenfold/gaugepkg_dsgn.lpk", "real/design/RatingBarReg.pas",
                                                    "real/design/gaugepkg_dsgn.lpk", "real/design/ratingbar_icon.res",
                                                    "real/gaugepkg.lpk"}));
     // The runtime package lists the unit by the name of its file.

@@ -1,0 +1,227 @@
+#include "output/merge.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "persistence/file_io.h"
+
+extern char** environ;
+
+namespace wfold {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class LineEnds { Lf, Crlf, Mixed };
+
+LineEnds LineEndsOf(std::string_view text) {
+    bool lf = false, crlf = false;
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1))
+        (i > 0 && text[i - 1] == '\r' ? crlf : lf) = true;
+    if (lf && crlf) return LineEnds::Mixed;
+    return crlf ? LineEnds::Crlf : LineEnds::Lf;
+}
+
+// The text with the line ends `to`: LF for CRLF, or CRLF for every LF that has no CR before it.
+std::string WithLineEnds(std::string_view text, LineEnds to) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (to == LineEnds::Lf && c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (to == LineEnds::Crlf && c == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// A folder only this process may read, taken away with what is in it.
+class PrivateFolder {
+public:
+    PrivateFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/wfold-merge-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw MergeToolError("Cannot create a temporary folder for the merge. " + std::string(std::strerror(errno)));
+        path_ = pattern;
+    }
+    ~PrivateFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    std::string File(const char* name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+struct RunResult {
+    int Status = -1;
+    std::string Output;
+};
+
+// Runs diff3 with `args` (no shell), in the C locale, its output read whole.
+RunResult RunDiff3(const std::vector<std::string>& args, const std::string& errorFile) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "LC_", 3) != 0 && std::strncmp(*e, "LANG=", 5) != 0 && std::strncmp(*e, "LANGUAGE=", 9) != 0)
+            env.emplace_back(*e);
+    env.emplace_back("LC_ALL=C");
+    std::vector<char*> envp, argv;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> all{"diff3"};
+    all.insert(all.end(), args.begin(), args.end());
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        throw MergeToolError("Cannot run diff3. " + std::string(std::strerror(errno)));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, "diff3", &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (spawned != 0) {
+        ::close(pipeFds[0]);
+        if (spawned == ENOENT) throw MergeToolMissing("The merge needs diff3 (GNU diffutils), and it is not installed.");
+        throw MergeToolError("Cannot run diff3. " + std::string(std::strerror(spawned)));
+    }
+    RunResult r;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n > 0) {
+            r.Output.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (r.Status != 0 && r.Status != 1) {
+        std::string message;
+        try {
+            message = ReadWholeFile(errorFile);
+        } catch (const std::exception&) {
+        }
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+        throw MergeToolError("diff3 failed" + (message.empty() ? std::string(".") : ": " + message));
+    }
+    return r;
+}
+
+// "1:3,4c" -> first 3, count 2; "1:4a" -> first 5, count 0.
+void ParseRange(std::string_view spec, int& first, int& count, bool& change) {
+    const std::size_t colon = spec.find(':');
+    std::string_view range = spec.substr(colon + 1);
+    change = !range.empty() && range.back() == 'c';
+    range.remove_suffix(1);
+    const std::size_t comma = range.find(',');
+    const int a = std::atoi(std::string(range.substr(0, comma)).c_str());
+    const int b = comma == std::string_view::npos ? a : std::atoi(std::string(range.substr(comma + 1)).c_str());
+    if (change) {
+        first = a;
+        count = b - a + 1;
+    } else {
+        first = a + 1;
+        count = 0;
+    }
+}
+
+// The "====" hunks of diff3's plain output: those that all three files make differently.
+std::vector<MergeRegion> ConflictsIn(const std::string& output, int& userLines) {
+    std::vector<MergeRegion> regions;
+    bool onlyMine = false;
+    bool inConflict = false;
+    std::string* text = nullptr;
+    std::size_t at = 0;
+    while (at < output.size()) {
+        std::size_t end = output.find('\n', at);
+        if (end == std::string::npos) end = output.size();
+        const std::string_view line(output.data() + at, end - at);
+        at = end + 1;
+        if (line.starts_with("====")) {
+            inConflict = line == "====";
+            onlyMine = line == "====1";
+            if (inConflict) regions.emplace_back();
+            text = nullptr;
+        } else if (!inConflict) {
+            if (onlyMine && line.starts_with("1:")) {
+                int first = 0, count = 0;
+                bool change = false;
+                ParseRange(line, first, count, change);
+                userLines += count;
+            }
+            continue;
+        } else if (line.size() >= 2 && line[1] == ':' && (line[0] == '1' || line[0] == '2' || line[0] == '3')) {
+            MergeRegion& r = regions.back();
+            int first = 0, count = 0;
+            bool change = false;
+            ParseRange(line, first, count, change);
+            if (line[0] == '1') r.MineFirst = first, r.MineCount = count, text = &r.Mine;
+            if (line[0] == '2') text = &r.Base;
+            if (line[0] == '3') r.NewFirst = first, r.NewCount = count, text = &r.New;
+        } else if (line.starts_with("  ") && text != nullptr) {
+            text->append(line.substr(2));
+            text->push_back('\n');
+        } else if (line.starts_with("\\") && text != nullptr && !text->empty()) {
+            text->pop_back();  // "\ No newline at end of file"
+        }
+    }
+    return regions;
+}
+
+}  // namespace
+
+int LineCount(std::string_view text) {
+    int lines = 0;
+    for (char c : text) lines += c == '\n';
+    return lines + (!text.empty() && text.back() != '\n');
+}
+
+MergeResult MergeThreeWay(std::string_view base, std::string_view mine, std::string_view theirs,
+                          const std::string& mineLabel, const std::string& newLabel) {
+    const LineEnds ends = LineEndsOf(mine);
+    std::string baseText(base), newText(theirs);
+    if (ends != LineEnds::Mixed) {
+        if (LineEndsOf(base) != ends) baseText = WithLineEnds(base, ends);
+        if (LineEndsOf(theirs) != ends) newText = WithLineEnds(theirs, ends);
+    }
+    PrivateFolder folder;
+    const std::string minePath = folder.File("mine"), basePath = folder.File("base"), newPath = folder.File("new");
+    WriteFileAtomic(minePath, mine);
+    WriteFileAtomic(basePath, baseText);
+    WriteFileAtomic(newPath, newText);
+    const std::string errors = folder.File("errors");
+
+    MergeResult result;
+    result.Conflicts = ConflictsIn(RunDiff3({"-a", minePath, basePath, newPath}, errors).Output, result.UserLines);
+    const RunResult merged =
+        RunDiff3({"-a", "-m", "-E", "-L", mineLabel, "-L", "base", "-L", newLabel, minePath, basePath, newPath}, errors);
+    if ((merged.Status == 1) != !result.Conflicts.empty())
+        throw MergeToolError("diff3's merge and its list of conflicts disagree.");
+    // Inside a CRLF text, the markers diff3 writes are the only lines that end with a bare LF.
+    result.Merged = ends == LineEnds::Crlf && !result.Conflicts.empty() ? WithLineEnds(merged.Output, LineEnds::Crlf)
+                                                                       : merged.Output;
+    return result;
+}
+
+}  // namespace wfold

@@ -1,0 +1,56 @@
+// The three-way merge of a file the user edited: the kept base (what was generated last time),
+// "mine" (the file as it is on disk) and "new" (what would be generated now). The merge is GNU
+// diff3's, run as a program of its own on copies in a private temporary folder; its plain output
+// gives the conflicting regions with their line numbers, its -m output the merged text.
+//
+// Line ends: a "mine" written with CRLF throughout (or with LF throughout) has the base and the new
+// text brought to its line ends first, so an editor that changed them all does not make every line
+// a conflict; the merged text keeps mine's line ends, markers included. Bytes are bytes: Windows-1252
+// and UTF-8 texts are merged as they stand.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wfold {
+
+// A region that both sides changed differently. Lines count from 1; a region of no lines in one
+// side (Count 0) sits after line First - 1 of it.
+struct MergeRegion {
+    int MineFirst = 0, MineCount = 0;
+    int NewFirst = 0, NewCount = 0;
+    std::string Mine, Base, New;  // the region's lines in each text, line ends included
+};
+
+struct MergeResult {
+    // The merged text: without conflicts, every change of both sides; with conflicts, each region
+    // between markers ("<<<<<<< MINE_LABEL", "=======", ">>>>>>> NEW_LABEL"), mine first.
+    std::string Merged;
+    std::vector<MergeRegion> Conflicts;
+    // The lines that only mine changed or added: the user's lines the merged text keeps as they are.
+    int UserLines = 0;
+    bool Clean() const { return Conflicts.empty(); }
+};
+
+// diff3 could not be run (it is not installed) or failed; the text says which.
+class MergeToolError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+// diff3 is not installed.
+class MergeToolMissing : public MergeToolError {
+public:
+    using MergeToolError::MergeToolError;
+};
+
+// Merges the changes from `base` to `mine` and from `base` to `theirs`. The labels name the two
+// sides in the markers. Throws MergeToolError.
+MergeResult MergeThreeWay(std::string_view base, std::string_view mine, std::string_view theirs,
+                          const std::string& mineLabel = "mine", const std::string& newLabel = "new");
+
+// The number of lines of a text (a last line without its line end counts).
+int LineCount(std::string_view text);
+
+}  // namespace wfold
