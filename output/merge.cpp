@@ -129,9 +129,9 @@ RunResult RunDiff3(const std::vector<std::string>& args, const std::string& erro
 }
 
 // "1:3,4c" -> first 3, count 2; "1:4a" -> first 5, count 0.
-void ParseRange(std::string_view spec, int& first, int& count, bool& change) {
-    const std::size_t colon = spec.find(':');
-    std::string_view range = spec.substr(colon + 1);
+void ParseRange(std::string_view line, int& first, int& count, bool& change) {
+    const std::size_t colon = line.find(':');
+    std::string_view range = line.substr(colon + 1);
     change = !range.empty() && range.back() == 'c';
     range.remove_suffix(1);
     const std::size_t comma = range.find(',');
