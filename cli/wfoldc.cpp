@@ -143,6 +143,8 @@ struct OptionSpec {
     std::string (*Help)();
     // Sets the value; gives the reason when it is refused.
     std::optional<std::string> (*Take)(Options& options, std::string value);
+    // A mode of its own (--ancestors reads no component file): not on the usage line of a unit.
+    bool OwnMode = false;
 };
 
 enum class Action { Run, Help, Version };
@@ -228,7 +230,8 @@ const OptionSpec kOptions[] = {
                     "a line, its name, unit and kind (component, control, windowed control, not a component, "
                     "form-like), separated by tabs; no component file is read");
      },
-     [](Options& o, std::string) -> std::optional<std::string> { return o.ListAncestors = true, std::nullopt; }},
+     [](Options& o, std::string) -> std::optional<std::string> { return o.ListAncestors = true, std::nullopt; },
+     true},
     {"-h", "--help", "", nullptr, false, false, [] { return Str("show this text and exit"); }, nullptr},
     {"", "--version", "", nullptr, false, false, [] { return Str("show the program's version and exit"); }, nullptr},
 };
@@ -237,7 +240,7 @@ const OptionSpec kOptions[] = {
 std::string UsageText() {
     std::vector<std::string> groups;
     for (const OptionSpec& opt : kOptions) {
-        if (opt.Value.empty() && opt.Take == nullptr) continue;  // shown by --help itself
+        if ((opt.Value.empty() && opt.Take == nullptr) || opt.OwnMode) continue;  // shown by --help itself
         std::string group = "[" + Str(opt.Short.empty() ? opt.Long : opt.Short) +
                             (opt.Value.empty() ? "" : " " + (opt.UsageValue ? opt.UsageValue() : Str(opt.Value)));
         if (opt.InsidePrevious && !groups.empty()) {
