@@ -138,6 +138,7 @@ QColor TWfoldForm::WindowTextColor() {
 
 TWfoldForm::TWfoldForm(const Platform& platform, QWidget* parent) : QMainWindow(parent), platform_(platform) {
     CreateControls();
+    CreatePublishControls();
     CreateMenus();
     CreateOptionsMenu();
     ConnectHandlers();

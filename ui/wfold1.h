@@ -97,6 +97,10 @@ public:
     TriStateCheckBox* IncludeIFCheckBox = nullptr;
     TriStateCheckBox* IncludeCASECheckBox = nullptr;
 
+    // Below Default Value: the Publish Inherited dialog (wfold1_publish.cpp), its caption counting
+    // the ancestor's members that the unit publishes again.
+    QPushButton* PublishInheritedButton = nullptr;
+
     // --- type panel ---
     QPushButton* NewTypeButton = nullptr;
     QPushButton* EditTypeButton = nullptr;
@@ -243,6 +247,14 @@ public:
     void EditTypeButtonClick();
     void DeleteThisTypeButtonClick();
 
+    // --- the ancestor's members and unit (wfold1_publish.cpp) ---
+    // Opens the Publish Inherited dialog (publish_dlg.h) on the current ancestor, target and
+    // description; OK stores the checked members and the ancestor's unit in the description.
+    void PublishInheritedButtonClick();
+    // The checks' lines about the ancestor and its publish list, were the description to hold this
+    // unit and list.
+    QStringList AncestorFindings(const std::string& unit, const std::vector<std::string>& published);
+
     // --- property panel (wfold1_panel.cpp) ---
     void StoreProperty(TProperty* record);
     void DisplayProperty(TProperty* record);
@@ -303,7 +315,9 @@ private:
     void CreateOptionsMenu();
     void ConnectHandlers();  // event rules: stateChanged, activated, FocusOut, Enter
     void EnableSaveAndCopy(bool enabled);
-    void CreateWorkTracking();  // wfold1_work.cpp: the signals that update the modified state
+    void CreateWorkTracking();
+    void CreatePublishControls();  // wfold1_publish.cpp
+    void UpdatePublishButton();  // wfold1_work.cpp: the signals that update the modified state
     // The description as a text for comparisons: the component file's text and the panel's edits.
     std::string DescriptionKey() const;
     // What the generated unit depends on: the stored description, every header field, the target.

@@ -137,6 +137,7 @@ void TWfoldForm::MarkCodeSaved() {
 }
 
 void TWfoldForm::UpdateWorkState() {
+    UpdatePublishButton();
     if (!tracking_) return;
     const bool modified = DescriptionModified();
     setWindowModified(modified);
