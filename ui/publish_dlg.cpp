@@ -153,16 +153,18 @@ void TPublishDlg::SetChoices(const Choices& choices, FindingsOf findings) {
                 .arg(ancestor, library));
     }
     // The table's unit for a class it knows; the description's own for any other.
-    UnitEdit->setReadOnly(row_ != nullptr);
-    UnitEdit->setEnabled(row_ != nullptr || !ancestor.isEmpty());
+    UnitEdit->setEnabled(row_ == nullptr && !ancestor.isEmpty());
     UnitEdit->setText(row_ != nullptr ? FromAnsi(std::string(row_->Unit)) : FromAnsi(choices.Unit));
 
     filling_ = true;
     PropertiesList->clear();
     EventsList->clear();
-    if (row_ != nullptr)
-        for (std::string_view name : ListWords(row_->Publishable))
+    if (row_ != nullptr) {
+        std::vector<std::string_view> names = ListWords(row_->Publishable);
+        std::sort(names.begin(), names.end(), [](std::string_view a, std::string_view b) { return Lower(a) < Lower(b); });
+        for (std::string_view name : names)
             AddItem(std::string(name), true, std::find(order_.begin(), order_.end(), Lower(name)) != order_.end());
+    }
     // A checked name that the lists do not offer (the ancestor changed since, an ancestor the table
     // does not know, a member the ancestor publishes itself) stays, checked, until it is unchecked.
     for (const std::string& name : choices.Published)

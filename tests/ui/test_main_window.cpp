@@ -135,7 +135,7 @@ private slots:
     void tabOrder() {
         const QStringList expected = {
             "ComponentNameEdit", "AncestorComboBox", "PaletteEdit", "AuthorEdit", "EmailEdit", "CopyrightEdit",
-            "NewPropertyButton", "DeleteThisPropertyButton", "PropertyComboBox", "DefaultEdit", "ArrayCheckBox",
+            "NewPropertyButton", "DeleteThisPropertyButton", "PropertyComboBox", "DefaultEdit", "PublishInheritedButton", "ArrayCheckBox",
             "ArraySizeEdit", "NewTypeButton", "EditTypeButton", "DeleteThisTypeButton", "TypeComboBox",
             "GetFunctionCheckBox", "GetFunctionEdit", "SetFunctionCheckBox", "SetFunctionEdit", "IncludeIFCheckBox",
             "IncludeCASECheckBox", "CodeMemo"};
