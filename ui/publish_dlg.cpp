@@ -143,9 +143,11 @@ void TPublishDlg::SetChoices(const Choices& choices, FindingsOf findings) {
     if (ancestor.isEmpty()) {
         AncestorLabel->setText(QStringLiteral("No ancestor is given: type or pick one in the Ancestor box first."));
     } else if (row_ != nullptr) {
-        AncestorLabel->setText(QStringLiteral("%1 (unit %2, %3 of %4). Check the members the component publishes again.")
-                                   .arg(FromAnsi(std::string(row_->Name)), FromAnsi(std::string(row_->Unit)),
-                                        FromAnsi(std::string(KindText(row_->Kind))), library));
+        AncestorLabel->setText(
+            QStringLiteral("%1 is %2 of the %3 class library, declared in unit %4. Check the members that the "
+                           "component publishes again.")
+                .arg(FromAnsi(std::string(row_->Name)), FromAnsi(std::string(KindText(row_->Kind))), library,
+                     FromAnsi(std::string(row_->Unit))));
     } else {
         AncestorLabel->setText(
             QStringLiteral("%1 is not in the %2 ancestor table: give the unit that declares it, so that the uses "
