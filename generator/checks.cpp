@@ -319,8 +319,10 @@ private:
         } else if (row == nullptr) {
             if (Trim(description_.AncestorUnit).empty())
                 Add(CheckSeverity::Warning, subject,
-                    named + " is not a class of the target's ancestor table: give the unit that declares it (Ancestor's unit), else the uses clause "
-                        "does not name it and the unit compiles only if one of the fixed units declares it");
+                    named + " is not a class of the target's ancestor table: give the unit that declares it "
+                            "(Publish Inherited, Ancestor's unit; in the component file, Unit= in its [Ancestor] "
+                            "section), else the uses clause does not name it and the unit compiles only if one of "
+                            "the fixed units declares it");
             else if (!IsPlainIdentifier(Trim(description_.AncestorUnit)))
                 Add(CheckSeverity::Error, subject,
                     "its unit " + Quoted(Trim(description_.AncestorUnit)) + " is not a Pascal identifier");

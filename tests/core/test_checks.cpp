@@ -397,8 +397,9 @@ const std::vector<CheckCase>& Cases() {
          std::nullopt, {}, "TApplication"},
         {"an unknown ancestor without its unit", "TGauge", {}, {},
          {{W, "ancestor \"TMyBase\"",
-           "TMyBase is not a class of the target's ancestor table: give the unit that declares it (Ancestor's unit), "
-           "else the uses clause does not name it and the unit compiles only if one of the fixed units declares it"}},
+           "TMyBase is not a class of the target's ancestor table: give the unit that declares it (Publish "
+           "Inherited, Ancestor's unit; in the component file, Unit= in its [Ancestor] section), else the uses "
+           "clause does not name it and the unit compiles only if one of the fixed units declares it"}},
          std::nullopt, {}, "TMyBase"},
         {"an unknown ancestor with its unit", "TGauge", {}, {},
          {{W, "ancestor \"TMyBase\"",
