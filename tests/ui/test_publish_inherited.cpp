@@ -247,6 +247,22 @@ private slots:
         QVERIFY(!w.fake.dialogs.ConfirmTexts[1].contains("Error"));
         QVERIFY(w->CodeMemoText().contains("    property Color;\r\n"));
     }
+
+    // F1 on the button, the dialog's Help and F1 in the dialog open the dialog's topic.
+    void helpIsTheDialogsTopic() {
+        test::Window w;
+        QVERIFY(w.Open());
+        w->PublishInheritedButton->setFocus();
+        QTest::keyClick(w->PublishInheritedButton, Qt::Key_F1);
+        RunPublishDialog(w, [](TPublishDlg& dlg) {
+            QTest::mouseClick(dlg.HelpBtn, Qt::LeftButton);
+            QTest::keyClick(dlg.PropertiesList, Qt::Key_F1);
+        }, false);
+        QCOMPARE(w.fake.help.Calls.size(), 3);
+        for (const auto& call : w.fake.help.Calls)
+            QCOMPARE(call.Data, static_cast<unsigned long>(TPublishDlg::kHelpContext));
+        QVERIFY(QFile::exists(QString(":/help/topic_%1.html").arg(TPublishDlg::kHelpContext)));
+    }
 };
 
 WFOLD_UI_TEST(PublishInheritedTest)
