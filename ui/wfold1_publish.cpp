@@ -29,6 +29,7 @@ void TWfoldForm::CreatePublishControls() {
 }
 
 void TWfoldForm::UpdatePublishButton() {
+    if (PublishInheritedButton == nullptr) return;  // not made yet
     const std::vector<std::string>& members = Description.PublishedMembers;
     PublishInheritedButton->setText(members.empty() ? QStringLiteral("Publish Inherited ...")
                                                     : QStringLiteral("Publish Inherited (%1) ...").arg(members.size()));
