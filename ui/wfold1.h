@@ -7,6 +7,7 @@
 //                     ├─ wfold1_options.cpp  Options menu (targets), Save Lazarus Package As
 //                     ├─ wfold1_work.cpp     the user's work: modified mark, stale code, asking before drops
 //                     ├─ wfold1_checks.cpp   the checks shown before Generate Code writes the unit
+//                     ├─ wfold1_publish.cpp  Publish Inherited: the ancestor's members and unit (publish_dlg.h)
 //                     ├─ palette_icon_dlg.h, about.h   the Palette Icon dialog, the About box
 //                     └─ platform/           dialogs, help (help.h: topic numbers, F1), system info,
 //                                            settings key, fields (seams)
