@@ -1,5 +1,6 @@
 #include "output/output_plan.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -103,6 +104,39 @@ std::string UnitNameInCode(std::string_view code) {
         if (i < line.size() && line[i] == ';') return std::string(name);
     }
     return {};
+}
+
+std::vector<std::string> DeclaredProperties(std::string_view text) {
+    const auto isIdent = [](char c, bool first) {
+        return std::isalpha(static_cast<unsigned char>(c)) || c == '_' ||
+               (!first && std::isdigit(static_cast<unsigned char>(c)));
+    };
+    // The line's first word, lower case; `at` is left after it.
+    const auto firstWord = [&isIdent](std::string_view line, std::size_t& at) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+        std::string word;
+        while (at < line.size() && isIdent(line[at], word.empty()))
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(line[at++])));
+        return word;
+    };
+    std::vector<std::string> names;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        std::size_t i = 0;
+        const std::string word = firstWord(line, i);
+        if (word == "implementation") break;
+        if (word != "property" || i >= line.size() || (line[i] != ' ' && line[i] != '\t')) continue;
+        std::size_t start = i;
+        while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+        std::size_t stop = start;
+        while (stop < line.size() && isIdent(line[stop], stop == start)) ++stop;
+        if (stop > start) names.emplace_back(line.substr(start, stop - start));
+    }
+    return names;
 }
 
 OutputResult WriteOutputs(const OutputRequest& q) {
@@ -225,6 +259,17 @@ OutputResult WriteOutputs(const OutputRequest& q) {
             f.MergedBytes = std::move(merged.Merged);
             f.UserLines = merged.UserLines;
             f.IsMerged = true;
+            if (f.Role == OutputRole::Unit) {
+                const std::vector<std::string> before = DeclaredProperties(base), after = DeclaredProperties(f.Bytes);
+                const auto missingFrom = [](const std::vector<std::string>& names, const std::vector<std::string>& in) {
+                    std::vector<std::string> missing;
+                    for (const std::string& name : names)
+                        if (std::find(in.begin(), in.end(), name) == in.end()) missing.push_back(name);
+                    return missing;
+                };
+                r.PropertiesAdded = missingFrom(after, before);
+                r.PropertiesRemoved = missingFrom(before, after);
+            }
         }
     } catch (const MergeToolMissing& e) {
         return Refused(std::move(r), OutputRefusal::MergeToolMissing, e.what());
@@ -300,6 +345,8 @@ OutputResult WriteOutputs(const OutputRequest& q) {
         r.Conflicts.swap(none);
         r.Merged.clear();
         r.KeptUserLines.clear();
+        r.PropertiesAdded.clear();
+        r.PropertiesRemoved.clear();
         return Refused(std::move(r), OutputRefusal::WriteFailed, e.what());
     }
     return r;
