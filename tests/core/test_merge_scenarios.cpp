@@ -202,6 +202,15 @@ const std::vector<Scenario>& Scenarios() {
          {},
          "  if Value = FSize then Exit;",
          "    DoChange;"},
+        // The description drops a property into whose Set body the user inserted a line.
+        {"FooRemovedPropertyWithALineTheUserInserted",
+         "foo",
+         {InsertBefore("  FSize := Value;\n{----or you may wish to use an IF:", "  if Value < 0 then Exit;\n")},
+         {RemoveProperty("Size,Integer,10,,SetSize,,T,T,F\n")},
+         Expect::Conflict,
+         {},
+         {"Size"},
+         "  if Value < 0 then Exit;"},
         // The user's constructor line sits right above the default the description changes.
         {"FooConstructorLineNextToAChangedDefault",
          "foo",
