@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -46,6 +47,25 @@ OutputResult Refused(OutputResult r, OutputRefusal refusal, std::string message)
     r.Message = std::move(message);
     r.Written.clear();
     return r;
+}
+
+// Whether two files hold the same bytes: their sizes first, then their bytes side by side, a piece at
+// a time, so that an unedited unit is never held whole. False when either cannot be read (the merge
+// that follows reads them, and says why).
+bool SameFileBytes(const std::string& a, const std::string& b) {
+    std::error_code error;
+    const auto size = fs::file_size(a, error);
+    if (error || size != fs::file_size(b, error) || error) return false;
+    std::ifstream inA(a, std::ios::binary), inB(b, std::ios::binary);
+    if (!inA || !inB) return false;
+    constexpr std::streamsize kPiece = 1 << 18;
+    const auto pieceA = std::make_unique<char[]>(kPiece), pieceB = std::make_unique<char[]>(kPiece);
+    for (;;) {
+        const std::streamsize n = inA.rdbuf()->sgetn(pieceA.get(), kPiece);
+        if (inB.rdbuf()->sgetn(pieceB.get(), kPiece) != n) return false;
+        if (n == 0) return true;
+        if (std::memcmp(pieceA.get(), pieceB.get(), static_cast<std::size_t>(n)) != 0) return false;
+    }
 }
 
 bool IconGiven(const std::array<std::string, 3>& paths) {
@@ -247,9 +267,9 @@ OutputResult WriteOutputs(const OutputRequest& q) {
                                f.Path + " exists and was not written by Wrenfold (it has no kept base in " +
                                    std::string(kBaseFolder) + "/): it is left as it is. Give --replace to write over it.");
             }
+            if (SameFileBytes(f.Path, f.BasePath)) continue;  // unedited: written over at once
             const std::string mine = ReadWholeFile(f.Path);
             const std::string base = ReadWholeFile(f.BasePath);
-            if (mine == base) continue;  // unedited: written over at once
             if (f.Role == OutputRole::Unit && !q.UnitText) {
                 generateUnit([&f](std::string_view piece) { f.Bytes.append(piece); });
                 f.Generated = true;

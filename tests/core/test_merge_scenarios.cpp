@@ -352,6 +352,16 @@ void RunRow(const Scenario& row, Target target, std::vector<MergedUnit>& merged)
     const OutputResult r = write(after, false);
     EXPECT_EQ(r.PropertiesAdded, row.Added);
     EXPECT_EQ(r.PropertiesRemoved, row.Removed);
+    // What came of the row, in the test's report (--gtest_output=xml).
+    std::string outcome = r.Ok() ? "merged, " + std::to_string(r.KeptUserLines.empty() ? 0 : r.KeptUserLines[0]) +
+                                       " of " + std::to_string(userLineCount) + " user's lines kept"
+                                 : "not written: " + r.Message;
+    for (const FileConflicts& file : r.Conflicts)
+        for (const MergeRegion& region : file.Regions)
+            outcome += "; conflict: mine lines " + std::to_string(region.MineFirst) + "+" +
+                       std::to_string(region.MineCount) + ", new lines " + std::to_string(region.NewFirst) + "+" +
+                       std::to_string(region.NewCount);
+    testing::Test::RecordProperty(row.Name, outcome);
     if (row.Outcome == Expect::Merged) {
         ASSERT_TRUE(r.Ok()) << r.Message;
         EXPECT_TRUE(r.Conflicts.empty());
