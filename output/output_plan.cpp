@@ -1,6 +1,5 @@
 #include "output/output_plan.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "generator/package.h"
 #include "persistence/file_io.h"
@@ -281,10 +281,12 @@ OutputResult WriteOutputs(const OutputRequest& q) {
             f.IsMerged = true;
             if (f.Role == OutputRole::Unit) {
                 const std::vector<std::string> before = DeclaredProperties(base), after = DeclaredProperties(f.Bytes);
+                // A set of names for each look-up: a unit may declare a great many properties.
                 const auto missingFrom = [](const std::vector<std::string>& names, const std::vector<std::string>& in) {
+                    const std::unordered_set<std::string_view> there(in.begin(), in.end());
                     std::vector<std::string> missing;
                     for (const std::string& name : names)
-                        if (std::find(in.begin(), in.end(), name) == in.end()) missing.push_back(name);
+                        if (!there.contains(name)) missing.push_back(name);
                     return missing;
                 };
                 r.PropertiesAdded = missingFrom(after, before);
