@@ -538,12 +538,21 @@ std::string LinesText(int first, int count) {
     return "lines " + std::to_string(first) + "-" + std::to_string(first + count - 1);
 }
 
-// What the merge did: the files merged and the user's lines kept, and every conflicting region with
-// its lines in the user's file ("mine") and in the new text ("new").
+// What the merge did: the files merged and the user's lines kept, the properties the description
+// added and removed since the unit's base, and every conflicting region with its lines in the user's
+// file ("mine") and in the new text ("new").
 void ReportMerges(const OutputResult& result, Target target) {
     for (std::size_t i = 0; i < result.Merged.size(); ++i)
         std::fprintf(stderr, "wfoldc: merged %s with your edits: %d of your lines kept\n",
                      result.Merged[i].Path.c_str(), result.KeptUserLines[i]);
+    const auto listNames = [](const char* what, const std::vector<std::string>& names) {
+        if (names.empty()) return;
+        std::string list;
+        for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+        std::fprintf(stderr, "wfoldc: properties %s: %s\n", what, list.c_str());
+    };
+    listNames("added", result.PropertiesAdded);
+    listNames("removed", result.PropertiesRemoved);
     for (const FileConflicts& file : result.Conflicts) {
         std::fprintf(stderr, "wfoldc: %s: %zu conflicting region%s%s\n", file.Path.c_str(), file.Regions.size(),
                      file.Regions.size() == 1 ? "" : "s", result.Ok() ? ", written between markers" : "");

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "generator/package.h"
 #include "persistence/file_io.h"
@@ -45,6 +47,25 @@ OutputResult Refused(OutputResult r, OutputRefusal refusal, std::string message)
     r.Message = std::move(message);
     r.Written.clear();
     return r;
+}
+
+// Whether two files hold the same bytes: their sizes first, then their bytes side by side, a piece at
+// a time, so that an unedited unit is never held whole. False when either cannot be read (the merge
+// that follows reads them, and says why).
+bool SameFileBytes(const std::string& a, const std::string& b) {
+    std::error_code error;
+    const auto size = fs::file_size(a, error);
+    if (error || size != fs::file_size(b, error) || error) return false;
+    std::ifstream inA(a, std::ios::binary), inB(b, std::ios::binary);
+    if (!inA || !inB) return false;
+    constexpr std::streamsize kPiece = 1 << 18;
+    const auto pieceA = std::make_unique<char[]>(kPiece), pieceB = std::make_unique<char[]>(kPiece);
+    for (;;) {
+        const std::streamsize n = inA.rdbuf()->sgetn(pieceA.get(), kPiece);
+        if (inB.rdbuf()->sgetn(pieceB.get(), kPiece) != n) return false;
+        if (n == 0) return true;
+        if (std::memcmp(pieceA.get(), pieceB.get(), static_cast<std::size_t>(n)) != 0) return false;
+    }
 }
 
 bool IconGiven(const std::array<std::string, 3>& paths) {
@@ -103,6 +124,39 @@ std::string UnitNameInCode(std::string_view code) {
         if (i < line.size() && line[i] == ';') return std::string(name);
     }
     return {};
+}
+
+std::vector<std::string> DeclaredProperties(std::string_view text) {
+    const auto isIdent = [](char c, bool first) {
+        return std::isalpha(static_cast<unsigned char>(c)) || c == '_' ||
+               (!first && std::isdigit(static_cast<unsigned char>(c)));
+    };
+    // The line's first word, lower case; `at` is left after it.
+    const auto firstWord = [&isIdent](std::string_view line, std::size_t& at) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+        std::string word;
+        while (at < line.size() && isIdent(line[at], word.empty()))
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(line[at++])));
+        return word;
+    };
+    std::vector<std::string> names;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        std::size_t i = 0;
+        const std::string word = firstWord(line, i);
+        if (word == "implementation") break;
+        if (word != "property" || i >= line.size() || (line[i] != ' ' && line[i] != '\t')) continue;
+        std::size_t start = i;
+        while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+        std::size_t stop = start;
+        while (stop < line.size() && isIdent(line[stop], stop == start)) ++stop;
+        if (stop > start) names.emplace_back(line.substr(start, stop - start));
+    }
+    return names;
 }
 
 OutputResult WriteOutputs(const OutputRequest& q) {
@@ -213,9 +267,9 @@ OutputResult WriteOutputs(const OutputRequest& q) {
                                f.Path + " exists and was not written by Wrenfold (it has no kept base in " +
                                    std::string(kBaseFolder) + "/): it is left as it is. Give --replace to write over it.");
             }
+            if (SameFileBytes(f.Path, f.BasePath)) continue;  // unedited: written over at once
             const std::string mine = ReadWholeFile(f.Path);
             const std::string base = ReadWholeFile(f.BasePath);
-            if (mine == base) continue;  // unedited: written over at once
             if (f.Role == OutputRole::Unit && !q.UnitText) {
                 generateUnit([&f](std::string_view piece) { f.Bytes.append(piece); });
                 f.Generated = true;
@@ -225,6 +279,19 @@ OutputResult WriteOutputs(const OutputRequest& q) {
             f.MergedBytes = std::move(merged.Merged);
             f.UserLines = merged.UserLines;
             f.IsMerged = true;
+            if (f.Role == OutputRole::Unit) {
+                const std::vector<std::string> before = DeclaredProperties(base), after = DeclaredProperties(f.Bytes);
+                // A set of names for each look-up: a unit may declare a great many properties.
+                const auto missingFrom = [](const std::vector<std::string>& names, const std::vector<std::string>& in) {
+                    const std::unordered_set<std::string_view> there(in.begin(), in.end());
+                    std::vector<std::string> missing;
+                    for (const std::string& name : names)
+                        if (!there.contains(name)) missing.push_back(name);
+                    return missing;
+                };
+                r.PropertiesAdded = missingFrom(after, before);
+                r.PropertiesRemoved = missingFrom(before, after);
+            }
         }
     } catch (const MergeToolMissing& e) {
         return Refused(std::move(r), OutputRefusal::MergeToolMissing, e.what());
@@ -300,6 +367,8 @@ OutputResult WriteOutputs(const OutputRequest& q) {
         r.Conflicts.swap(none);
         r.Merged.clear();
         r.KeptUserLines.clear();
+        r.PropertiesAdded.clear();
+        r.PropertiesRemoved.clear();
         return Refused(std::move(r), OutputRefusal::WriteFailed, e.what());
     }
     return r;

@@ -128,6 +128,13 @@ struct OutputResult {
     // the user's file that only they changed or added, each kept as it is.
     std::vector<OutputFile> Merged;
     std::vector<int> KeptUserLines;
+    // The properties the description added and removed since the unit's kept base, by name, for the
+    // summary of a merge: the names that the property declarations of the class's interface give in
+    // the new text and not in the base (in the new text's order), and the other way round (in the
+    // base's order). They are the unit's only (the other files declare no properties), and filled
+    // whenever the unit was merged: written, or refused for a conflict. An unedited unit is written
+    // over without reading the new text, and leaves both empty.
+    std::vector<std::string> PropertiesAdded, PropertiesRemoved;
     // The regions in conflict: the refusal's, or those written between markers.
     std::vector<FileConflicts> Conflicts;
     std::string NoBasePath;
@@ -141,6 +148,10 @@ OutputResult WriteOutputs(const OutputRequest& request);
 // The name of the unit that a code text declares (its first line of the form "unit Name;"), or
 // empty when it declares none.
 std::string UnitNameInCode(std::string_view code);
+
+// The names of the properties a unit's text declares before its implementation: every line that
+// starts with the word "property" (any case, after blanks), as the class declarations write them.
+std::vector<std::string> DeclaredProperties(std::string_view unitText);
 
 // "the unit", "the icon file", ...
 std::string_view RoleText(OutputRole role);

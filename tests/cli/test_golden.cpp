@@ -3,6 +3,8 @@
 // tests/golden/<example>/<target key>/. One row per example and target:
 // - wfoldc writes the files into a fresh folder, with fixed header texts and a fixed clock; the
 //   folder must hold exactly the golden folder's files, byte for byte;
+// - the kept bases wfoldc writes beside them (.wrenfold/NAME) have no golden copies: each one must
+//   be the file it is the base of, byte for byte, and every written file but the icon file has one;
 // - every golden unit compiles with Free Pascal (fpc_check.h: the real LCL for Lazarus, our
 //   stand-ins for the Delphi rows), the registration unit beside the component unit and the icon
 //   file, so a golden file never holds a broken unit.
@@ -20,6 +22,7 @@
 #include "generator/generator.h"
 #include "generator/package.h"
 #include "generator/targets.h"
+#include "output/output_plan.h"
 #include "persistence/component_file.h"
 #include "tests/fixture.h"
 #include "tests/pascal/fpc_check.h"
@@ -105,7 +108,33 @@ TEST_P(GoldenFiles, AreWhatWfoldcWritesAndCompile) {
     command += " " + test::ShellQuote(row.Example.string());
     const test::FpcResult run = test::RunCommand(command);
     ASSERT_EQ(run.ExitCode, 0) << run.Output;
-    const auto written = FilesOf(folder);
+    auto written = FilesOf(folder);
+
+    // The kept bases: each the same bytes as its file, and only the icon file without one.
+    std::map<std::string, std::string> bases;
+    for (auto it = written.begin(); it != written.end();) {
+        const fs::path name(it->first);
+        if (name.parent_path().filename() == kBaseFolder) {
+            bases.insert(written.extract(it++));
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& [name, bytes] : written) {
+        const fs::path p(name);
+        const std::string base = (p.parent_path() / std::string(kBaseFolder) / p.filename()).generic_string();
+        const bool icon = p.extension() == ".dcr" || p.extension() == ".res";
+        const auto it = bases.find(base);
+        if (icon) {
+            EXPECT_EQ(it, bases.end()) << "the icon file " << name << " has a kept base";
+        } else if (it == bases.end()) {
+            ADD_FAILURE() << name << " has no kept base " << base;
+        } else {
+            EXPECT_TRUE(it->second == bytes) << base << " is not " << name << ": " << FirstDifference(it->second, bytes);
+            bases.erase(it);
+        }
+    }
+    for (const auto& [name, bytes] : bases) ADD_FAILURE() << name << " is the kept base of no written file";
 
     if (const char* update = std::getenv("WFOLD_UPDATE_GOLDEN"); update != nullptr && *update != '\0') {
         fs::remove_all(row.Golden());

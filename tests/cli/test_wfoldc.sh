@@ -25,8 +25,12 @@ expect_status() {
     got=$?
     [ "$got" -eq "$wanted" ] || fail "exit $got, not $wanted: $* ($(cat "$tmp/err"))"
 }
-# has FILE TEXT: the file holds the text (bytes, no pattern)
+# has FILE TEXT: the file holds the text (bytes, no pattern; one of its lines, if it has several)
 has() { grep -qF -- "$2" "$1" || fail "$1 lacks \"$2\""; }
+# has_block FILE TEXT: the file holds the text of several lines as one piece
+has_block() {
+    case $(cat "$1") in *"$2"*) ;; *) fail "$1 lacks the lines \"$2\"" ;; esac
+}
 
 example="$src/examples/foo.cpt"
 expected="$src/tests/data/foo_expected.pas"
@@ -357,6 +361,41 @@ has "$tmp/m/Foo.pas" "<<<<<<< mine"
 has "$tmp/m/Foo.pas" "mine@example.org"
 has "$tmp/m/Foo.pas" "new@example.org"
 has "$tmp/m/Foo.pas" "// my own line"
+# the summary names the properties the description added and removed
+mkdir "$tmp/c"
+expect_status 0 worked -o "$tmp/c/Foo.pas" "$example"
+sed -e '/^Caption,/d' -e 's/^\(Size,.*\)\r$/\1\r\nCount,Integer,3,,,,F,F,F\r/' "$example" >"$tmp/c/v2.cpt"
+sed -i 's/^implementation\r$/implementation\r\n\/\/ my own line\r/' "$tmp/c/Foo.pas"
+expect_status 0 worked -o "$tmp/c/Foo.pas" "$tmp/c/v2.cpt"
+has "$tmp/err" "1 of your lines kept"
+has "$tmp/err" "wfoldc: properties added: Count"
+has "$tmp/err" "wfoldc: properties removed: Caption"
+has "$tmp/c/Foo.pas" "// my own line"
+# the user and the description both change Size's default in the constructor: exit 3, the file as it
+# was, the region listed with its line in each text; with --conflict-markers both sides are written
+sed 's/^Size,Integer,10,/Size,Integer,12,/' "$tmp/c/v2.cpt" >"$tmp/c/v3.cpt"
+sed -i 's/^  FSize := 10;\r$/  FSize := 20;\r/' "$tmp/c/Foo.pas"
+cp "$tmp/c/Foo.pas" "$tmp/c/before"
+mine_line=$(grep -an '^  FSize := 20;' "$tmp/c/Foo.pas" | cut -d: -f1)
+new_line=$(worked "$tmp/c/v3.cpt" | grep -an '^  FSize := 12;' | cut -d: -f1)
+[ -n "$mine_line" ] && [ -n "$new_line" ] || fail "the constructor's Size line was not found"
+expect_status 3 worked -o "$tmp/c/Foo.pas" "$tmp/c/v3.cpt"
+cmp -s "$tmp/c/Foo.pas" "$tmp/c/before" || fail "a conflict on a constructor default changed the file"
+cmp -s "$tmp/c/.wrenfold/Foo.pas" "$tmp/c/before" && fail "the base was replaced by the user's file"
+has "$tmp/err" "1 conflicting region"
+has_block "$tmp/err" "  mine: line $mine_line
+    |   FSize := 20;
+  new: line $new_line
+    |   FSize := 12;"
+expect_status 3 worked --conflict-markers -o "$tmp/c/Foo.pas" "$tmp/c/v3.cpt"
+tr -d '\r' <"$tmp/c/Foo.pas" >"$tmp/c/lf"
+has_block "$tmp/c/lf" "<<<<<<< mine
+  FSize := 20;
+=======
+  FSize := 12;
+>>>>>>> new"
+has "$tmp/c/lf" "read FSize write SetSize default 12;"
+has "$tmp/c/lf" "// my own line"
 # a file without a kept base is refused and left as it is; --replace writes over it
 mkdir "$tmp/m2"
 printf 'old unit\r\n' >"$tmp/m2/Foo.pas"

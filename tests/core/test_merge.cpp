@@ -142,6 +142,14 @@ TEST(KeptBase, IsWrittenWithEachFileAndDrivesTheMerge) {
     // Replace writes over whatever is there.
     ASSERT_TRUE(WriteOutputs(Request(unit, Crlf(v4), ExistingFiles::Replace)).Ok());
     EXPECT_EQ(test::ReadBytes(unit), Crlf(v4));
+
+    // An edit that leaves the file's size as it was is an edit all the same.
+    ASSERT_TRUE(test::WriteBytes(unit, Crlf("unit Foo;\n\ninterface\n\n// One\n// 2 new\n// three\n// four\n\nend.\n")));
+    const std::string v5 = "unit Foo;\n\ninterface\n\n// one\n// 2 new\n// three\n// FOUR\n\nend.\n";
+    r = WriteOutputs(Request(unit, Crlf(v5), ExistingFiles::Merge));
+    ASSERT_TRUE(r.Ok()) << r.Message;
+    EXPECT_EQ(r.Merged.size(), 1u);
+    EXPECT_EQ(test::ReadBytes(unit), Crlf("unit Foo;\n\ninterface\n\n// One\n// 2 new\n// three\n// FOUR\n\nend.\n"));
 }
 
 TEST(KeptBase, AFileWithoutOneIsRefusedAndLeftAsItIs) {
