@@ -18,6 +18,7 @@
 #include "persistence/component_file.h"
 #include "persistence/file_io.h"
 #include "ui/platform/text.h"
+#include "ui/update_dlg.h"
 #include "ui/wfold1.h"
 
 namespace wfold {
@@ -59,7 +60,8 @@ void ConfigureSaveCodeAsDialog(FileDialogState& d) {
     d.DefaultExt = QStringLiteral("pas");
     d.FileMustExist = false;
     d.PathMustExist = true;
-    d.OverwritePrompt = true;
+    // A unit that exists is asked about once the dialog closes: Update, Replace or Cancel.
+    d.OverwritePrompt = false;
     d.HideReadOnly = true;
     d.HelpContext = help::SavingCode;
 }
@@ -259,8 +261,10 @@ void TWfoldForm::SaveCodeAsMenuItemClick() {
     OutputRequest request = OutputRequestOfWindow();
     request.UnitText = ToAnsi(CodeMemoText());
     request.UnitPath = FileSystemPath(SaveCodeAsDialog.FileName);
-    const OutputResult result = WriteOutputs(request);
-    if (!ShowOutputRefusal(result)) return;
+    // A unit that exists is updated (keeping the user's lines) or replaced, as the user answers.
+    const std::optional<OutputResult> written = WriteOverExisting(platform_, this, request);
+    if (!written || !ShowOutputRefusal(*written)) return;
+    const OutputResult& result = *written;
     savedUnitFile_ = SaveCodeAsDialog.FileName;
     MarkCodeSaved();
     // Written as asked, but the compilers look for the unit in a file of its name (the file's name

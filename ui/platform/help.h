@@ -72,6 +72,7 @@ enum Topic : int {
     UnitOfComponent = 3080,
     Holding = 3090,
     PaletteIconDialog = 4200,
+    UpdatingEditedUnit = 4400,
 };
 
 // Every topic above, in the order of their numbers.
@@ -83,6 +84,7 @@ inline constexpr Topic kTopics[] = {
     OpeningComponentFile, SavingComponentFile, DeleteThisProperty, SaveCodeAs, SavingCode, Import, Options,
     SaveLazarusPackageAs, ChecksBeforeWriting, AboutBox, NewTypeDialog, KindOfType, SetMembers, EnumeratedValues,
     RecordFields, SomethingElse, TypeName, UnitOfComponent, Holding, PaletteIconDialog,
+    UpdatingEditedUnit,
 };
 
 }  // namespace help
