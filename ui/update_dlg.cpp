@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "generator/targets.h"
@@ -137,6 +138,7 @@ TUpdateConflictDlg::TUpdateConflictDlg(const Platform& platform, const std::vect
                     number->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                     number->setForeground(QColor(0x70, 0x70, 0x70));
                     auto* text = new QTableWidgetItem(row < lines.size() ? lines[row] : QString());
+                    text->setToolTip(text->text());  // a line too long for its column shows whole
                     if (lines.isEmpty() && row == 0) {
                         text->setText(QStringLiteral("(no lines)"));
                         text->setForeground(QColor(0x70, 0x70, 0x70));
@@ -209,7 +211,10 @@ TUpdateConflictDlg::TUpdateConflictDlg(const Platform& platform, const std::vect
         [this](int context) { ShowHelpTopic(platform_.help, context); });
     UpdateLeft();
 
-    QSize size(Scale120(940), Scale120(620));
+    // As tall as the regions need, up to a size that leaves the screen room; more regions scroll.
+    const int wanted = outer->sizeHint().height() - scroll->sizeHint().height() + content->sizeHint().height() +
+                       2 * scroll->frameWidth();
+    QSize size(Scale120(940), std::min(wanted, Scale120(620)));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() * 0.9);
     resize(size);
