@@ -230,6 +230,28 @@ private slots:
         QCOMPARE(resolutions.size(), std::size_t(1));
         QVERIFY(resolutions[0].Choices == std::vector<ConflictChoice>({ConflictChoice::KeepMine, ConflictChoice::TakeNew}));
         QCOMPARE(dlg.Regions[0].Lines->rowCount(), 2);
+
+        // A Lazarus unit's lines are UTF-8; a side without lines says so.
+        MergeRegion utf8{7, 1, 7, 0, "caf\xC3\xA9\n", "x\n", ""};
+        TUpdateConflictDlg lazarus(fake.Get(), {{OutputRole::RegistrationUnit, "/x/FooReg.pas", {utf8}}}, true);
+        QCOMPARE(lazarus.Regions[0].Lines->item(0, 1)->text(), QString::fromUtf8("caf\u00e9"));
+        QCOMPARE(lazarus.Regions[0].Lines->item(0, 3)->text(), QString("(no lines)"));
+        QCOMPARE(lazarus.Regions[0].Title->text(), QString("Region 1: mine line 7, new no lines (after line 6)"));
+    }
+
+    // The summary names each merged file with the user's lines it kept, and the properties the
+    // description added and removed (Windows-1252 names).
+    void summaryOfAnUpdate() {
+        OutputResult r;
+        r.Merged = {{OutputRole::Unit, "/x/Foo.pas"}, {OutputRole::RegistrationUnit, "/x/FooReg.pas"}};
+        r.KeptUserLines = {12, 1};
+        r.PropertiesAdded = {"Width", "H\xF6he"};
+        r.PropertiesRemoved = {"Size"};
+        QCOMPARE(UpdateSummary(r), QString::fromUtf8("Updated, with your edits kept:\n"
+                                                     "  the unit Foo.pas: 12 lines of yours kept\n"
+                                                     "  the registration unit FooReg.pas: 1 line of yours kept\n"
+                                                     "Properties added: Width, H\u00f6he\n"
+                                                     "Properties removed: Size"));
     }
 };
 
