@@ -4,7 +4,8 @@
 //
 // Every save goes through WriteFileAtomic, so a failed save leaves the previous file as it was. A
 // write failure of a component file is not caught here: it reaches RunCommand, which shows its
-// text. Save Code As hands its files to the output plan and shows what it gives back.
+// text. Save Code As hands its files to the output plan and shows what it gives back; a unit that
+// exists is updated or replaced as the user answers (ui/update_dlg.h).
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
