@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,40 @@ std::vector<MergeRegion> ConflictsIn(const std::string& output, int& userLines) 
 }
 
 }  // namespace
+
+std::string ResolveConflicts(std::string_view merged, const std::vector<MergeRegion>& regions,
+                             const std::vector<ConflictChoice>& choices, const std::string& mineLabel,
+                             const std::string& newLabel) {
+    if (regions.size() != choices.size())
+        throw std::invalid_argument("A choice is needed for each conflicting region.");
+    // Each region stands in the merged text as its markers around both sides, found by its whole text
+    // (so a line of the user's that looks like a marker is never taken for one). A side whose last line
+    // has no line end runs straight into the next marker, as diff3 writes it; the markers end with CRLF
+    // in a CRLF text.
+    std::string out;
+    out.reserve(merged.size());
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        const MergeRegion& r = regions[i];
+        std::size_t found = std::string_view::npos, length = 0;
+        for (const char* eol : {"\n", "\r\n"}) {
+            const std::string block = "<<<<<<< " + mineLabel + eol + r.Mine + "=======" + eol + r.New + ">>>>>>> " +
+                                      newLabel + eol;
+            for (std::size_t p = merged.find(block, at); p != std::string_view::npos; p = merged.find(block, p + 1))
+                if (p == 0 || merged[p - 1] == '\n') {
+                    if (p < found) found = p, length = block.size();
+                    break;
+                }
+        }
+        if (found == std::string_view::npos)
+            throw std::invalid_argument("Conflicting region " + std::to_string(i + 1) + " is not in the merged text.");
+        out.append(merged.substr(at, found - at));
+        out.append(choices[i] == ConflictChoice::KeepMine ? r.Mine : r.New);
+        at = found + length;
+    }
+    out.append(merged.substr(at));
+    return out;
+}
 
 int LineCount(std::string_view text) {
     int lines = 0;

@@ -50,6 +50,16 @@ public:
 MergeResult MergeThreeWay(std::string_view base, std::string_view mine, std::string_view theirs,
                           const std::string& mineLabel = "mine", const std::string& newLabel = "new");
 
+// What the user chose for one conflicting region.
+enum class ConflictChoice { KeepMine, TakeNew };
+
+// The merged text of MergeThreeWay (with the same labels) with each conflict's markers and both sides
+// replaced by the side chosen for it: choices[i] for regions[i], which are the merge's Conflicts in
+// order. Throws std::invalid_argument when the counts differ or a region's markers are not found.
+std::string ResolveConflicts(std::string_view merged, const std::vector<MergeRegion>& regions,
+                             const std::vector<ConflictChoice>& choices, const std::string& mineLabel = "mine",
+                             const std::string& newLabel = "new");
+
 // The number of lines of a text (a last line without its line end counts).
 int LineCount(std::string_view text);
 

@@ -68,6 +68,21 @@ bool SameFileBytes(const std::string& a, const std::string& b) {
     }
 }
 
+// The resolution made for these very conflicts of the file at `path`, if any.
+const ConflictResolution* ResolutionOf(const std::vector<ConflictResolution>& resolutions, const std::string& path,
+                                       const std::vector<MergeRegion>& conflicts) {
+    if (conflicts.empty()) return nullptr;
+    for (const ConflictResolution& c : resolutions) {
+        if (c.Path != path || c.Regions.size() != conflicts.size() || c.Choices.size() != conflicts.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < conflicts.size() && same; ++i)
+            same = c.Regions[i].Mine == conflicts[i].Mine && c.Regions[i].New == conflicts[i].New &&
+                   c.Regions[i].MineFirst == conflicts[i].MineFirst && c.Regions[i].NewFirst == conflicts[i].NewFirst;
+        if (same) return &c;
+    }
+    return nullptr;
+}
+
 bool IconGiven(const std::array<std::string, 3>& paths) {
     for (const std::string& p : paths)
         if (!p.empty()) return true;
@@ -275,6 +290,13 @@ OutputResult WriteOutputs(const OutputRequest& q) {
                 f.Generated = true;
             }
             MergeResult merged = MergeThreeWay(base, mine, f.Bytes);
+            if (const ConflictResolution* chosen = ResolutionOf(q.Resolutions, f.Path, merged.Conflicts)) {
+                merged.Merged = ResolveConflicts(merged.Merged, merged.Conflicts, chosen->Choices);
+                // The lines of the user's that a region kept count with the others.
+                for (std::size_t i = 0; i < chosen->Choices.size(); ++i)
+                    if (chosen->Choices[i] == ConflictChoice::KeepMine) merged.UserLines += merged.Conflicts[i].MineCount;
+                merged.Conflicts.clear();
+            }
             if (!merged.Clean()) r.Conflicts.push_back({f.Role, f.Path, std::move(merged.Conflicts)});
             f.MergedBytes = std::move(merged.Merged);
             f.UserLines = merged.UserLines;

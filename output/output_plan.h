@@ -47,6 +47,13 @@ enum class ExistingFiles {
     Merge,
 };
 
+// The user's choices for the conflicts of one file, made on the regions a previous write reported.
+struct ConflictResolution {
+    std::string Path;
+    std::vector<MergeRegion> Regions;
+    std::vector<ConflictChoice> Choices;  // one per region
+};
+
 struct OutputRequest {
     Target TargetId = DefaultTarget();
     // The header texts (Windows-1252); PaletteIcon is set by the plan from IconPaths.
@@ -69,6 +76,9 @@ struct OutputRequest {
     // With Merge: a conflict writes the files with markers around each conflicting region, instead of
     // writing nothing.
     bool ConflictMarkers = false;
+    // With Merge: a file whose conflicts are the very regions of a resolution here (same text on each
+    // side, in order) is written with the side chosen for each; any other conflict stays one.
+    std::vector<ConflictResolution> Resolutions;
 };
 
 // What a file is, for the front ends' messages.

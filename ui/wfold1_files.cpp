@@ -4,7 +4,8 @@
 //
 // Every save goes through WriteFileAtomic, so a failed save leaves the previous file as it was. A
 // write failure of a component file is not caught here: it reaches RunCommand, which shows its
-// text. Save Code As hands its files to the output plan and shows what it gives back.
+// text. Save Code As hands its files to the output plan and shows what it gives back; a unit that
+// exists is updated or replaced as the user answers (ui/update_dlg.h).
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include "persistence/component_file.h"
 #include "persistence/file_io.h"
 #include "ui/platform/text.h"
+#include "ui/update_dlg.h"
 #include "ui/wfold1.h"
 
 namespace wfold {
@@ -59,7 +61,8 @@ void ConfigureSaveCodeAsDialog(FileDialogState& d) {
     d.DefaultExt = QStringLiteral("pas");
     d.FileMustExist = false;
     d.PathMustExist = true;
-    d.OverwritePrompt = true;
+    // A unit that exists is asked about once the dialog closes: Update, Replace or Cancel.
+    d.OverwritePrompt = false;
     d.HideReadOnly = true;
     d.HelpContext = help::SavingCode;
 }
@@ -259,8 +262,10 @@ void TWfoldForm::SaveCodeAsMenuItemClick() {
     OutputRequest request = OutputRequestOfWindow();
     request.UnitText = ToAnsi(CodeMemoText());
     request.UnitPath = FileSystemPath(SaveCodeAsDialog.FileName);
-    const OutputResult result = WriteOutputs(request);
-    if (!ShowOutputRefusal(result)) return;
+    // A unit that exists is updated (keeping the user's lines) or replaced, as the user answers.
+    const std::optional<OutputResult> written = WriteOverExisting(platform_, this, request);
+    if (!written || !ShowOutputRefusal(*written)) return;
+    const OutputResult& result = *written;
     savedUnitFile_ = SaveCodeAsDialog.FileName;
     MarkCodeSaved();
     // Written as asked, but the compilers look for the unit in a file of its name (the file's name

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <string>
+#include <stdexcept>
+#include <vector>
 
 #include "output/merge.h"
 #include "output/output_plan.h"
@@ -59,6 +61,49 @@ TEST(MergeThreeWay, MindsCrlfLineEnds) {
     // An editor that saved the file with LF: the base and the new text are brought to LF first, so only
     // the real edits meet; the merged text keeps the user's line ends.
     EXPECT_EQ(MergeThreeWay(base, "A\nb\nc\nd\n", Crlf("a\nb\nc\nD\n")).Merged, "A\nb\nc\nD\n");
+}
+
+// Each region's markers give way to the side chosen for it; everything else stays as merged.
+TEST(ResolveConflicts, PutsTheChosenSideInEachRegion) {
+    struct Case {
+        const char* name;
+        std::string base, mine, theirs;
+        std::vector<ConflictChoice> choices;
+        std::string expected;
+    };
+    using C = ConflictChoice;
+    const std::string base = "head\na\nb\nc\nd\ne\nfoot";
+    const std::vector<Case> cases = {
+        // Two regions, one choice each; a change of the new text's alone (c) stays merged in.
+        {"two regions", base, "head\nA mine\nb\nc\nd\nE mine\nfoot", "head\nA new\nb\nC new\nd\nE new\nE2 new\nfoot",
+         {C::KeepMine, C::TakeNew}, "head\nA mine\nb\nC new\nd\nE new\nE2 new\nfoot"},
+        {"two regions, other way", base, "head\nA mine\nb\nc\nd\nE mine\nfoot",
+         "head\nA new\nb\nC new\nd\nE new\nE2 new\nfoot", {C::TakeNew, C::KeepMine},
+         "head\nA new\nb\nC new\nd\nE mine\nfoot"},
+        // CRLF throughout: the markers are CRLF too, and go with the sides' CRLF lines.
+        {"crlf", Crlf(base), Crlf("head\na\nB mine\nc\nd\ne\nfoot"), Crlf("head\na\nB new\nc\nd\ne\nfoot"),
+         {C::TakeNew}, Crlf("head\na\nB new\nc\nd\ne\nfoot")},
+        // The last line without a line end, on both sides (diff3 runs the markers into it).
+        {"last line, mine", base, "head\na\nb\nc\nd\ne\nfoot mine", "head\na\nb\nc\nd\ne\nfoot new", {C::KeepMine},
+         "head\na\nb\nc\nd\ne\nfoot mine"},
+        {"last line, new", base, "head\na\nb\nc\nd\ne\nfoot mine", "head\na\nb\nc\nd\ne\nfoot new", {C::TakeNew},
+         "head\na\nb\nc\nd\ne\nfoot new"},
+        // The user deleted what the new text changed: Keep Mine keeps it deleted.
+        {"mine deleted", base, "head\na\nd\ne\nfoot", "head\na\nB new\nC new\nd\ne\nfoot", {C::KeepMine},
+         "head\na\nd\ne\nfoot"},
+        // A line of the user's that reads like a marker is the user's, not a region's.
+        {"marker-like line", base, "head\n<<<<<<< mine\nb\nc\nD mine\ne\nfoot", "head\na\nb\nc\nD new\ne\nfoot",
+         {C::TakeNew}, "head\n<<<<<<< mine\nb\nc\nD new\ne\nfoot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MergeResult merged = MergeThreeWay(c.base, c.mine, c.theirs);
+        ASSERT_EQ(merged.Conflicts.size(), c.choices.size()) << merged.Merged;
+        EXPECT_EQ(ResolveConflicts(merged.Merged, merged.Conflicts, c.choices), c.expected);
+    }
+    const MergeResult merged = MergeThreeWay(base, "head\nA\nb\nc\nd\ne\nfoot", "head\nX\nb\nc\nd\ne\nfoot");
+    EXPECT_THROW(ResolveConflicts(merged.Merged, merged.Conflicts, {}), std::invalid_argument);
+    EXPECT_THROW(ResolveConflicts("no markers\n", merged.Conflicts, {C::KeepMine}), std::invalid_argument);
 }
 
 class Folder {
@@ -150,6 +195,39 @@ TEST(KeptBase, IsWrittenWithEachFileAndDrivesTheMerge) {
     ASSERT_TRUE(r.Ok()) << r.Message;
     EXPECT_EQ(r.Merged.size(), 1u);
     EXPECT_EQ(test::ReadBytes(unit), Crlf("unit Foo;\n\ninterface\n\n// One\n// 2 new\n// three\n// FOUR\n\nend.\n"));
+}
+
+// The conflicts a write reported, with a choice for each, are written resolved; the base becomes the
+// new text. Choices made for other regions (the file changed since) leave it a conflict.
+TEST(KeptBase, ResolvedConflictsAreWrittenWithTheChosenSides) {
+    Folder dir;
+    const std::string unit = dir / "Foo.pas";
+    const std::string v1 = Crlf("unit Foo;\n// one\n// two\n// three\n// four\nend.\n");
+    ASSERT_TRUE(WriteOutputs(Request(unit, v1, ExistingFiles::Merge)).Ok());
+    const std::string mine = Crlf("unit Foo;\nuses Mine;\n// ONE mine\n// two\n// three\n// FOUR mine\nend.\n");
+    ASSERT_TRUE(test::WriteBytes(unit, mine));
+    const std::string v2 = Crlf("unit Foo;\n// ONE new\n// two\n// three\n// FOUR new\nend.\n");
+    OutputResult r = WriteOutputs(Request(unit, v2, ExistingFiles::Merge));
+    ASSERT_EQ(r.Refusal, OutputRefusal::MergeConflict);
+    ASSERT_EQ(r.Conflicts.at(0).Regions.size(), 2u);
+
+    // Made for other regions: still a conflict, nothing written.
+    OutputRequest stale = Request(unit, v2, ExistingFiles::Merge);
+    std::vector<MergeRegion> other = r.Conflicts[0].Regions;
+    other[1].Mine = "// FOUR before\r\n";
+    stale.Resolutions = {{unit, other, {ConflictChoice::KeepMine, ConflictChoice::TakeNew}}};
+    EXPECT_EQ(WriteOutputs(stale).Refusal, OutputRefusal::MergeConflict);
+    EXPECT_EQ(test::ReadBytes(unit), mine);
+
+    OutputRequest resolved = Request(unit, v2, ExistingFiles::Merge);
+    resolved.Resolutions = {{unit, r.Conflicts[0].Regions, {ConflictChoice::KeepMine, ConflictChoice::TakeNew}}};
+    r = WriteOutputs(resolved);
+    ASSERT_TRUE(r.Ok()) << r.Message;
+    EXPECT_TRUE(r.Conflicts.empty());
+    ASSERT_EQ(r.Merged.size(), 1u);
+    EXPECT_EQ(r.KeptUserLines[0], 2);  // "uses Mine;" and the region kept
+    EXPECT_EQ(test::ReadBytes(unit), Crlf("unit Foo;\nuses Mine;\n// ONE mine\n// two\n// three\n// FOUR new\nend.\n"));
+    EXPECT_EQ(test::ReadBytes(dir / ".wrenfold/Foo.pas"), v2);
 }
 
 TEST(KeptBase, AFileWithoutOneIsRefusedAndLeftAsItIs) {

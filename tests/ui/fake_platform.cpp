@@ -42,9 +42,10 @@ bool FakeDialogs::RunFileDialog(QWidget*, FileDialogState& state) {
     return true;
 }
 
-int FakeDialogs::Choose(QWidget*, const QString& text, const QStringList& buttons) {
+int FakeDialogs::Choose(QWidget*, const QString& text, const QStringList& buttons, int helpContext) {
     ChoiceTexts.append(text);
     ChoiceButtons.append(buttons);
+    ChoiceHelpContexts.append(helpContext);
     if (ChoiceAnswers.isEmpty()) {
         QTest::qFail(qPrintable("unexpected question box: " + text), __FILE__, __LINE__);
         return static_cast<int>(buttons.size()) - 1;  // Cancel

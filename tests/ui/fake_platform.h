@@ -29,7 +29,7 @@ public:
     QString Input(QWidget* parent, const QString& title, const QString& prompt) override;
     ConfirmAnswer Confirm(QWidget* parent, const QString& title, const QString& text, int helpContext) override;
     bool RunFileDialog(QWidget* parent, FileDialogState& state) override;
-    int Choose(QWidget* parent, const QString& text, const QStringList& buttons) override;
+    int Choose(QWidget* parent, const QString& text, const QStringList& buttons, int helpContext = 0) override;
 
     QStringList Messages;                 // every message box text, in order
     QStringList InputTitles, InputPrompts;
@@ -38,6 +38,7 @@ public:
     QList<FileDialogState> FileDialogsShown;  // state as each dialog opened
     QStringList ChoiceTexts;                  // every question box's text
     QList<QStringList> ChoiceButtons;         // and its buttons
+    QList<int> ChoiceHelpContexts;            // and its help context
 
     QQueue<QString> InputAnswers;         // what each input box returns
     QQueue<ConfirmAnswer> ConfirmAnswers;
@@ -62,8 +63,8 @@ public:
     ConfirmAnswer Confirm(QWidget* parent, const QString& title, const QString& text, int help) override {
         return (real_ == RealConfirm ? realDialogs_ : fake_).Confirm(parent, title, text, help);
     }
-    int Choose(QWidget* parent, const QString& text, const QStringList& buttons) override {
-        return fake_.Choose(parent, text, buttons);
+    int Choose(QWidget* parent, const QString& text, const QStringList& buttons, int help = 0) override {
+        return fake_.Choose(parent, text, buttons, help);
     }
     bool RunFileDialog(QWidget* parent, FileDialogState& state) override {
         return (real_ == RealFileDialog ? realDialogs_ : fake_).RunFileDialog(parent, state);

@@ -602,6 +602,7 @@ private slots:
             WriteBytes(Path("Box.pas"), "old unit\r\n");
             Choose(w().GenerateCodeMenuItem);
             dialogs().FileAnswers.enqueue(Path("Box.pas"));
+            dialogs().ChoiceAnswers.enqueue(0);  // Replace (it has no kept base)
             Choose(w().SaveCodeAsMenuItem);
             QCOMPARE(dialogs().Messages.size(), 3);
             QCOMPARE(ReadBytes(Path("Box.pas")), QByteArray("old unit\r\n"));
@@ -681,7 +682,8 @@ private slots:
         QCOMPARE(shown.Filters[1].Description, QString("Text File"));
         QCOMPARE(shown.Filters[1].Pattern, QString("*.txt"));
         QCOMPARE(shown.DefaultExt, QString("pas"));
-        QVERIFY(shown.OverwritePrompt && shown.PathMustExist && shown.HideReadOnly && !shown.FileMustExist);
+        // The dialog asks nothing about a file that exists: Save Code As asks Update or Replace.
+        QVERIFY(!shown.OverwritePrompt && shown.PathMustExist && shown.HideReadOnly && !shown.FileMustExist);
         QCOMPARE(shown.HelpContext, 441);
         QCOMPARE(w().SaveCodeAsDialog.FileName, typed);
 

@@ -152,6 +152,34 @@ private slots:
         QCOMPARE(help.Calls[0].Data, 0ul);
     }
 
+    // A question box with a help context: its first button is the default, Help and F1 ask for the
+    // context and leave the box open, and the answer is the index of the button pressed.
+    void questionWithHelpKeepsTheDefaultAndStaysOpenForHelp() {
+        help.Calls.clear();
+        QtDialogs dialogs(&help);
+        bool openAfterHelp = false;
+        QString defaultText;
+        WhenModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+            ButtonOf(box, QMessageBox::Help)->click();
+            QTest::keyClick(box, Qt::Key_F1);
+            QCoreApplication::processEvents();
+            openAfterHelp = box->isVisible() && QApplication::activeModalWidget() == box;
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QStringLiteral("Replace")) b->click();
+        });
+        const int answer = dialogs.Choose(nullptr, QStringLiteral("Foo.pas exists."),
+                                          {QStringLiteral("Update"), QStringLiteral("Replace"), QStringLiteral("Cancel")},
+                                          4400);
+        QVERIFY(openAfterHelp);
+        QCOMPARE(defaultText, QStringLiteral("Update"));
+        QCOMPARE(answer, 1);
+        QCOMPARE(help.Calls.size(), 2);
+        for (const HelpCall& call : help.Calls) QCOMPARE(call.Data, 4400ul);
+    }
+
     void confirmNoEscapeAndCloseGiveNo_data() {
         QTest::addColumn<int>("how");
         QTest::newRow("No") << 0;

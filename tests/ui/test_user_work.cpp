@@ -319,10 +319,11 @@ private slots:
         w.fake.dialogs.ChoiceAnswers.enqueue(saveTheUnit ? 0 : 1);
         if (saveTheUnit) {
             w.fake.dialogs.FileAnswers.enqueue(unit);
+            w.fake.dialogs.ChoiceAnswers.enqueue(1);  // Replace the Delphi unit
             w.fake.dialogs.FileAnswers.enqueue(Path("dialpkg.lpk"));
         }
         w->SaveLazarusPackageAsMenuItem->trigger();
-        QCOMPARE(w.fake.dialogs.ChoiceTexts.size(), 1);
+        QCOMPARE(w.fake.dialogs.ChoiceTexts.size(), saveTheUnit ? 2 : 1);
         QVERIFY(w.fake.dialogs.ChoiceTexts[0].contains("Dial.pas was saved for Delphi 6 and later"));
         QCOMPARE(QFile::exists(Path("dialpkg.lpk")), saveTheUnit);
         QCOMPARE(ReadBytes(unit).contains("{$mode delphi}"), saveTheUnit);

@@ -73,6 +73,7 @@ enum Topic : int {
     Holding = 3090,
     PaletteIconDialog = 4200,
     PublishInherited = 4300,
+    UpdatingEditedUnit = 4400,
 };
 
 // Every topic above, in the order of their numbers.
@@ -85,6 +86,7 @@ inline constexpr Topic kTopics[] = {
     SaveLazarusPackageAs, ChecksBeforeWriting, AboutBox, NewTypeDialog, KindOfType, SetMembers, EnumeratedValues,
     RecordFields, SomethingElse, TypeName, UnitOfComponent, Holding, PaletteIconDialog,
     PublishInherited,
+    UpdatingEditedUnit,
 };
 
 }  // namespace help

@@ -62,8 +62,9 @@ public:
     virtual bool RunFileDialog(QWidget* parent, FileDialogState& state) = 0;
     // A question box with a question icon and one button per text, in order; the first is the
     // default button, the last is the one Esc and the close box press (Cancel). Gives the index of
-    // the button pressed.
-    virtual int Choose(QWidget* parent, const QString& text, const QStringList& buttons) = 0;
+    // the button pressed. A help context other than 0 adds a Help button (and F1) that asks the help
+    // system for it and leaves the box open.
+    virtual int Choose(QWidget* parent, const QString& text, const QStringList& buttons, int helpContext = 0) = 0;
 };
 
 class HelpSystem {

@@ -107,9 +107,20 @@ ConfirmAnswer QtDialogs::Confirm(QWidget* parent, const QString& title, const QS
     return box.clickedButton() == box.button(QMessageBox::Yes) ? ConfirmAnswer::Yes : ConfirmAnswer::No;
 }
 
-int QtDialogs::Choose(QWidget* parent, const QString& text, const QStringList& buttons) {
+int QtDialogs::Choose(QWidget* parent, const QString& text, const QStringList& buttons, int helpContext) {
     QMessageBox box(QMessageBox::Question, kApplicationTitle, text, QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
+    if (helpContext != 0) {
+        // Help asks for the topic and leaves the box open, as in the confirmation box.
+        const auto help = [this, helpContext] {
+            if (help_) help_->WinHelp(kHelpFile, HELP_CONTEXT, static_cast<unsigned long>(helpContext));
+        };
+        QAbstractButton* helpButton = box.addButton(QMessageBox::Help);
+        if (auto* buttonBox = box.findChild<QDialogButtonBox*>())
+            QObject::disconnect(helpButton, nullptr, buttonBox, nullptr);
+        QObject::connect(helpButton, &QAbstractButton::clicked, &box, help);
+        InstallHelpKey(&box, [](const QWidget*) { return 0; }, [help](int) { help(); });
+    }
     QList<QAbstractButton*> made;
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         const bool last = i + 1 == buttons.size();

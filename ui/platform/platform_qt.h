@@ -24,7 +24,7 @@ public:
     // F1 in the dialog asks for the state's help context. A name without a folder opens in the
     // folder of the last confirmed dialog (the working folder at first).
     bool RunFileDialog(QWidget* parent, FileDialogState& state) override;
-    int Choose(QWidget* parent, const QString& text, const QStringList& buttons) override;
+    int Choose(QWidget* parent, const QString& text, const QStringList& buttons, int helpContext = 0) override;
 
     // Object names of the controls of the input box, for tests.
     static constexpr const char* kInputEditName = "InputEdit";
