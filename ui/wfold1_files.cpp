@@ -314,6 +314,13 @@ bool TWfoldForm::ShowOutputRefusal(const OutputResult& result) {
         case OutputRefusal::WriteFailed:
             ShowMessage(QString::fromLocal8Bit(result.Message.c_str()));
             return false;
+        // Save Code As asks about these itself; any other command that meets one says why it stopped.
+        case OutputRefusal::NoBase:
+        case OutputRefusal::MergeConflict:
+        case OutputRefusal::MergeFailed:
+        case OutputRefusal::MergeToolMissing:
+            ShowMessage(FromAnsi(result.Message) + QStringLiteral(": nothing is saved."));
+            return false;
     }
     return false;
 }
