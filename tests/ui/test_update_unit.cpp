@@ -110,7 +110,8 @@ private slots:
         QCOMPARE(ReadBytes(unit), "// Kept by the user \xE9\r\n" + memo);
         QCOMPARE(ReadBytes(Path(".wrenfold/Sizer.pas")), memo);
         QCOMPARE(dialogs().Messages,
-                 QStringList{"Updated, with your edits kept:\n  the unit Sizer.pas: 1 line of yours kept"});
+                 QStringList{"Updated, with your edits kept:\n  the unit Sizer.pas: 1 line of yours kept\n"
+                             "Properties added: Width"});
 
         // Replace: the memo as it is, and a new base.
         GenerateAndSave(1);
