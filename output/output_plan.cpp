@@ -197,7 +197,7 @@ OutputResult WriteOutputs(const OutputRequest& q) {
     // What becomes of each file that exists already: written over, merged, or refused.
     const auto generateUnit = [&](const std::function<void(std::string_view)>& sink) {
         GenerateUnitTo(header, *q.Description, q.Description->PropertyList.Count(), *q.UnitClock, sink, 1 << 16,
-                       q.TargetId);
+                       q.TargetId, q.PropertyPlans);
     };
     try {
         for (PlannedFile& f : files) {
@@ -213,9 +213,9 @@ OutputResult WriteOutputs(const OutputRequest& q) {
                                f.Path + " exists and was not written by Wrenfold (it has no kept base in " +
                                    std::string(kBaseFolder) + "/): it is left as it is. Give --replace to write over it.");
             }
+            if (SameFileText(f.Path, f.BasePath)) continue;  // unedited: written over at once
             const std::string mine = ReadWholeFile(f.Path);
             const std::string base = ReadWholeFile(f.BasePath);
-            if (mine == base) continue;  // unedited: written over at once
             if (f.Role == OutputRole::Unit && !q.UnitText) {
                 generateUnit([&f](std::string_view piece) { f.Bytes.append(piece); });
                 f.Generated = true;
