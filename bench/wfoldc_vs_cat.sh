@@ -10,6 +10,9 @@
 # tenth of the size, for the growth: ten times the work should take at most eleven times the time.
 # Goals: wfoldc at most 1.5 x the durable copy at the full size; growth at most 11.
 #
+# Each figure is the median of the turns. With WFOLDC_BEFORE set to another wfoldc (an earlier
+# build), that one is timed in the same turns too, for a before-and-after comparison.
+#
 # usage: bench/wfoldc_vs_cat.sh PATH/TO/wfoldc [PROPERTIES [RUNS]]   (200000 and 5 by default)
 set -eu
 
@@ -18,12 +21,15 @@ if [ $# -lt 1 ] || [ $# -gt 3 ]; then
     exit 2
 fi
 wfoldc=$1
+before=${WFOLDC_BEFORE:-}
 count=${2:-200000}
 runs=${3:-5}
-if [ ! -x "$wfoldc" ]; then
-    echo "$0: $wfoldc is not an executable" >&2
-    exit 2
-fi
+for exe in "$wfoldc" ${before:+"$before"}; do
+    if [ ! -x "$exe" ]; then
+        echo "$0: $exe is not an executable" >&2
+        exit 2
+    fi
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/wfoldc-vs-cat.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
@@ -68,26 +74,33 @@ make_cpt() {
 
 now() { date +%s%N; }
 
-# measure CPT: prints "WFOLDC_MS COPY_MS", the mean wall times over $runs turns (after one warm-up
-# turn, which also makes the unit the copy side copies and shows that wfoldc works).
+# median: the median of the numbers on standard input, one a line.
+median() {
+    sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# measure CPT: prints "WFOLDC_MS COPY_MS [BEFORE_MS]", the median wall times of $runs turns (after
+# one warm-up turn, which also makes the unit the copy side copies and shows that wfoldc works).
 measure() {
     cpt=$1
-    unit=$work/out.pas
+    unit=$work/BenchComponent.pas
     "$wfoldc" -o "$unit" "$cpt"
     # wfoldc writing over its own unedited unit reads the component file, the unit and its kept
     # base, and writes the unit and the base again: the copy side reads and writes as many bytes.
     copy() {
-        cat "$cpt" "$unit" "$work/.wrenfold/out.pas" > /dev/null
+        cat "$cpt" "$unit" "$work/.wrenfold/BenchComponent.pas" > /dev/null
         cat "$unit" > "$work/copy.tmp"
-        cat "$work/.wrenfold/out.pas" > "$work/copy2.tmp"
+        cat "$work/.wrenfold/BenchComponent.pas" > "$work/copy2.tmp"
         sync "$work/copy.tmp" "$work/copy2.tmp"
         mv "$work/copy.tmp" "$work/copy.pas"
         mv "$work/copy2.tmp" "$work/copy2.pas"
         sync "$work"
     }
     copy
-    w=0
-    c=0
+    [ -n "$before" ] && "$before" -o "$unit" "$cpt"
+    : > "$work/w.ms"
+    : > "$work/c.ms"
+    : > "$work/b.ms"
     i=0
     while [ $i -lt "$runs" ]; do
         t0=$(now)
@@ -95,11 +108,18 @@ measure() {
         t1=$(now)
         copy
         t2=$(now)
-        w=$((w + t1 - t0))
-        c=$((c + t2 - t1))
+        echo $(((t1 - t0) / 1000)) >> "$work/w.ms"
+        echo $(((t2 - t1) / 1000)) >> "$work/c.ms"
+        if [ -n "$before" ]; then
+            t0=$(now)
+            "$before" -o "$unit" "$cpt"
+            t1=$(now)
+            echo $(((t1 - t0) / 1000)) >> "$work/b.ms"
+        fi
         i=$((i + 1))
     done
-    awk -v w="$w" -v c="$c" -v r="$runs" 'BEGIN { printf "%.1f %.1f", w / r / 1e6, c / r / 1e6 }'
+    echo "$(median < "$work/w.ms") $(median < "$work/c.ms") $([ -n "$before" ] && median < "$work/b.ms")" |
+        awk '{ printf "%.1f %.1f", $1 / 1e3, $2 / 1e3; if (NF > 2) printf " %.1f", $3 / 1e3 }'
 }
 
 tenth=$((count / 10))
@@ -110,13 +130,20 @@ for kind in mixed types; do
     make_cpt "$work/big.cpt" "$count" "$many"
     small=$(measure "$work/small.cpt")
     big=$(measure "$work/big.cpt")
-    echo "$kind: component file $(wc -c < "$work/big.cpt") bytes, unit $(wc -c < "$work/out.pas") bytes"
-    echo "$small $big" | awk -v kind="$kind" -v n="$count" -v t="$tenth" '{
-        ratio = $3 / $4
-        growth = $3 / $1
-        printf "%s: %d properties: wfoldc %.1f ms, durable copy %.1f ms, ratio %.2f (goal <= 1.5: %s)\n",
-            kind, n, $3, $4, ratio, ratio <= 1.5 ? "met" : "NOT met"
-        printf "%s: %d properties: wfoldc %.1f ms, durable copy %.1f ms, ratio %.2f\n", kind, t, $1, $2, $1 / $2
+    echo "$kind: component file $(wc -c < "$work/big.cpt") bytes, unit $(wc -c < "$work/BenchComponent.pas") bytes, median of $runs turns"
+    echo "$small" | awk -v kind="$kind" -v t="$tenth" '{
+        printf "%s: %d properties: wfoldc %.1f ms, durable copy %.1f ms, ratio %.2f", kind, t, $1, $2, $1 / $2
+        if (NF > 2) printf "; before %.1f ms, ratio %.2f", $3, $3 / $2
+        printf "\n"
+    }'
+    echo "$small $big" | awk -v kind="$kind" -v n="$count" -v t="$tenth" -v half="$(echo "$small" | awk '{print NF}')" '{
+        w = $(half + 1); c = $(half + 2)
+        ratio = w / c
+        growth = w / $1
+        printf "%s: %d properties: wfoldc %.1f ms, durable copy %.1f ms, ratio %.2f (goal <= 1.5: %s)",
+            kind, n, w, c, ratio, ratio <= 1.5 ? "met" : "NOT met"
+        if (half > 2) printf "; before %.1f ms, ratio %.2f, growth %.2f", $(half + 3), $(half + 3) / c, $(half + 3) / $3
+        printf "\n"
         printf "%s: growth from %d to %d properties: %.2f x the time (goal <= 11: %s)\n",
             kind, t, n, growth, growth <= 11 ? "met" : "NOT met"
     }'

@@ -508,8 +508,8 @@ UnitHeader MakeHeader(const Options& o, const ReadResult& read, Clock& clock) {
 
 // Shows what the checks find; false when there is an error (nothing is then written).
 bool PassesChecks(const std::string& input, const UnitHeader& header, const TDescription& description,
-                  Target target) {
-    const std::vector<CheckFinding> findings = CheckUnit(header, description, target);
+                  Target target, const UnitPlans& plans) {
+    const std::vector<CheckFinding> findings = CheckUnit(header, description, target, &plans);
     for (const CheckFinding& f : findings)
         std::fprintf(stderr, "%s: %s%s\n", input.c_str(), f.Severity == CheckSeverity::Warning ? "warning: " : "",
                      AnsiToUtf8(FindingText(f)).c_str());
@@ -564,14 +564,15 @@ void ReportMerges(const OutputResult& result, Target target) {
     }
 }
 
-int WriteToStandardOutput(const UnitHeader& header, const TDescription& description, Clock& clock, Target target) {
+int WriteToStandardOutput(const UnitHeader& header, const TDescription& description, Clock& clock, Target target,
+                          const UnitPlans& plans) {
     bool written = true;
     GenerateUnitTo(
         header, description, description.PropertyList.Count(), clock,
         [&written](std::string_view piece) {
             if (written && std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size()) written = false;
         },
-        1 << 16, target);
+        1 << 16, target, &plans.Properties);
     if (!written || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "wfoldc: cannot write the unit to standard output. %s\n", std::strerror(errno));
         return Code(Exit::Refused);
@@ -643,8 +644,10 @@ int main(int argc, char** argv) {
     }
 
     // Header, then the checks, before anything else is read or written: an error writes nothing.
+    // The properties' plans are made once, for the checks and the writer.
     UnitHeader header = MakeHeader(options, read, clock);
-    if (!PassesChecks(input, header, *description, target)) return Code(Exit::Refused);
+    const UnitPlans plans = PlanUnit(header, *description, target);
+    if (!PassesChecks(input, header, *description, target, plans)) return Code(Exit::Refused);
 
     // Icon: without --icon the component file's [Icon] section gives it (its paths are absolute
     // once loaded). Its files are read only when the unit goes to a file: on standard output
@@ -662,7 +665,7 @@ int main(int argc, char** argv) {
     header.PaletteIcon = options.IconGiven;
 #endif
 
-    if (!options.Output) return WriteToStandardOutput(header, *description, clock, target);
+    if (!options.Output) return WriteToStandardOutput(header, *description, clock, target, plans);
 
     // Write: the unit and every file the plan puts beside it, together or not at all.
     OutputRequest request;
@@ -670,6 +673,7 @@ int main(int argc, char** argv) {
     request.Header = header;
     request.Description = description;
     request.UnitClock = &clock;
+    request.PropertyPlans = &plans.Properties;
     request.UnitPath = *options.Output;
     if (options.IconGiven) request.IconPaths = options.IconPaths;
     if (options.Package) request.PackagePath = *options.Package;

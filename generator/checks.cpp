@@ -196,22 +196,27 @@ std::vector<std::string_view> SplitOutside(std::string_view text, char separator
 
 class Checker {
 public:
-    Checker(const UnitHeader& header, const TDescription& description, Target target)
+    Checker(const UnitHeader& header, const TDescription& description, Target target, const UnitPlans* given)
         : header_(header),
           description_(description),
           library_(RowOf(target).Library),
-          plan_(PlanDeclarations(header, description, target)),
-          types_(description.NewTypeList) {}
+          // The writer's plans name every method the unit wants when none of those names was
+          // taken; else the checks plan every name, so that each clash is reported.
+          ownPlans_(given != nullptr && !given->NameTaken
+                        ? std::vector<PropertyPlan>()
+                        : PlanProperties(description, RowOf(target), header.AncestorName, true)),
+          plans_(given != nullptr && !given->NameTaken ? given->Properties : ownPlans_),
+          made_(MadeMembers(description, plans_, RowOf(target))),
+          types_(description.NewTypeList),
+          declared_(64 + description.NewTypeList.Count() + 4 * description.PropertyList.Count() + made_.size()) {}
 
     std::vector<CheckFinding> Run() {
-        declared_ = NameTable<Owner>(64 + description_.NewTypeList.Count() + 4 * description_.PropertyList.Count() +
-                                     plan_.Made.size());
         CheckComponent();
         CheckAncestor();
         DeclareUnitNames();
         for (const auto& t : description_.NewTypeList) CheckType(*t);
         for (std::size_t i = 0; i < description_.PropertyList.Count(); ++i)
-            CheckProperty(*description_.PropertyList.At(i), plan_.WhyPublic[i]);
+            CheckProperty(*description_.PropertyList.At(i), plans_[i].WhyPublic);
         std::stable_partition(findings_.begin(), findings_.end(),
                               [](const CheckFinding& f) { return f.Severity == CheckSeverity::Error; });
         return std::move(findings_);
@@ -239,37 +244,74 @@ private:
         return true;
     }
 
-    // Records a name the unit declares; a name already declared, in any case, is an error.
-    // Who declares a name, as a message tells it: a text, or one of a property's own names. The
-    // text of a property's names is made only for a message, so that declaring costs no text.
+    // Who declares a name, as a message tells it: a text with its name, or one of a property's own
+    // names, a method the unit makes or a type. Each tells its own name, so that the table of
+    // declared names holds no copy of one and the text of an owner is made only for a message.
+    struct TextName {
+        NameKey Key;
+        std::string Words;
+    };
     struct Owner {
-        enum Kind : std::uint8_t { Text, Property, Field, Get, Set } What = Text;
-        const TProperty* Of = nullptr;
-        const std::string* Words = nullptr;  // Text: one of texts_
+        enum Kind : std::uint8_t { Text, Property, Field, Get, Set, Made, Type } What = Text;
+        const void* Of = nullptr;  // TextName, TProperty, MadeMember or TNewType, by What
+
+        const TProperty& OfProperty() const { return *static_cast<const TProperty*>(Of); }
+    };
+    struct OwnerName {
+        NameKey operator()(const Owner& o) const {
+            switch (o.What) {
+                case Owner::Text:
+                    return static_cast<const TextName*>(o.Of)->Key;
+                case Owner::Property:
+                    return {o.OfProperty().Name};
+                case Owner::Field:
+                    return {"F", o.OfProperty().Name};
+                case Owner::Get:
+                    return {o.OfProperty().GetFunction};
+                case Owner::Set:
+                    return {o.OfProperty().SetFunction};
+                case Owner::Made:
+                    return {static_cast<const MadeMember*>(o.Of)->Name};
+                case Owner::Type:
+                    return {static_cast<const TNewType*>(o.Of)->Name};
+            }
+            return {};
+        }
     };
 
-    // A Text owner; its words are kept for the run.
-    Owner TextOwner(std::string words) { return {Owner::Text, nullptr, &texts_.emplace_back(std::move(words))}; }
+    // A Text owner of `key`; its name and words are kept for the run.
+    Owner TextOwner(const NameKey& key, std::string words) {
+        return {Owner::Text, &texts_.emplace_back(TextName{key, std::move(words)})};
+    }
+
+    static std::string MadeWhat(const MadeMember& m) { return "the " + std::string(m.What) + " " + Quoted(m.Name); }
 
     static std::string OwnerText(const Owner& o) {
         switch (o.What) {
             case Owner::Text:
-                return *o.Words;
+                return static_cast<const TextName*>(o.Of)->Words;
             case Owner::Property:
-                return "property " + Quoted(o.Of->Name);
+                return "property " + Quoted(o.OfProperty().Name);
             case Owner::Field:
-                return "the field of property " + Quoted(o.Of->Name);
+                return "the field of property " + Quoted(o.OfProperty().Name);
             case Owner::Get:
-                return "the Get function of property " + Quoted(o.Of->Name);
+                return "the Get function of property " + Quoted(o.OfProperty().Name);
             case Owner::Set:
-                return "the Set procedure of property " + Quoted(o.Of->Name);
+                return "the Set procedure of property " + Quoted(o.OfProperty().Name);
+            case Owner::Made: {
+                const auto& m = *static_cast<const MadeMember*>(o.Of);
+                return MadeWhat(m) + " that the unit makes for property " + Quoted(m.Property);
+            }
+            case Owner::Type:
+                return "type " + Quoted(static_cast<const TNewType*>(o.Of)->Name);
         }
         return {};
     }
 
-    // Records a name the unit declares; a name already declared, in any case, is an error.
-    // `name` views a text that stays while the checks run.
-    void Declare(const std::string& subject, std::string_view what, const NameKey& name, Owner owner) {
+    // Records a name the unit declares; a name already declared, in any case, is an error. `owner`
+    // tells the name, which views a text that stays while the checks run.
+    void Declare(const std::string& subject, std::string_view what, Owner owner) {
+        const NameKey name = OwnerName()(owner);
         const Owner* before = declared_.Insert(name, owner);
         if (before == nullptr) return;
         Add(CheckSeverity::Error, subject,
@@ -370,30 +412,27 @@ private:
         static constexpr std::string_view kUnitNames[] = {
             "About",    "FAbout",   "ShowAbout",   "Create",  "Destroy", "TAboutProperty", "Register",
             "Notification", "CompanyName", "ProductName", "Version", "Copyright"};
-        for (std::string_view n : kUnitNames)
-            declared_.Insert({n}, TextOwner(Quoted(n) + ", which the unit declares itself"));
+        for (std::string_view n : kUnitNames) declared_.Insert({n}, TextOwner({n}, Quoted(n) + ", which the unit declares itself"));
         if (PaintsItself(header_.AncestorName, library_))
-            declared_.Insert({"Paint"}, TextOwner("\"Paint\", which the unit declares itself"));
+            declared_.Insert({"Paint"}, TextOwner({"Paint"}, "\"Paint\", which the unit declares itself"));
         if (IsPascalIdentifier(header_.ComponentName))
-            Declare("component " + Quoted(header_.ComponentName), "the name", {header_.ComponentName},
-                    TextOwner("the component's class"));
+            Declare("component " + Quoted(header_.ComponentName), "the name",
+                    TextOwner({header_.ComponentName}, "the component's class"));
         // The methods the unit makes come before the description's names, so that a property or
         // accessor that takes one of their names is the one reported.
-        for (const MadeMember& m : plan_.Made) {
+        for (const MadeMember& m : made_) {
             if (!IsPascalIdentifier(m.Name)) continue;
-            const std::string subject = "property " + Quoted(m.Property);
-            const std::string what = "the " + std::string(m.What) + " " + Quoted(m.Name);
-            const Owner* before = declared_.Insert({m.Name}, TextOwner(what + " that the unit makes for " + subject));
+            const Owner* before = declared_.Insert({m.Name}, Owner{Owner::Made, &m});
             if (before != nullptr)
-                Add(CheckSeverity::Error, subject,
-                    what + ", which the unit makes for it, clashes with " + OwnerText(*before) +
+                Add(CheckSeverity::Error, "property " + Quoted(m.Property),
+                    MadeWhat(m) + ", which the unit makes for it, clashes with " + OwnerText(*before) +
                         std::string(kCaseNote));
         }
     }
 
     void CheckType(const TNewType& t) {
         const std::string subject = "type " + Quoted(t.Name);
-        if (CheckName(subject, "the name", t.Name)) Declare(subject, "the name", {t.Name}, TextOwner(subject));
+        if (CheckName(subject, "the name", t.Name)) Declare(subject, "the name", Owner{Owner::Type, &t});
         if (t.Kind == TNewTypeKind::ntEnumerated && Trim(t.Definition).empty())
             Add(CheckSeverity::Error, subject, "the enumeration has no values");
         if (t.Kind == TNewTypeKind::ntSet && Trim(t.Definition).empty())
@@ -465,13 +504,13 @@ private:
     void CheckProperty(const TProperty& p, const std::string& whyPublic) {
         const std::string subject = "property " + Quoted(p.Name);
         if (CheckName(subject, "the name", p.Name)) {
-            Declare(subject, "the name", {p.Name}, Owner{Owner::Property, &p});
-            Declare(subject, "its field", {"F", p.Name}, Owner{Owner::Field, &p});
+            Declare(subject, "the name", Owner{Owner::Property, &p});
+            Declare(subject, "its field", Owner{Owner::Field, &p});
         }
         if (!p.GetFunction.empty() && CheckName(subject, "its Get function", p.GetFunction))
-            Declare(subject, "its Get function", {p.GetFunction}, Owner{Owner::Get, &p});
+            Declare(subject, "its Get function", Owner{Owner::Get, &p});
         if (!p.SetFunction.empty() && CheckName(subject, "its Set procedure", p.SetFunction))
-            Declare(subject, "its Set procedure", {p.SetFunction}, Owner{Owner::Set, &p});
+            Declare(subject, "its Set procedure", Owner{Owner::Set, &p});
         if (p.IsArray) CheckArrayBound(subject, p.ArraySize);
         if (!Trim(p.DefaultValue).empty()) CheckDefault(subject, p);
         if (AncestorDeclares(Trim(header_.AncestorName), p.Name, library_))
@@ -557,12 +596,14 @@ private:
     const UnitHeader& header_;
     const TDescription& description_;
     ClassLibrary library_;
-    DeclarationPlan plan_;
+    const std::vector<PropertyPlan> ownPlans_;
+    const std::vector<PropertyPlan>& plans_;
+    const std::vector<MadeMember> made_;
     TypeIndex types_;
     std::vector<CheckFinding> findings_;
-    // Every name declared so far, in lower case, and how a message names its owner.
-    NameTable<Owner> declared_;
-    std::deque<std::string> texts_;
+    // Every name declared so far, as Pascal compares them, and who declared it.
+    NameTable<Owner, OwnerName> declared_;
+    std::deque<TextName> texts_;
 };
 
 }  // namespace
@@ -580,8 +621,9 @@ bool IsPlainIdentifier(std::string_view name) {
     return IsPascalIdentifier(name) && !IsReservedWord(name);
 }
 
-std::vector<CheckFinding> CheckUnit(const UnitHeader& header, const TDescription& description, Target target) {
-    return Checker(header, description, target).Run();
+std::vector<CheckFinding> CheckUnit(const UnitHeader& header, const TDescription& description, Target target,
+                                    const UnitPlans* plans) {
+    return Checker(header, description, target, plans).Run();
 }
 
 bool HasErrors(const std::vector<CheckFinding>& findings) {

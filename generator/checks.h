@@ -12,6 +12,7 @@
 
 #include "generator/generator.h"
 #include "generator/package.h"
+#include "generator/property_plan.h"
 #include "model/model.h"
 
 namespace wfold {
@@ -36,7 +37,10 @@ bool IsPlainIdentifier(std::string_view name);
 
 // Every finding about the unit of `header` and `description` written for `target`: errors first,
 // then warnings, each group in the order of the description (component, types, properties).
-std::vector<CheckFinding> CheckUnit(const UnitHeader& header, const TDescription& description, Target target);
+// `plans`: PlanUnit's plans of the same header, description and target, when the caller has made
+// them for the writer; none: the checks make their own.
+std::vector<CheckFinding> CheckUnit(const UnitHeader& header, const TDescription& description, Target target,
+                                    const UnitPlans* plans = nullptr);
 
 bool HasErrors(const std::vector<CheckFinding>& findings);
 

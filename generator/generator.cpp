@@ -283,7 +283,8 @@ void WritePropertyLine(UnitText& u, const TProperty& p, const PropertyPlan& plan
 // Writes one unit, section by section; every section reads the same facts about it.
 struct UnitWriter {
     UnitWriter(const UnitHeader& header, const TDescription& description, std::size_t propertyCount, Clock& clock,
-               const UnitSink* sink, std::size_t chunkBytes, const TargetRow& row)
+               const UnitSink* sink, std::size_t chunkBytes, const TargetRow& row,
+               const std::vector<PropertyPlan>* givenPlans)
         : header(header),
           propertyCount(propertyCount),
           clock(clock),
@@ -296,7 +297,8 @@ struct UnitWriter {
           designTimeHere(row.RegistrationUnits.empty()),
           ancestorUnit(AncestorUnit(header.AncestorName, description, row.Library)),
           published(description.PublishedMembers),
-          plans(PlanProperties(description, row, header.AncestorName)),
+          ownPlans(givenPlans ? std::vector<PropertyPlan>() : PlanProperties(description, row, header.AncestorName)),
+          plans(givenPlans ? *givenPlans : ownPlans),
           n(props.Count()),
           u(sink ? 0 : EstimateSize(header, description), sink, chunkBytes) {
         // What the streaming methods need.
@@ -728,7 +730,8 @@ struct UnitWriter {
     const bool designTimeHere;
     const std::string ancestorUnit;
     const std::vector<std::string>& published;
-    const std::vector<PropertyPlan> plans;
+    const std::vector<PropertyPlan> ownPlans;
+    const std::vector<PropertyPlan>& plans;
     const std::size_t n;
     bool anyEmptyString = false, anyZero = false, anyLoop = false, anyPublic = false, defines = false;
     bool paints = false, keepsCaption = false;
@@ -736,8 +739,9 @@ struct UnitWriter {
 };
 
 std::string WriteUnit(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
-                      Clock& clock, const UnitSink* sink, std::size_t chunkBytes, const TargetRow& row) {
-    return UnitWriter(header, description, propertyCount, clock, sink, chunkBytes, row).Write();
+                      Clock& clock, const UnitSink* sink, std::size_t chunkBytes, const TargetRow& row,
+                      const std::vector<PropertyPlan>* plans = nullptr) {
+    return UnitWriter(header, description, propertyCount, clock, sink, chunkBytes, row, plans).Write();
 }
 
 std::string WriteRegistrationUnit(const UnitHeader& header, const TargetRow& row, std::string_view sourceFileStem) {
@@ -802,15 +806,16 @@ std::string GenerateUnit(const UnitHeader& header, const TDescription& descripti
 }
 
 void GenerateUnitTo(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
-                    Clock& clock, const UnitSink& sink, std::size_t chunkBytes, Target target) {
+                    Clock& clock, const UnitSink& sink, std::size_t chunkBytes, Target target,
+                    const std::vector<PropertyPlan>* plans) {
     const TargetRow& row = RowOf(target);
     if (!row.Utf8) {
-        WriteUnit(header, description, propertyCount, clock, &sink, chunkBytes, row);
+        WriteUnit(header, description, propertyCount, clock, &sink, chunkBytes, row, plans);
         return;
     }
     // Pieces are whole lines, and the conversion goes byte by byte: each converts on its own.
     const UnitSink encoded = [&sink](std::string_view piece) { sink(AnsiToUtf8(piece)); };
-    WriteUnit(header, description, propertyCount, clock, &encoded, chunkBytes, row);
+    WriteUnit(header, description, propertyCount, clock, &encoded, chunkBytes, row, plans);
 }
 
 }  // namespace wfold

@@ -38,26 +38,6 @@ std::string GenerateUnit(const UnitHeader& header, const TDescription& descripti
 // this line. `types` resolves the property's type and the base of its sets.
 std::string WhyNotPublished(const TProperty& property, const TNewTypeList& types, Target target);
 
-// A method the unit makes for a property: the Get function or Set procedure of an array property,
-// of an owned object or of a reference; the stored function that keeps '' or 0; the method that
-// fires an event; the streaming methods that keep '' and 0 (named after the first property that
-// needs them).
-struct MadeMember {
-    std::string Name;
-    std::string Property;
-    std::string_view What;  // "Get function", "stored function", ...
-};
-
-// How the class of a unit of `target` is declared, beyond what the description names.
-struct DeclarationPlan {
-    // Every method the unit makes, by the name it wants. A wanted name that the description already
-    // uses, in any case, is not made: the unit then lacks the method.
-    std::vector<MadeMember> Made;
-    // For each property of the description, in order: WhyNotPublished, or "" when it is published
-    // (a re-published ancestor member, an owned object, a reference or an event always is).
-    std::vector<std::string> WhyPublic;
-};
-DeclarationPlan PlanDeclarations(const UnitHeader& header, const TDescription& description, Target target);
 
 // The registration unit of a target whose row has RegistrationUnits: "<Unit>Reg", in the folder of
 // the component unit's file, with the About property editor and Register. Windows-1252 text, as
@@ -79,8 +59,11 @@ std::string UnitNameOf(std::string_view componentName);
 // properties is tens of megabytes whose fresh pages cost more to touch than to fill.
 using UnitSink = std::function<void(std::string_view piece)>;
 // The pieces are in the target's encoding.
+// `plans`: the plans of the description's properties for this header and target, when the caller
+// has made them already (PlanUnit); none: they are made here.
+struct PropertyPlan;
 void GenerateUnitTo(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
                     Clock& clock, const UnitSink& sink, std::size_t chunkBytes = 1 << 16,
-                    Target target = Target::Delphi5);
+                    Target target = Target::Delphi5, const std::vector<PropertyPlan>* plans = nullptr);
 
 }  // namespace wfold

@@ -33,30 +33,28 @@ struct NameKey {
 std::size_t HashName(const NameKey& key);
 bool SameName(const NameKey& a, const NameKey& b);
 
-// Names with a value each: the entries in one array, found through an open-addressed array of
-// their hashes and places. No allocation per name, so that a description of 200,000 properties
-// costs a few passes over memory.
-template <class Value>
+// A set of names: the entries in one array, found through an open-addressed array of their hashes
+// and places. An entry tells its own name (`KeyOf` gives it), so that the table holds no copy of
+// the name and a description of 200,000 properties costs a few passes over little memory. Room for
+// the expected number of names is made at once.
+template <class Entry, class KeyOf>
 class NameTable {
 public:
-    explicit NameTable(std::size_t expected = 16) {
+    explicit NameTable(std::size_t expected = 16, KeyOf keyOf = KeyOf()) : keyOf_(keyOf) {
         entries_.reserve(expected);
         Rehash(expected);
     }
 
-    // Inserts `key` with `value` and returns null; when the name is there already, returns its
-    // value and changes nothing.
-    Value* Insert(const NameKey& key, Value value) {
+    // Inserts `entry`, whose name is `key`, and returns null; when the name is there already,
+    // returns that entry and changes nothing.
+    Entry* Insert(const NameKey& key, Entry entry) {
         if (2 * (entries_.size() + 1) > slots_.size()) Rehash(slots_.size());
         const std::uint32_t hash = static_cast<std::uint32_t>(HashName(key));
         Slot& slot = Probe(key, hash);
-        if (slot.Place != kFree) return &entries_[slot.Place].second;
+        if (slot.Place != kFree) return &entries_[slot.Place];
         slot = {hash, static_cast<std::uint32_t>(entries_.size())};
-        entries_.emplace_back(key, std::move(value));
+        entries_.push_back(std::move(entry));
         return nullptr;
-    }
-    bool Contains(const NameKey& key) const {
-        return const_cast<NameTable*>(this)->Probe(key, static_cast<std::uint32_t>(HashName(key))).Place != kFree;
     }
 
 private:
@@ -70,26 +68,28 @@ private:
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& s = slots_[i];
-            if (s.Place == kFree || (s.Hash == hash && SameName(entries_[s.Place].first, key))) return s;
+            if (s.Place == kFree || (s.Hash == hash && SameName(keyOf_(entries_[s.Place]), key))) return s;
         }
     }
-    // Room for `expected` names, the slots at most half full.
+    // Room for `expected` names, the slots at most half full; the entries keep their places.
     void Rehash(std::size_t expected) {
         std::size_t size = 16;
         while (size < 2 * expected + 2) size *= 2;
-        slots_.assign(size, Slot{});
-        for (std::size_t place = 0; place < entries_.size(); ++place) {
-            const std::uint32_t hash = static_cast<std::uint32_t>(HashName(entries_[place].first));
-            for (std::size_t i = hash & (size - 1);; i = (i + 1) & (size - 1))
+        std::vector<Slot> old(size, Slot{});
+        old.swap(slots_);
+        for (const Slot& s : old) {
+            if (s.Place == kFree) continue;
+            for (std::size_t i = s.Hash & (size - 1);; i = (i + 1) & (size - 1))
                 if (slots_[i].Place == kFree) {
-                    slots_[i] = {hash, static_cast<std::uint32_t>(place)};
+                    slots_[i] = s;
                     break;
                 }
         }
     }
 
+    KeyOf keyOf_;
     std::vector<Slot> slots_;
-    std::vector<std::pair<NameKey, Value>> entries_;
+    std::vector<Entry> entries_;
 };
 
 }  // namespace wfold

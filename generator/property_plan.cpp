@@ -239,11 +239,36 @@ constexpr std::string_view kStoredSuffix = "Stored";
 // Whether a name could be one the unit makes for a property: Get<Name>, Set<Name>,
 // Is<Name>Stored, Do<Name> or <Name>Changed, in any case.
 bool CouldBeMade(const NameKey& key) {
-    const std::string text = Lower(key.Text());
+    const std::size_t size = key.Size();
+    // The letter at `i` of the whole name, in lower case.
+    auto at = [&key](std::size_t i) {
+        for (std::string_view piece : {key.Head, key.Body, key.Tail}) {
+            if (i < piece.size()) {
+                const char c = piece[i];
+                return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            }
+            i -= piece.size();
+        }
+        return '\0';
+    };
+    auto startsWith = [&](std::string_view head) {
+        if (size <= head.size()) return false;
+        for (std::size_t i = 0; i < head.size(); ++i)
+            if (at(i) != head[i]) return false;
+        return true;
+    };
     for (std::string_view head : {"get", "set", "is", "do"})
-        if (text.size() > head.size() && text.starts_with(head)) return true;
-    return text.ends_with("changed");
+        if (startsWith(head)) return true;
+    constexpr std::string_view tail = "changed";
+    if (size < tail.size()) return false;
+    for (std::size_t i = 0; i < tail.size(); ++i)
+        if (at(size - tail.size() + i) != tail[i]) return false;
+    return true;
 }
+
+struct SameKey {
+    const NameKey& operator()(const NameKey& key) const { return key; }
+};
 
 // A re-published member has no field and no accessors of its own, and is always published.
 void RepublishAncestorMembers(std::vector<PropertyPlan>& plans) {
@@ -259,17 +284,17 @@ void RepublishAncestorMembers(std::vector<PropertyPlan>& plans) {
 }  // namespace
 
 std::vector<PropertyPlan> PlanProperties(const TDescription& d, const TargetRow& row, std::string_view ancestor,
-                                         bool everyName) {
+                                         bool everyName, bool* nameTaken) {
     const auto& props = d.PropertyList;
     // Names of the class's members, as the compiler compares them: a name made here must be new.
     // Only a name that could be one of those made can take one: the description's other names are
     // left out of the table, which keeps it small.
-    NameTable<bool> taken(16 + props.Count());
+    NameTable<NameKey, SameKey> taken(16 + props.Count());
     for (std::string_view fixed : {"About", "FAbout", "ShowAbout", "Create", "Destroy", "DefineProperties",
                                    "WriteEmptyString", "WriteZero"})
-        taken.Insert({fixed}, true);
+        taken.Insert({fixed}, {fixed});
     auto take = [&taken](const NameKey& name) {
-        if (CouldBeMade(name)) taken.Insert(name, true);
+        if (CouldBeMade(name)) taken.Insert(name, name);
     };
     for (const auto& p : props) {
         take({p->Name});
@@ -278,8 +303,10 @@ std::vector<PropertyPlan> PlanProperties(const TDescription& d, const TargetRow&
         if (!p->SetFunction.empty()) take({p->SetFunction});
     }
     // The pieces of a name viewed by the key stay: the description's names and fixed words.
-    auto make = [&taken, everyName](const NameKey& name) {
-        return taken.Insert(name, true) == nullptr || everyName ? name.Text() : std::string();
+    auto make = [&taken, everyName, nameTaken](const NameKey& name) {
+        if (taken.Insert(name, name) == nullptr) return name.Text();
+        if (nameTaken) *nameTaken = true;
+        return everyName ? name.Text() : std::string();
     };
     const TypeIndex types(d.NewTypeList);
     std::vector<PropertyPlan> plans(props.Count());
@@ -342,18 +369,21 @@ bool IsCaptionMember(std::string_view name) {
     return n == "caption" || n == "text";
 }
 
-DeclarationPlan PlanDeclarations(const UnitHeader& header, const TDescription& description, Target target) {
-    const TargetRow& row = RowOf(target);
-    const std::vector<PropertyPlan> plans = PlanProperties(description, row, header.AncestorName, true);
-    DeclarationPlan out;
-    bool anyEmptyString = false, anyZero = false;
-    std::string emptyStringFor, zeroFor;
+UnitPlans PlanUnit(const UnitHeader& header, const TDescription& description, Target target) {
+    UnitPlans out;
+    out.Properties = PlanProperties(description, RowOf(target), header.AncestorName, false, &out.NameTaken);
+    return out;
+}
+
+std::vector<MadeMember> MadeMembers(const TDescription& description, const std::vector<PropertyPlan>& plans,
+                                    const TargetRow& row) {
+    std::vector<MadeMember> out;
+    std::string_view emptyStringFor, zeroFor;
     for (std::size_t i = 0; i < plans.size(); ++i) {
         const PropertyPlan& plan = plans[i];
         const TProperty& p = *description.PropertyList.At(i);
-        out.WhyPublic.push_back(plan.WhyPublic);
         auto made = [&](const std::string& name, std::string_view what) {
-            if (!name.empty()) out.Made.push_back({name, p.Name, what});
+            if (!name.empty()) out.push_back({name, p.Name, what});
         };
         made(plan.MadeGet, "Get function");
         made(plan.MadeSet, "Set procedure");
@@ -361,19 +391,15 @@ DeclarationPlan PlanDeclarations(const UnitHeader& header, const TDescription& d
         made(plan.FireMethod, "method that fires the event");
         made(plan.ChangeHandler, "method that passes on a change");
         if (plan.KeepEmpty && row.KeepEmpty == EmptyValueKeeping::DefineProperties) {
-            if (IsStringType(plan.BaseType) && !anyEmptyString) {
-                anyEmptyString = true;
-                emptyStringFor = p.Name;
-            } else if (!IsStringType(plan.BaseType) && !anyZero) {
-                anyZero = true;
-                zeroFor = p.Name;
-            }
+            std::string_view& first = IsStringType(plan.BaseType) ? emptyStringFor : zeroFor;
+            if (first.data() == nullptr) first = p.Name;
         }
     }
+    const bool anyEmptyString = emptyStringFor.data() != nullptr, anyZero = zeroFor.data() != nullptr;
     if (anyEmptyString || anyZero)
-        out.Made.push_back({"DefineProperties", anyEmptyString ? emptyStringFor : zeroFor, "streaming method"});
-    if (anyEmptyString) out.Made.push_back({"WriteEmptyString", emptyStringFor, "streaming method"});
-    if (anyZero) out.Made.push_back({"WriteZero", zeroFor, "streaming method"});
+        out.push_back({"DefineProperties", anyEmptyString ? emptyStringFor : zeroFor, "streaming method"});
+    if (anyEmptyString) out.push_back({"WriteEmptyString", emptyStringFor, "streaming method"});
+    if (anyZero) out.push_back({"WriteZero", zeroFor, "streaming method"});
     return out;
 }
 

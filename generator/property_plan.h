@@ -46,8 +46,33 @@ struct PropertyPlan {
 // The plan of every property of `d`, in order. A name the unit makes (Get<Name>, Is<Name>Stored,
 // Do<Name>, ...) is left out when the description already uses it, in any case; with `everyName` it
 // is made all the same: the names the unit would want.
+// `nameTaken`, when given, is set when a name the unit wants was found taken: until then the plans
+// are also those with `everyName`.
 std::vector<PropertyPlan> PlanProperties(const TDescription& d, const TargetRow& row, std::string_view ancestor,
-                                         bool everyName = false);
+                                         bool everyName = false, bool* nameTaken = nullptr);
+
+// The plans the unit writer follows, made once for both the checks and the writer of a run. When
+// no name the unit wants was taken they are also the plans of every name the checks compare.
+struct UnitPlans {
+    std::vector<PropertyPlan> Properties;
+    bool NameTaken = false;
+};
+UnitPlans PlanUnit(const UnitHeader& header, const TDescription& description, Target target);
+
+// A method the unit makes for a property: the Get function or Set procedure of an array property,
+// of an owned object or of a reference; the stored function that keeps '' or 0; the method that
+// fires an event; the streaming methods that keep '' and 0 (named after the first property that
+// needs them). The texts view the plans and the description they were made from.
+struct MadeMember {
+    std::string_view Name;
+    std::string_view Property;
+    std::string_view What;  // "Get function", "stored function", ...
+};
+
+// Every method the unit makes, by the name it wants (`plans` made with every name). A wanted name
+// that the description already uses, in any case, is not made: the unit then lacks the method.
+std::vector<MadeMember> MadeMembers(const TDescription& description, const std::vector<PropertyPlan>& plans,
+                                    const TargetRow& row);
 
 // The descendants of TGraphicControl and TCustomControl (in the target's ancestor table) paint
 // themselves: the unit writes a Paint method for the user to fill, which shows the component at

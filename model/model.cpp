@@ -5,29 +5,95 @@
 
 namespace wfold {
 
+namespace {
+
+std::uint32_t HashOf(std::string_view name) {
+    std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+}  // namespace
+
+void NameCounts::Reserve(std::size_t n) {
+    std::size_t size = 16;
+    while (size < 2 * n + 2) size *= 2;
+    if (size <= slots_.size()) return;
+    std::vector<Slot> old(size);
+    old.swap(slots_);
+    for (const Slot& s : old)
+        if (s.Data != nullptr) *Probe(s.Key(), s.Hash) = s;
+}
+
+NameCounts::Slot* NameCounts::Probe(std::string_view name, std::uint32_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (s.Data == nullptr || (s.Hash == hash && s.Key() == name)) return const_cast<Slot*>(&s);
+    }
+}
+
+void NameCounts::Add(std::string_view name) {
+    if (2 * (used_ + 1) > slots_.size()) Reserve(std::max<std::size_t>(2 * used_, 8));
+    const std::uint32_t hash = HashOf(name);
+    Slot* s = Probe(name, hash);
+    if (s->Data == nullptr) {
+        // An empty name still needs a view that is not null.
+        *s = {name.data() != nullptr ? name.data() : "", static_cast<std::uint32_t>(name.size()), hash, 0};
+        ++used_;
+    }
+    ++s->Count;
+}
+
+NameCounts::Slot* NameCounts::Find(std::string_view name) const {
+    if (slots_.empty()) return nullptr;
+    Slot* s = Probe(name, HashOf(name));
+    return s->Data == nullptr ? nullptr : s;
+}
+
+void NameCounts::Erase(Slot* slot) {
+    // Backward shift: each later entry of the run moves up into the hole when its home allows.
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t hole = static_cast<std::size_t>(slot - slots_.data());
+    for (std::size_t i = (hole + 1) & mask; slots_[i].Data != nullptr; i = (i + 1) & mask) {
+        const std::size_t home = slots_[i].Hash & mask;
+        // Moves when its home is not in the stretch (hole, i].
+        if (((i - home) & mask) >= ((i - hole) & mask)) {
+            slots_[hole] = slots_[i];
+            hole = i;
+        }
+    }
+    slots_[hole] = Slot{};
+    --used_;
+}
+
+void NameCounts::Clear() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    used_ = 0;
+}
+
 template <class Record>
 Record* RecordList<Record>::Append(std::unique_ptr<Record> r) {
     Record* record = r.get();
     items_.push_back(std::move(r));
-    ++index_[std::string_view(record->Name)];
+    index_.Add(record->Name);
     return items_.back().get();
 }
 
 template <class Record>
 void RecordList<Record>::Unindex(const Record* r) {
-    auto it = index_.find(r->Name);
-    if (it == index_.end()) return;
-    const std::size_t left = --it->second;
-    const bool keyedToThis = it->first.data() == r->Name.data();
-    if (left == 0 || keyedToThis) index_.erase(it);
-    if (left == 0 || !keyedToThis) return;
+    NameCounts::Slot* slot = index_.Find(r->Name);
+    if (slot == nullptr) return;
+    const std::size_t left = --slot->Count;
+    if (left > 0 && slot->Data != r->Name.data()) return;
     // Another record of the same name remains: key the entry to its Name instead.
-    for (const auto& other : items_) {
-        if (other.get() != r && other->Name == r->Name) {
-            index_.emplace(std::string_view(other->Name), left);
-            return;
-        }
-    }
+    if (left > 0)
+        for (const auto& other : items_)
+            if (other.get() != r && other->Name == r->Name) {
+                slot->Data = other->Name.data();
+                return;
+            }
+    index_.Erase(slot);
 }
 
 template <class Record>
@@ -38,7 +104,7 @@ void RecordList<Record>::RemoveAt(std::size_t i) {
 
 template <class Record>
 void RecordList<Record>::Clear() {
-    index_.clear();
+    index_.Clear();
     items_.clear();  // disposes the records in list order
 }
 
@@ -47,7 +113,7 @@ void RecordList<Record>::Rename(Record* r, const std::string& newName) {
     if (r->Name == newName) return;
     Unindex(r);
     r->Name = newName;
-    ++index_[std::string_view(r->Name)];
+    index_.Add(r->Name);
 }
 
 template <class Record>

@@ -53,6 +53,35 @@ struct TNewType {
     bool operator==(const TNewType&) const = default;
 };
 
+// How many records bear each name: exact names, in one open-addressed array of views into the
+// records' names, so that counting a name allocates nothing.
+class NameCounts {
+public:
+    struct Slot {
+        const char* Data = nullptr;  // null: free
+        std::uint32_t Size = 0;
+        std::uint32_t Hash = 0;
+        std::size_t Count = 0;
+
+        std::string_view Key() const { return {Data, Size}; }
+    };
+
+    // Room for `n` names with the slots at most half full.
+    void Reserve(std::size_t n);
+    // One more record named `name`, which the entry views when it is the first.
+    void Add(std::string_view name);
+    // The entry of `name`, or null.
+    Slot* Find(std::string_view name) const;
+    void Erase(Slot* slot);
+    void Clear();
+
+private:
+    Slot* Probe(std::string_view name, std::uint32_t hash) const;
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
 // An ordered list that owns its records and keeps a name index beside them, so that a name check
 // costs O(1) however long the list. Lookups are exact and case-sensitive; the first record of a
 // name wins. A record's Name must only change through Rename, or the index goes stale.
@@ -68,13 +97,13 @@ public:
     // Makes room for `n` records in all, so that appending them reallocates nothing.
     void Reserve(std::size_t n) {
         items_.reserve(n);
-        index_.reserve(n);
+        index_.Reserve(n);
     }
     void RemoveAt(std::size_t i);
     void Clear();
     void Rename(Record* r, const std::string& newName);
 
-    bool Contains(const std::string& name) const { return index_.find(name) != index_.end(); }
+    bool Contains(const std::string& name) const { return index_.Find(name) != nullptr; }
     Record* FindFirst(const std::string& name) const;
     // Position of a record in the list, or -1 when it is not a member.
     long IndexOf(const Record* r) const;
@@ -88,7 +117,7 @@ private:
     std::vector<std::unique_ptr<Record>> items_;
     // name -> number of records of that name. The key views the Name of one of those records
     // (records never move, so the view stays valid while that record keeps its name).
-    std::unordered_map<std::string_view, std::size_t> index_;
+    NameCounts index_;
 };
 
 extern template class RecordList<TProperty>;

@@ -266,7 +266,7 @@ OutputResult WriteOutputs(const OutputRequest& q) {
     // What becomes of each file that exists already: written over, merged, or refused.
     const auto generateUnit = [&](const std::function<void(std::string_view)>& sink) {
         GenerateUnitTo(header, *q.Description, q.Description->PropertyList.Count(), *q.UnitClock, sink, 1 << 16,
-                       q.TargetId);
+                       q.TargetId, q.PropertyPlans);
     };
     try {
         for (PlannedFile& f : files) {

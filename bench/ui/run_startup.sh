@@ -1,6 +1,7 @@
 #!/bin/sh
 # Start-up of wfold to its shown window against a minimal Qt Widgets program built the same way:
-# both leave from a zero-timer after show(). Without a display it runs itself under Xvfb.
+# both leave once their window is first painted, and take turns. Without a display it runs itself
+# under Xvfb.
 #
 # usage: bench/ui/run_startup.sh [build-dir] [runs]
 set -eu
@@ -17,15 +18,19 @@ trap 'rm -rf "$config"' EXIT
 XDG_CONFIG_HOME="$config" python3 - "$runs" "$build/bench/ui/wfold_startup" "$build/bench/ui/minimal_startup" <<'PY'
 import statistics, subprocess, sys, time
 runs = int(sys.argv[1])
-medians = []
-for exe in sys.argv[2:]:
+exes = sys.argv[2:]
+for exe in exes:
     subprocess.run([exe], check=True)  # warm the caches
-    times = []
-    for _ in range(runs):
+# The two take turns, so that both see the same machine.
+times = {exe: [] for exe in exes}
+for _ in range(runs):
+    for exe in exes:
         t0 = time.perf_counter()
         subprocess.run([exe], check=True)
-        times.append((time.perf_counter() - t0) * 1000)
-    medians.append(statistics.median(times))
-    print(f"{exe.rsplit('/', 1)[1]:16s} median {medians[-1]:7.1f} ms   best {min(times):7.1f} ms   ({runs} runs)")
-print(f"ratio wfold / minimal (medians): {medians[0] / medians[1]:.2f}   (target <= 1.30)")
+        times[exe].append((time.perf_counter() - t0) * 1000)
+for exe in exes:
+    print(f"{exe.rsplit('/', 1)[1]:16s} median {statistics.median(times[exe]):7.1f} ms   best {min(times[exe]):7.1f} ms   ({runs} runs)")
+wfold, minimal = (times[exe] for exe in exes)
+print(f"ratio wfold / minimal: medians {statistics.median(wfold) / statistics.median(minimal):.2f}, "
+      f"bests {min(wfold) / min(minimal):.2f}   (goal <= 1.2)")
 PY
