@@ -136,7 +136,8 @@ std::vector<std::string> ErrorLines(const std::string& output) {
     for (const std::string& line : Lines(output))
         if ((line.find(" Error: ") != std::string::npos || line.find(" Fatal: ") != std::string::npos ||
              line.starts_with("Error: ") || line.starts_with("Fatal: ")) &&
-            line.find("Compilation aborted") == std::string::npos &&
+            line.find("Compilation aborted") == std::string::npos && line.find(" errors compiling module") == std::string::npos &&
+            line.find(" error compiling module") == std::string::npos &&
             line.find("returned an error exitcode") == std::string::npos)
             errors.push_back(line);
     return errors;
@@ -200,7 +201,7 @@ std::string ExplainCompileErrors(const std::string& compilerOutput, const std::s
         out += "  " + line + "\n";
         std::smatch m;
         if (description == nullptr || !std::regex_match(line, m, located)) continue;
-        if (Lower(fs::path(m[1].str()).filename().string()) != Lower(unitName)) continue;
+        if (Lower(fs::path(m[1].str() + "." + m[2].str()).filename().string()) != Lower(unitName)) continue;
         const std::string message = m[6];
         std::vector<std::string> names;
         for (auto it = std::sregex_iterator(message.begin(), message.end(), quoted); it != std::sregex_iterator(); ++it)
@@ -262,13 +263,18 @@ CheckResult RunCheck(const CheckInput& input, const CheckTools& tools) {
 
     // Lazarus's units that the check compiles against, once into the cache (the script's lock keeps
     // two checks at a time apart).
+    const std::string missing = "result: not checked: Free Pascal or the LCL is missing; install the Debian packages " +
+                                CheckPackagesText();
+    if (tools.Fpc.empty()) {
+        report += "Free Pascal (fpc) is not on the PATH\n";
+        return finish(CheckStatus::ToolMissing, missing);
+    }
     const std::string units = tools.CacheDir + "/lazarus-units/" + fs::path(tools.LazarusDir).filename().string();
-    const Run setup = RunShell("sh " + Quote(tools.HarnessDir + "/build_lazarus_units.sh") + " " + Quote(tools.Fpc) +
+    const Run setup = RunShell("/bin/sh " + Quote(tools.HarnessDir + "/build_lazarus_units.sh") + " " + Quote(tools.Fpc) +
                                " " + Quote(tools.LazarusDir) + " " + Quote(units));
     if (setup.ExitCode == kScriptMissing) {
         report += setup.Output;
-        return finish(CheckStatus::ToolMissing, "result: not checked: Free Pascal or the LCL is missing; install the "
-                                                "Debian packages " + CheckPackagesText());
+        return finish(CheckStatus::ToolMissing, missing);
     }
     if (setup.ExitCode != 0) {
         report += setup.Output;
