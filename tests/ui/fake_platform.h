@@ -30,6 +30,11 @@ public:
     ConfirmAnswer Confirm(QWidget* parent, const QString& title, const QString& text, int helpContext) override;
     bool RunFileDialog(QWidget* parent, FileDialogState& state) override;
     int Choose(QWidget* parent, const QString& text, const QStringList& buttons) override;
+    void Report(QWidget*, const QString& title, const QString& text, int helpContext) override {
+        ReportTitles << title;
+        Reports << text;
+        ReportHelpContexts << helpContext;
+    }
 
     QStringList Messages;                 // every message box text, in order
     QStringList InputTitles, InputPrompts;
@@ -38,6 +43,8 @@ public:
     QList<FileDialogState> FileDialogsShown;  // state as each dialog opened
     QStringList ChoiceTexts;                  // every question box's text
     QList<QStringList> ChoiceButtons;         // and its buttons
+    QStringList ReportTitles, Reports;        // every report box (Component > Check)
+    QList<int> ReportHelpContexts;
 
     QQueue<QString> InputAnswers;         // what each input box returns
     QQueue<ConfirmAnswer> ConfirmAnswers;
@@ -67,6 +74,9 @@ public:
     }
     bool RunFileDialog(QWidget* parent, FileDialogState& state) override {
         return (real_ == RealFileDialog ? realDialogs_ : fake_).RunFileDialog(parent, state);
+    }
+    void Report(QWidget* parent, const QString& title, const QString& text, int helpContext) override {
+        fake_.Report(parent, title, text, helpContext);
     }
 
 private:

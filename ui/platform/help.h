@@ -72,6 +72,7 @@ enum Topic : int {
     UnitOfComponent = 3080,
     Holding = 3090,
     PaletteIconDialog = 4200,
+    Check = 4500,
 };
 
 // Every topic above, in the order of their numbers.
@@ -82,7 +83,7 @@ inline constexpr Topic kTopics[] = {
     Open, Save, SaveAs, Exit, EditMenu, Copy, GenerateCode, HelpMenu, Contents, SearchForHelpOn, About,
     OpeningComponentFile, SavingComponentFile, DeleteThisProperty, SaveCodeAs, SavingCode, Import, Options,
     SaveLazarusPackageAs, ChecksBeforeWriting, AboutBox, NewTypeDialog, KindOfType, SetMembers, EnumeratedValues,
-    RecordFields, SomethingElse, TypeName, UnitOfComponent, Holding, PaletteIconDialog,
+    RecordFields, SomethingElse, TypeName, UnitOfComponent, Holding, PaletteIconDialog, Check,
 };
 
 }  // namespace help

@@ -64,6 +64,12 @@ public:
     // default button, the last is the one Esc and the close box press (Cancel). Gives the index of
     // the button pressed.
     virtual int Choose(QWidget* parent, const QString& text, const QStringList& buttons) = 0;
+    // A report (Component > Check) in a box of its own: the text, Copy, Help (`helpContext`) and
+    // Close. Without one, the message box shows it.
+    virtual void Report(QWidget* parent, const QString& title, const QString& text, int helpContext) {
+        (void)title, (void)helpContext;
+        Message(parent, text);
+    }
 };
 
 class HelpSystem {
