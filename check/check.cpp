@@ -12,6 +12,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 #include "check/designer_case.h"
 #include "generator/targets.h"
@@ -158,6 +159,23 @@ std::string LeakText(const std::string& heap) {
     for (std::size_t i = trace; i < lines.size() && i < trace + 8; ++i) out += "  " + lines[i] + "\n";
     return out;
 }
+
+// The resource files a unit brings in ({$R *.dcr}, {$R ratingbar_icon.res}): the check compiles
+// without the palette icon, so each is an empty resource file in the folder.
+std::vector<std::string> ResourceFilesOf(const std::string& unitText, const std::string& unitName) {
+    static const std::regex directive(R"(\{\$(R|RESOURCE)\s+([^}\s]+)\s*\})", std::regex::icase);
+    std::vector<std::string> files;
+    for (auto it = std::sregex_iterator(unitText.begin(), unitText.end(), directive); it != std::sregex_iterator();
+         ++it) {
+        std::string name = (*it)[2];
+        if (name.starts_with("*")) name = unitName + name.substr(1);
+        if (name.find('/') == std::string::npos && name.find('\\') == std::string::npos) files.push_back(name);
+    }
+    return files;
+}
+
+// A resource file that holds no resource: the 32-byte header alone.
+const std::string kEmptyResourceFile("\0\0\0\0\x20\0\0\0\xff\xff\0\0\xff\xff\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 32);
 
 }  // namespace
 
@@ -332,6 +350,14 @@ CheckResult RunCheck(const CheckInput& input, const CheckTools& tools) {
         (!input.RegistrationName.empty() &&
          (!WriteFile(design / unitFile, input.UnitBytes) || !WriteFile(design / regFile, input.RegistrationBytes))))
         return finish(CheckStatus::Fault, "result: not checked: cannot write into " + folder.string());
+    for (const auto& [unit, name, dir] : {std::tuple{input.UnitBytes, input.UnitName, program},
+                                          std::tuple{input.UnitBytes, input.UnitName, design},
+                                          std::tuple{input.RegistrationBytes, input.RegistrationName, design}})
+        for (const std::string& res : ResourceFilesOf(unit, name))
+            if (!fs::exists(dir / res, ec)) {
+                WriteFile(dir / res, kEmptyResourceFile);
+                if (dir == program) report += "note: " + res + " is left empty: the palette icon is not checked\n";
+            }
     auto in = [&](const fs::path& f) { return " -FE" + Quote(f.string()) + " -FU" + Quote(f.string()) + " "; };
     FILE* regBuild = input.RegistrationName.empty()
                          ? nullptr

@@ -45,6 +45,15 @@ done
 check 0 --target lazarus "$src/examples/ratingbar.cpt"
 has "$tmp/out" "compiles: RatingBarReg.pas"
 
+# --- a unit written with its palette icon ({$R *.dcr}) is checked as it stands, the icon's file left empty
+mkdir "$tmp/rb"
+cp -r "$src/examples/ratingbar.cpt" "$src/examples/icons" "$tmp/rb/"
+"$wfoldc" --target delphi5 -o "$tmp/rb/RatingBar.pas" "$tmp/rb/ratingbar.cpt" 2>/dev/null || fail "writing RatingBar.pas"
+has "$tmp/rb/RatingBar.pas" '{$R *.dcr}'
+check 0 --target delphi5 "$tmp/rb/RatingBar.pas"
+has "$tmp/out" "note: RatingBar.dcr is left empty: the palette icon is not checked"
+last_line "$tmp/out" "result: pass"
+
 # --- every fault unit: exit 1 and its fault named (SoundComponent is the sound one)
 fault_of() {
     case $1 in
