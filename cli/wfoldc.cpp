@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "check/check.h"
 #include "generator/checks.h"
 #include "generator/generator.h"
 #include "model/ancestors.h"
@@ -68,13 +69,13 @@ struct ExitStatusRow {
 };
 constexpr ExitStatusRow kExitStatuses[] = {
     {Exit::Done, "done"},
-    {Exit::Refused, "the description fails the checks (or the component file, an icon file or an output "
+    {Exit::Refused, "the description fails the checks, or --check finds a fault (or the component file, an icon file or an output "
                     "file cannot be read or written)"},
     {Exit::Usage, "usage error, or refused to write (two files of one name, a package name or folder refused, "
                   "a file to write exists without a kept base and --replace is not given)"},
     {Exit::MergeConflict, "a merge conflict: the edits of a file and the new text change the same lines (nothing is "
                           "written, unless --conflict-markers is given)"},
-    {Exit::ToolMissing, "a tool it needs is missing (diff3, to merge)"},
+    {Exit::ToolMissing, "a tool it needs is missing (diff3, to merge; Free Pascal or the LCL, to check)"},
 };
 
 constexpr int Code(Exit status) { return static_cast<int>(status); }
@@ -125,6 +126,8 @@ struct Options {
     bool IconGiven = false;
     // --ancestors: print the target's ancestor table instead of writing a unit.
     bool ListAncestors = false;
+    // --check: compile the file's unit and look at it in the designer's view instead of writing it.
+    bool Check = false;
     bool Replace = false, ConflictMarkers = false;
 };
 
@@ -232,6 +235,19 @@ const OptionSpec kOptions[] = {
      },
      [](Options& o, std::string) -> std::optional<std::string> { return o.ListAncestors = true, std::nullopt; },
      true},
+    {"", "--check", "", nullptr, false, false,
+     [] {
+         return "check FILE, a component file or a unit (.pas), instead of writing a unit: compile the unit (and "
+                "its registration unit) with the installed Free Pascal against the installed LCL in a temporary "
+                "folder, then create the component on a form, read every published property and stream it out and "
+                "back as created, changed and emptied, under heaptrc. Prints the compile errors (for a component "
+                "file, with the type or property each came from), the values lost, the leaks and a last line with "
+                "the result; exit status 0 when it passes, 1 for a fault, 4 when Free Pascal or the LCL is missing "
+                "(Debian packages " + CheckPackagesText() + "). The Delphi targets are compiled with Free Pascal in "
+                "Delphi mode against stand-ins for the Delphi-only units. Lazarus's no-GUI widget set is compiled "
+                "once into $XDG_CACHE_HOME/wrenfold (~/.cache/wrenfold)";
+     },
+     [](Options& o, std::string) -> std::optional<std::string> { return o.Check = true, std::nullopt; }, true},
     {"-h", "--help", "", nullptr, false, false, [] { return Str("show this text and exit"); }, nullptr},
     {"", "--version", "", nullptr, false, false, [] { return Str("show the program's version and exit"); }, nullptr},
 };
@@ -398,6 +414,14 @@ std::optional<std::string> CheckOptions(const Options& o, const TargetRow*& row)
     if (o.ListAncestors) {
         if (o.Input || o.Output || o.Package || o.IconGiven)
             return "--ancestors takes no component file and no -o, --package or --icon";
+        row = TargetOfKey(o.TargetKey ? *o.TargetKey : Str(Targets().front().Key));
+        if (row == nullptr) return "unknown target " + *o.TargetKey + " (" + JoinWords(AllKeys(), " or ") + ")";
+        return std::nullopt;
+    }
+    if (o.Check) {
+        if (!o.Input) return "--check needs a component file or a unit";
+        if (o.Output || o.Package || o.IconGiven || o.Replace || o.ConflictMarkers)
+            return "--check writes no files: it takes no -o, --package, --icon, --replace or --conflict-markers";
         row = TargetOfKey(o.TargetKey ? *o.TargetKey : Str(Targets().front().Key));
         if (row == nullptr) return "unknown target " + *o.TargetKey + " (" + JoinWords(AllKeys(), " or ") + ")";
         return std::nullopt;
@@ -580,6 +604,71 @@ int WriteToStandardOutput(const UnitHeader& header, const TDescription& descript
     return Code(Exit::Done);
 }
 
+// Reads a whole file; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    char chunk[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+    const bool ok = std::ferror(f) == 0;
+    std::fclose(f);
+    return ok;
+}
+
+// --check: a unit file is checked as it stands, with its registration unit when one lies beside it
+// (or in the target's design-time folder); a component file is checked as the unit -o would write,
+// its errors mapped back to the description.
+int CheckFile(const Options& options, const TargetRow& row, Clock& clock) {
+    namespace fs = std::filesystem;
+    const std::string& input = *options.Input;
+    const fs::path path(input);
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    CheckInput check;
+    check.TargetId = row.Id;
+    check.UnitFolder = path.parent_path().empty() ? std::string(".") : path.parent_path().string();
+    TDescription* const description = new TDescription;  // lives until the process ends
+    if (extension == ".pas" || extension == ".pp") {
+        if (!ReadWholeFile(input, check.UnitBytes)) {
+            std::fprintf(stderr, "wfoldc: %s: cannot read the unit. %s\n", input.c_str(), std::strerror(errno));
+            return Code(Exit::Refused);
+        }
+        check.UnitName = path.stem().string();
+        const std::string regName = RegistrationUnitName(check.UnitName);
+        for (const fs::path& folder : {fs::path(check.UnitFolder), fs::path(check.UnitFolder) / std::string(row.DesignFolder)})
+            if (check.RegistrationName.empty() && ReadWholeFile((folder / (regName + ".pas")).string(), check.RegistrationBytes))
+                check.RegistrationName = regName;
+    } else {
+        const ReadResult read = LoadComponentFile(input, *description);
+        if (read.Status != ReadStatus::Complete) {
+            std::fprintf(stderr, "wfoldc: %s: %s%s%s%s\n", input.c_str(), read.Message.c_str(),
+                         read.Detail.empty() ? "" : " (", read.Detail.c_str(), read.Detail.empty() ? "" : ")");
+            return Code(Exit::Refused);
+        }
+        UnitHeader header = MakeHeader(options, read, clock);
+        if (!PassesChecks(input, header, *description, row.Id)) return Code(Exit::Refused);
+        header.PaletteIcon = false;  // the icon's file is not written here
+        check.UnitName = UnitNameOf(header.ComponentName);
+        check.UnitBytes = EncodeForTarget(
+            row.Id, GenerateUnit(header, *description, description->PropertyList.Count(), clock, row.Id));
+        if (!row.RegistrationUnits.empty()) {
+            check.RegistrationName = RegistrationUnitName(check.UnitName);
+            check.RegistrationBytes = EncodeForTarget(row.Id, GenerateRegistrationUnit(header, row.Id));
+        }
+        check.Description = description;
+        check.ClassName = header.ComponentName;
+    }
+    const CheckResult result = RunCheck(check, FindCheckTools({}));
+    std::fputs(result.Report.c_str(), result.Status == CheckStatus::ToolMissing ? stderr : stdout);
+    switch (result.Status) {
+        case CheckStatus::Pass: return Code(Exit::Done);
+        case CheckStatus::Fault: return Code(Exit::Refused);
+        case CheckStatus::ToolMissing: return Code(Exit::ToolMissing);
+    }
+    return Code(Exit::Refused);
+}
+
 }  // namespace
 
 // A large component file means hundreds of thousands of small records, and on many machines the
@@ -630,6 +719,7 @@ int main(int argc, char** argv) {
         return Code(Exit::Usage);
     }
     SystemClock clock = instant ? SystemClock(*instant) : SystemClock();
+    if (options.Check) return CheckFile(options, *row, clock);
 
     // Load: an empty description, loaded from the file as the editor's Open loads it. The
     // description lives until the process ends: its records are left to the operating system

@@ -37,6 +37,12 @@ for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
 done
 printf '%s\n' "$depends" | tr ',' '\n' | grep -Eq '^ *qt6-qpa-plugins( |$)' || fail "Depends lacks qt6-qpa-plugins"
 
+# Recommends: what wfoldc --check compiles with.
+recommends=$(field Recommends)
+for p in fp-compiler lcl-units-2.2 lcl-nogui-2.2 lazarus-src-2.2; do
+    printf '%s\n' "$recommends" | tr ',' '\n' | grep -Eq "^ *$p( |\$)" || fail "Recommends lacks $p"
+done
+
 # The files: the package's and those of `cmake --install` into an empty folder, the same.
 DESTDIR="$out/installed" cmake --install "$build" --prefix /usr >"$out/install.log" 2>&1 ||
     fail "cmake --install: $(cat "$out/install.log")"
@@ -49,7 +55,9 @@ fi
 for f in /usr/bin/wfold /usr/bin/wfoldc /usr/share/applications/wfold.desktop \
     /usr/share/mime/packages/wrenfold.xml /usr/share/metainfo/org.example.wrenfold.metainfo.xml \
     /usr/share/man/man1/wfold.1.gz /usr/share/man/man1/wfoldc.1.gz /usr/share/icons/hicolor/scalable/apps/wfold.svg \
-    /usr/share/doc/wrenfold/copyright /usr/share/doc/wrenfold/changelog.gz; do
+    /usr/share/doc/wrenfold/copyright /usr/share/doc/wrenfold/changelog.gz \
+    /usr/share/wrenfold/pascal/DesignerView.pas /usr/share/wrenfold/pascal/build_lazarus_units.sh \
+    /usr/share/wrenfold/pascal/delphi/DsgnIntf.pas /usr/share/wrenfold/examples/ThingUnit.pas; do
     grep -qxF "$f" "$out/packaged.txt" || fail "the package lacks $f"
 done
 # Nothing of the package runs a refresh by hand: the MIME, desktop and icon caches are dpkg

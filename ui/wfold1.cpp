@@ -141,6 +141,7 @@ TWfoldForm::TWfoldForm(const Platform& platform, QWidget* parent) : QMainWindow(
     CreatePublishControls();
     CreateMenus();
     CreateOptionsMenu();
+    CreateComponentMenu();
     ConnectHandlers();
     FormCreate();
     // From here on the window tracks the user's work: what start-up leaves is the unmodified state.
@@ -151,6 +152,9 @@ TWfoldForm::TWfoldForm(const Platform& platform, QWidget* parent) : QMainWindow(
 
 TWfoldForm::~TWfoldForm() {
     if (!destroyed_) FormDestroy();
+    // The controls outlive this part of the window: a header field that loses the focus as it is
+    // destroyed must not reach the handlers of a window that is gone.
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 //                     ├─ wfold1_work.cpp     the user's work: modified mark, stale code, asking before drops
 //                     ├─ wfold1_checks.cpp   the checks shown before Generate Code writes the unit
 //                     ├─ wfold1_publish.cpp  Publish Inherited: the ancestor's members and unit (publish_dlg.h)
+//                     ├─ wfold1_check.cpp    Component > Check: Free Pascal and the designer's view (check_dlg.h)
 //                     ├─ palette_icon_dlg.h, about.h   the Palette Icon dialog, the About box
 //                     └─ platform/           dialogs, help (help.h: topic numbers, F1), system info,
 //                                            settings key, fields (seams)
@@ -139,6 +140,9 @@ public:
     QActionGroup* TargetMenuGroup = nullptr;
     QAction* TargetMenuItem(Target target) const;
     QAction* SaveLazarusPackageAsMenuItem = nullptr;  // in the File menu, after Save Code As
+    // Component: Check (wfold1_check.cpp).
+    QMenu* ComponentMenu = nullptr;
+    QAction* CheckMenuItem = nullptr;
     QMenu* HelpMenu = nullptr;
     QAction* ContentsMenuItem = nullptr;
     QAction* SearchforHelpOnMenuItem = nullptr;
@@ -222,6 +226,13 @@ public:
     Target SavedUnitTarget() const { return savedUnitTarget_; }
     // The current property as the panel would store it (name and fields).
     TProperty PanelProperty() const;
+
+    // --- Component > Check (wfold1_check.cpp) ---
+    // Compiles the memo's unit with Free Pascal against the LCL and runs the designer's view on it
+    // (check/check.h), then shows the report with Copy. A memo that holds the unit generated from
+    // the description as it stands is checked against that description (compile errors mapped to
+    // its types and properties); one edited by hand is checked as a unit of its own.
+    void CheckMenuItemClick();
 
     // --- file commands (wfold1_files.cpp) ---
     void OpenMenuItemClick();
@@ -314,6 +325,7 @@ private:
     void CreateControls();  // the layout tables
     void CreateMenus();     // MainMenu1
     void CreateOptionsMenu();
+    void CreateComponentMenu();
     void ConnectHandlers();  // event rules: stateChanged, activated, FocusOut, Enter
     void EnableSaveAndCopy(bool enabled);
     void CreateWorkTracking();

@@ -1,7 +1,9 @@
 // Objects, references and events held by generated components, used as the IDE uses them: the
-// program tests/pascal/holding/HoldingCheck.lpr creates the example TNoteBox and a TGraphicControl
-// descendant on a root, assigns, frees and streams as a form designer does, and heaptrc counts what
-// was left unfreed. The same program fails on a unit that holds its font as a plain value.
+// designer's view program (check/pascal/DesignerView.pas) creates the example TNoteBox and a
+// TGraphicControl descendant that re-publishes its ancestor's Font and OnClick on a root, assigns
+// their objects, frees what they refer to and streams their handlers; it fails on a unit that holds
+// its font as a plain value. tests/pascal/holding/HoldingCheck.lpr adds what only the generator
+// promises: OnChange fires once for every real change, a default Caption stays.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -93,6 +95,17 @@ HoldingRun BuildAndRun(Target target, const TDescription& noteBox, const std::st
     return r;
 }
 
+DesignerCase CaseOf(const std::string& componentName, const std::string& ancestor, const TDescription& d,
+                    Target target) {
+    DesignerCase c{.Name = componentName,
+                   .UnitName = UnitNameOf(componentName),
+                   .ClassName = componentName,
+                   .UnitBytes = Unit(componentName, ancestor, d, target)};
+    for (const auto& t : d.NewTypeList) c.Types.push_back(*t);
+    for (const auto& p : d.PropertyList) c.Props.push_back(*p);
+    return c;
+}
+
 class HoldingDesigner : public ::testing::TestWithParam<Target> {};
 
 TEST_P(HoldingDesigner, OwnedObjectsReferencesAndEventsWorkAsTheDesignerUsesThem) {
@@ -100,31 +113,36 @@ TEST_P(HoldingDesigner, OwnedObjectsReferencesAndEventsWorkAsTheDesignerUsesThem
     ASSERT_EQ(r.Build.ExitCode, 0) << r.Build.Output;
     EXPECT_EQ(r.Run.ExitCode, 0) << r.Run.Output;
     EXPECT_EQ(r.Run.Output.find("FAIL"), std::string::npos) << r.Run.Output;
-    EXPECT_NE(r.Run.Output.find("ok: freeing a referenced component of another owner sets Buddy to nil"),
-              std::string::npos)
-        << r.Run.Output;
     for (const char* line : {"ok: Lines.Add fires OnChange once", "ok: changing Font.Size fires OnChange once",
                              "ok: setting Buddy fires OnChange once",
                              "ok: setting the same Buddy again does not fire OnChange",
                              "ok: a control with a default Caption leaves out csSetCaption"})
         EXPECT_NE(r.Run.Output.find(line), std::string::npos) << line << "\n" << r.Run.Output;
     EXPECT_NE(r.Heap.find("\n0 unfreed memory blocks : 0"), std::string::npos) << r.Heap.substr(0, 3000);
+
+    const TDescription noteBox = NoteBox(THolding::Owned);
+    const DesignerRun view =
+        RunDesignerView(GetParam(),
+                        {CaseOf("TNoteBox", "TComponent", noteBox, GetParam()),
+                         CaseOf("TBadge", "TGraphicControl", Badge(), GetParam())},
+                        "holding-" + Lower(TargetName(GetParam())));
+    ASSERT_EQ(view.Build.ExitCode, 0) << view.Build.Output;
+    for (const char* name : {"TNoteBox", "TBadge"}) EXPECT_TRUE(view.Outcomes.at(name).Ok) << view.Outcomes.at(name).Report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, HoldingDesigner, ::testing::ValuesIn(AllTargets()),
                          [](const auto& info) { return TargetName(info.param); });
 
 // Today's unit for a font held as a plain value: the field is never created, and the setter keeps
-// the caller's font. The program sees it.
-TEST(HoldingDesignerFault, AFontHeldAsAPlainValueFailsTheChecks) {
-    const HoldingRun r = BuildAndRun(Target::Lazarus, NoteBox(THolding::Value), "plain-font");
-    ASSERT_EQ(r.Build.ExitCode, 0) << r.Build.Output;
-    EXPECT_NE(r.Run.ExitCode, 0) << r.Run.Output;
-    EXPECT_NE(r.Run.Output.find("FAIL: Font exists after Create"), std::string::npos) << r.Run.Output;
-    // the rest of the component still passes: the fault is the font's alone
-    EXPECT_NE(r.Run.Output.find("ok: freeing a referenced component of another owner sets Buddy to nil"),
-              std::string::npos)
-        << r.Run.Output;
+// the caller's font. The designer's view sees it; the rest of the component still passes.
+TEST(HoldingDesignerFault, AFontHeldAsAPlainValueFailsTheDesignersView) {
+    const DesignerRun view = RunDesignerView(
+        Target::Lazarus, {CaseOf("TNoteBox", "TComponent", NoteBox(THolding::Value), Target::Lazarus)}, "plain-font");
+    ASSERT_EQ(view.Build.ExitCode, 0) << view.Build.Output;
+    const DesignerOutcome& o = view.Outcomes.at("TNoteBox");
+    EXPECT_FALSE(o.Ok) << o.Report;
+    EXPECT_NE(o.Report.find("Font is nil on a new component"), std::string::npos) << o.Report;
+    EXPECT_EQ(o.Report.find("Lines"), std::string::npos) << o.Report;
 }
 
 }  // namespace

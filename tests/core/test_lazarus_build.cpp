@@ -31,7 +31,7 @@ struct Written {
 // Writes what wfoldc -o UNIT.pas --package writes for the example, through the same output plan:
 // the unit and the runtime package, and in design/ the registration unit, the palette icon's .res
 // and the design-time package; and beside the unit the user's own units that a Component or Class
-// type may name (tests/pascal/user).
+// type may name (the examples' .pas files).
 Written WriteExample(const std::filesystem::path& cpt) {
     TDescription d;
     const ReadResult read = LoadComponentFile(cpt.string(), d);
@@ -60,8 +60,9 @@ Written WriteExample(const std::filesystem::path& cpt) {
     w.Files = PackageFilesFor(RowOf(Target::Lazarus), header, PackageNameFor(unitName), unitName + ".pas", unitName);
     const OutputResult result = WriteOutputs(request);
     EXPECT_TRUE(result.Ok()) << cpt << ": " << result.Message;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(WFOLD_PASCAL_DIR) + "/user"))
-        std::filesystem::copy_file(entry.path(), w.Folder + "/" + entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(WFOLD_USER_UNITS))
+        if (entry.path().extension() == ".pas")
+            std::filesystem::copy_file(entry.path(), w.Folder + "/" + entry.path().filename().string());
     return w;
 }
 

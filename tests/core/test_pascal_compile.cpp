@@ -67,7 +67,7 @@ test::FpcResult CompileWithoutDesignUnits(Target target, const std::string& unit
     test::FpcResult r;
     if (test::FpcResult setup = test::EnsureLazarusUnits(); setup.ExitCode != 0) return setup;
     r.Folder = test::MakeTempFolder("wfold-app-");
-    const std::string stubs = std::string(WFOLD_PASCAL_DIR) + "/delphi";
+    const std::string stubs = std::string(WFOLD_HARNESS_DIR) + "/delphi";
     if (target != Target::Lazarus)
         for (const char* stub : {"Windows.pas", "Messages.pas"})
             std::filesystem::copy_file(stubs + "/" + stub, r.Folder + "/" + stub);

@@ -1,17 +1,17 @@
 #!/bin/sh
 # The product's layers, lowest first: a file may include headers of its own layer and of the layers
 # below it, never of a layer above, and the product never includes the benchmarks or the tests.
-#   model < generator < persistence < icons < output < ui < app, cli
+#   model < generator < persistence < icons < output < check < ui < app, cli
 # Usage: check_layers.sh SOURCE_DIR
 src=${1:?source folder}
 status=0
 rank() {
     case $1 in
         model) echo 1 ;; generator) echo 2 ;; persistence) echo 3 ;; icons) echo 4 ;; output) echo 5 ;;
-        ui) echo 6 ;; app | cli) echo 7 ;; *) echo 99 ;;
+        check) echo 6 ;; ui) echo 7 ;; app | cli) echo 8 ;; *) echo 99 ;;
     esac
 }
-for layer in model generator persistence icons output ui app cli; do
+for layer in model generator persistence icons output check ui app cli; do
     [ -d "$src/$layer" ] || continue
     own=$(rank $layer)
     # every quoted include of the layer's files: FILE:LINE:#include "dir/..."

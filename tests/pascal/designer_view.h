@@ -1,4 +1,5 @@
-// The designer's view of generated components: tests/pascal/designer/DesignerView.pas creates each
+// The designer's view of generated components: check/pascal/DesignerView.pas (the program wfoldc
+// --check runs, and check/designer_case.h writes its case units and program) creates each
 // component on a root, reads its properties through RTTI, streams the root out and back (binary and
 // .lfm text) with the values as created, changed and empty, and heaptrc reports memory left unfreed.
 //
@@ -27,27 +28,13 @@
 #include <string>
 #include <vector>
 
+#include "check/designer_case.h"
 #include "generator/generator.h"
 #include "model/model.h"
 #include "tests/fixture.h"
 #include "tests/pascal/fpc_check.h"
 
 namespace wfold::test {
-
-struct DesignerCase {
-    std::string Name;       // in the reports and on the program's command line
-    std::string UnitName;   // the component's unit
-    std::string ClassName;  // the component's class
-    std::string UnitBytes;  // the unit file, in the target's encoding
-    std::vector<TNewType> Types;
-    std::vector<TProperty> Props;
-    // Published properties whose values Free Pascal's TypInfo cannot read, though the target's own
-    // designer can: the harness checks that they are published, sets them, and notes what they
-    // read ("note: changed: Co set to 2 reads 0"), but compares none of their values.
-    std::set<std::string> UnreadableValues;
-    // Members of the ancestor the unit publishes again ("property Align;").
-    std::vector<std::string> Republished{};
-};
 
 struct DesignerOutcome {
     bool Ok = false;
@@ -61,71 +48,9 @@ struct DesignerRun {
     double RunSeconds = 0;
 };
 
-inline std::string PascalString(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        q += c;
-        if (c == '\'') q += '\'';
-    }
-    return q + "'";
-}
-
 inline std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
-}
-
-// True when Free Pascal's TypInfo reads `p` as 0 whatever its value: a Comp read or written through
-// a method. The Lazarus designer would show and save 0, so a Lazarus unit must keep it public.
-inline bool FreePascalReadsAsZero(const TProperty& p) {
-    return Lower(p.PropType) == "comp" && !(p.GetFunction.empty() && p.SetFunction.empty());
-}
-
-// The type a property of the description names, when it is one of the description's types.
-inline const TNewType* DescriptionTypeOf(const DesignerCase& c, const TProperty& p) {
-    for (const TNewType& t : c.Types)
-        if (t.Name == p.PropType) return &t;
-    return nullptr;
-}
-
-// The unit that registers case `c` with the harness, in Windows-1252 (as the generator's texts).
-inline std::string DesignerCaseUnit(const DesignerCase& c, const std::string& caseUnitName, Target target) {
-    std::vector<std::string> uses = {"SysUtils", "Classes", "TypInfo", "Graphics", "Controls", "DesignerView"};
-    std::set<std::string> seen;
-    for (const auto& u : uses) seen.insert(Lower(u));
-    // The units of the description's Component or Class types: a default may name what they declare.
-    for (const TNewType& t : c.Types)
-        if (t.Kind == TNewTypeKind::ntComponent && !t.Definition.empty() && seen.insert(Lower(t.Definition)).second)
-            uses.push_back(t.Definition);
-    // The component's unit last: its declarations win over those of the same name.
-    if (seen.insert(Lower(c.UnitName)).second) uses.push_back(c.UnitName);
-
-    std::string text = "unit " + caseUnitName + ";\r\n\r\n{$mode delphi}{$H+}\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nuses\r\n ";
-    for (std::size_t i = 0; i < uses.size(); ++i) text += " " + uses[i] + (i + 1 < uses.size() ? "," : ";\r\n\r\n");
-    std::string consts, calls;
-    for (const TProperty& p : c.Props) {
-        const std::string name = PascalString(p.Name);
-        const TNewType* type = DescriptionTypeOf(c, p);
-        if (p.IsArray || (target == Target::Lazarus && FreePascalReadsAsZero(p))) {
-            calls += "  ExpectUnpublished(" + name + ");\r\n";
-        } else if (type != nullptr && type->Kind == TNewTypeKind::ntComponent && type->Holding == THolding::Owned) {
-            calls += "  ExpectOwned(" + name + ", TypeInfo(" + p.PropType + "), " +
-                     PascalString(type->CreateClass.empty() ? type->Name : type->CreateClass) + ");\r\n";
-        } else if (p.DefaultValue.empty()) {
-            calls += "  ExpectEmpty(" + name + ", TypeInfo(" + p.PropType + "));\r\n";
-        } else {
-            const std::string constant = "Default" + p.Name;
-            consts += "  " + constant + ": " + p.PropType + " = " + p.DefaultValue + ";\r\n";
-            calls += "  Expect(" + name + ", TypeInfo(" + p.PropType + "), " + constant + ", SizeOf(" + constant +
-                     "));\r\n";
-        }
-        if (c.UnreadableValues.contains(p.Name)) calls += "  SkipValueChecks(" + name + ");\r\n";
-    }
-    for (const std::string& m : c.Republished) calls += "  ExpectRepublished(" + PascalString(m) + ");\r\n";
-    if (!consts.empty()) text += "const\r\n" + consts + "\r\n";
-    text += "procedure Expectations;\r\nbegin\r\n" + calls + "end;\r\n\r\ninitialization\r\n  AddCase(" +
-            PascalString(c.Name) + ", " + c.ClassName + ", Expectations);\r\n\r\nend.\r\n";
-    return text;
 }
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -135,7 +60,7 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start) {
 // The folders the harness program is compiled against: the target's, with the no-GUI widget set
 // compiled in the build tree in place of the shipped one.
 inline std::vector<std::string> DesignerUnitFolders(Target target) {
-    std::vector<std::string> folders = {std::string(WFOLD_PASCAL_DIR) + "/designer",
+    std::vector<std::string> folders = {std::string(WFOLD_HARNESS_DIR),
                                         std::string(WFOLD_LAZARUS_UNITS) + "/nogui"};
     for (const std::string& f : UnitFolders(target))
         if (f.size() < 6 || f.compare(f.size() - 6, 6, "/nogui") != 0 || f.find("lazcontrols") != std::string::npos)
@@ -178,12 +103,9 @@ inline DesignerRun RunDesignerView(Target target, const std::vector<DesignerCase
     const std::regex usedBy(R"(Fatal: Can't find unit \S+ used by (\S+))");
     const auto compileStart = std::chrono::steady_clock::now();
     for (;;) {
-        std::string program = "program designerrun;\r\n\r\n{$mode delphi}{$H+}\r\n\r\nuses\r\n  Interfaces, Forms, DesignerView";
-        for (const auto& [name, caseUnit] : built) program += ",\r\n  " + caseUnit;
-        program +=
-            ";\r\n\r\nbegin\r\n  Application.Initialize;\r\n  if ParamCount > 0 then\r\n    ExitCode := RunCases(ParamStr(1))\r\n"
-            "  else\r\n    ExitCode := RunCases('');\r\n  if ExitCode > 0 then\r\n    ExitCode := 1;\r\nend.\r\n";
-        std::ofstream(folder + "/designerrun.lpr", std::ios::binary) << program;
+        std::vector<std::string> caseUnits;
+        for (const auto& b : built) caseUnits.push_back(b.second);
+        std::ofstream(folder + "/designerrun.lpr", std::ios::binary) << DesignerProgram(caseUnits);
         run.Build = RunCommand(command);
         if (run.Build.ExitCode == 0) break;
         // The case whose unit failed leaves the program; an error anywhere else ends the build.

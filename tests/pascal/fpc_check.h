@@ -1,11 +1,11 @@
 // Compiles a generated unit with Free Pascal in Delphi mode, against what its target's toolchain
 // gives it:
 // - Lazarus: the real LCL and LazUtils that Debian ships compiled, and IdeIntf and BuildIntf
-//   compiled from their sources into a folder of the build tree (build_lazarus_units.sh, once);
+//   compiled from their sources into a folder of the build tree (check/pascal/build_lazarus_units.sh, once);
 // - Delphi 1-5 and Delphi 6 and later: the LCL's Graphics, Controls, Forms and Dialogs, and our own
-//   stand-ins for what only Delphi has (tests/pascal/delphi: Windows, Messages, DsgnIntf,
+//   stand-ins for what only Delphi has (check/pascal/delphi, which wfoldc --check uses too: Windows, Messages, DsgnIntf,
 //   DesignIntf, DesignEditors, each declaring what the real unit declares there).
-// Every target also finds the user's own units of tests/pascal/user (ThingUnit). SysUtils, Classes
+// Every target also finds the user's own units that the examples name (examples/ThingUnit.pas). SysUtils, Classes
 // and TypInfo come from the compiler's own library.
 //
 // Usage from a test:
@@ -16,7 +16,7 @@
 // and kept for a look when it fails. When a part of Lazarus is missing the compile fails with the
 // Debian packages to install; it is never skipped.
 //
-// The test executables define WFOLD_FPC, WFOLD_PASCAL_DIR, WFOLD_LAZARUS_DIR, WFOLD_LAZARUS_UNITS,
+// The test executables define WFOLD_FPC, WFOLD_PASCAL_DIR, WFOLD_HARNESS_DIR, WFOLD_USER_UNITS, WFOLD_LAZARUS_DIR, WFOLD_LAZARUS_UNITS,
 // WFOLD_LAZBUILD, WFOLD_TEST_WORK and WFOLD_LAZARUS_COPY.
 #pragma once
 
@@ -99,7 +99,7 @@ inline const std::string& FpcPlatform() {
 // Makes sure the IdeIntf and BuildIntf units are compiled into WFOLD_LAZARUS_UNITS (the ctest
 // fixture does it before the tests; a test run on its own does it here, under the script's lock).
 inline FpcResult EnsureLazarusUnits() {
-    return RunCommand("sh " + ShellQuote(std::string(WFOLD_PASCAL_DIR) + "/build_lazarus_units.sh") + " " +
+    return RunCommand("sh " + ShellQuote(std::string(WFOLD_HARNESS_DIR) + "/build_lazarus_units.sh") + " " +
                       ShellQuote(WFOLD_FPC) + " " + ShellQuote(WFOLD_LAZARUS_DIR) + " " +
                       ShellQuote(WFOLD_LAZARUS_UNITS));
 }
@@ -107,15 +107,14 @@ inline FpcResult EnsureLazarusUnits() {
 // The folders the compiler searches for the units a target's unit uses.
 inline std::vector<std::string> UnitFolders(Target target) {
     const std::string laz = WFOLD_LAZARUS_DIR;
-    const std::string pascal = WFOLD_PASCAL_DIR;
-    std::vector<std::string> folders = {pascal + "/user", laz + "/lcl/units/" + FpcPlatform(),
+    std::vector<std::string> folders = {std::string(WFOLD_USER_UNITS), laz + "/lcl/units/" + FpcPlatform(),
                                         laz + "/lcl/units/" + FpcPlatform() + "/nogui",
                                         laz + "/components/lazutils/lib/" + FpcPlatform()};
     if (target == Target::Lazarus) {
         folders.push_back(laz + "/components/lazcontrols/lib/" + FpcPlatform() + "/nogui");
         folders.push_back(WFOLD_LAZARUS_UNITS);
     } else {
-        folders.insert(folders.begin(), pascal + "/delphi");
+        folders.insert(folders.begin(), std::string(WFOLD_HARNESS_DIR) + "/delphi");
     }
     return folders;
 }

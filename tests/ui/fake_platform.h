@@ -30,6 +30,11 @@ public:
     ConfirmAnswer Confirm(QWidget* parent, const QString& title, const QString& text, int helpContext) override;
     bool RunFileDialog(QWidget* parent, FileDialogState& state) override;
     int Choose(QWidget* parent, const QString& text, const QStringList& buttons, int helpContext = 0) override;
+    void Report(QWidget*, const QString& title, const QString& text, int helpContext) override {
+        ReportTitles << title;
+        Reports << text;
+        ReportHelpContexts << helpContext;
+    }
 
     QStringList Messages;                 // every message box text, in order
     QStringList InputTitles, InputPrompts;
@@ -39,6 +44,8 @@ public:
     QStringList ChoiceTexts;                  // every question box's text
     QList<QStringList> ChoiceButtons;         // and its buttons
     QList<int> ChoiceHelpContexts;            // and its help context
+    QStringList ReportTitles, Reports;        // every report box (Component > Check)
+    QList<int> ReportHelpContexts;
 
     QQueue<QString> InputAnswers;         // what each input box returns
     QQueue<ConfirmAnswer> ConfirmAnswers;
@@ -68,6 +75,9 @@ public:
     }
     bool RunFileDialog(QWidget* parent, FileDialogState& state) override {
         return (real_ == RealFileDialog ? realDialogs_ : fake_).RunFileDialog(parent, state);
+    }
+    void Report(QWidget* parent, const QString& title, const QString& text, int helpContext) override {
+        fake_.Report(parent, title, text, helpContext);
     }
 
 private:

@@ -219,10 +219,13 @@ private slots:
         QVERIFY(w->N1->isSeparator() && w->N2->isSeparator() && w->N3->isSeparator());
         QCOMPARE(w->FileMenu->actions().indexOf(w->SaveLazarusPackageAsMenuItem), 6);
         QCOMPARE(w->FileMenu->actions().indexOf(w->N1), 7);
-        // Options stands between Edit and Help; its three targets are one radio group.
+        // Options and Component stand between Edit and Help; Options' three targets are one radio group.
         QCOMPARE(w->MainMenu1->actions(),
-                 (QList<QAction*>{w->FileMenu->menuAction(), w->EditMenu->menuAction(),
-                                  w->OptionsMenu->menuAction(), w->HelpMenu->menuAction()}));
+                 (QList<QAction*>{w->FileMenu->menuAction(), w->EditMenu->menuAction(), w->OptionsMenu->menuAction(),
+                                  w->ComponentMenu->menuAction(), w->HelpMenu->menuAction()}));
+        QCOMPARE(w->ComponentMenu->actions(), QList<QAction*>{w->CheckMenuItem});
+        QCOMPARE(w->CheckMenuItem->text(), QStringLiteral("&Check"));
+        QCOMPARE(HelpContextOf(w->CheckMenuItem), int(help::Check));
         // The Options menu holds the targets' items (above), one radio group, the default's checked.
         QCOMPARE(w->OptionsMenu->actions().size(), static_cast<qsizetype>(Targets().size()));
         for (QAction* item : w->OptionsMenu->actions()) {

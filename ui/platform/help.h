@@ -74,6 +74,7 @@ enum Topic : int {
     PaletteIconDialog = 4200,
     PublishInherited = 4300,
     UpdatingEditedUnit = 4400,
+    Check = 4500,
 };
 
 // Every topic above, in the order of their numbers.
@@ -87,6 +88,7 @@ inline constexpr Topic kTopics[] = {
     RecordFields, SomethingElse, TypeName, UnitOfComponent, Holding, PaletteIconDialog,
     PublishInherited,
     UpdatingEditedUnit,
+    Check,
 };
 
 }  // namespace help

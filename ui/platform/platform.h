@@ -65,6 +65,12 @@ public:
     // the button pressed. A help context other than 0 adds a Help button (and F1) that asks the help
     // system for it and leaves the box open.
     virtual int Choose(QWidget* parent, const QString& text, const QStringList& buttons, int helpContext = 0) = 0;
+    // A report (Component > Check) in a box of its own: the text, Copy, Help (`helpContext`) and
+    // Close. Without one, the message box shows it.
+    virtual void Report(QWidget* parent, const QString& title, const QString& text, int helpContext) {
+        (void)title, (void)helpContext;
+        Message(parent, text);
+    }
 };
 
 class HelpSystem {

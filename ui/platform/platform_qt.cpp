@@ -29,6 +29,7 @@
 
 #include "persistence/default_author.h"
 #include "persistence/qt/qsettings_key.h"
+#include "ui/check_dlg.h"
 #include "ui/platform/fields.h"
 #include "ui/platform/help.h"
 
@@ -105,6 +106,11 @@ ConfirmAnswer QtDialogs::Confirm(QWidget* parent, const QString& title, const QS
     });
     box.exec();
     return box.clickedButton() == box.button(QMessageBox::Yes) ? ConfirmAnswer::Yes : ConfirmAnswer::No;
+}
+
+void QtDialogs::Report(QWidget* parent, const QString& title, const QString& text, int helpContext) {
+    TCheckDlg dlg(parent, title, text, help_, helpContext);
+    dlg.exec();
 }
 
 int QtDialogs::Choose(QWidget* parent, const QString& text, const QStringList& buttons, int helpContext) {

@@ -25,6 +25,8 @@ public:
     // folder of the last confirmed dialog (the working folder at first).
     bool RunFileDialog(QWidget* parent, FileDialogState& state) override;
     int Choose(QWidget* parent, const QString& text, const QStringList& buttons, int helpContext = 0) override;
+    // The check report's dialog (ui/check_dlg.h).
+    void Report(QWidget* parent, const QString& title, const QString& text, int helpContext) override;
 
     // Object names of the controls of the input box, for tests.
     static constexpr const char* kInputEditName = "InputEdit";

@@ -1,11 +1,10 @@
 program HoldingCheck;
 
-{ Objects, references and events held by generated components, used as the IDE uses them.
-
-  NoteBox (a TComponent) owns a Font and Lines, refers to a Buddy component and fires OnChange;
-  Badge (a TGraphicControl) re-publishes its ancestor's Font and OnClick. Each check prints
-  "ok: ..." or "FAIL: ..."; the exit code is 1 when one failed. A check that finds a part
-  missing skips what depends on it rather than touch freed or missing memory. }
+{ What the generator promises of its components beyond what the designer's view program
+  (check/pascal/DesignerView.pas) looks at in any component: NoteBox (a TComponent that owns a
+  Font and Lines, refers to a Buddy component and fires OnChange) fires OnChange once for every
+  real change; Badge (a TGraphicControl with a default Caption) keeps its Caption when dropped.
+  Each check prints "ok: ..." or "FAIL: ..."; the exit code is 1 when one failed. }
 
 {$mode delphi}{$H+}
 
@@ -23,10 +22,6 @@ type
 
   { A windowed root for the control. }
   TControlRoot = class(TWinControl);
-
-  { Reaches the protected fire method and the ancestor's own Font. }
-  TNoteBoxAccess = class(TNoteBox);
-  TControlAccess = class(TControl);
 
 var
   Failures: Integer = 0;
@@ -52,168 +47,6 @@ function NewRoot: TRoot;
 begin
   Result := TRoot.CreateNew(nil);
   Result.Name := 'Root';
-end;
-
-{ Streams Root out and into a fresh root of the same class, through the .lfm text when AsText. }
-function RoundTrip(Root: TComponent; AsText: Boolean): TComponent;
-var
-  Binary, Back: TMemoryStream;
-  Text: TStringStream;
-begin
-  Binary := TMemoryStream.Create;
-  Back := TMemoryStream.Create;
-  Text := TStringStream.Create('');
-  try
-    Binary.WriteComponent(Root);
-    Binary.Position := 0;
-    if AsText then
-    begin
-      ObjectBinaryToText(Binary, Text);
-      Text.Position := 0;
-      ObjectTextToBinary(Text, Back);
-    end
-    else
-      Back.CopyFrom(Binary, 0);
-    Back.Position := 0;
-    if Root is TRoot then
-      Result := NewRoot
-    else
-    begin
-      Result := TControlRoot.Create(nil);
-      Result.Name := 'Root';
-    end;
-    try
-      Back.ReadComponent(Result);
-    except
-      Result.Free;
-      raise;
-    end;
-  finally
-    Text.Free;
-    Back.Free;
-    Binary.Free;
-  end;
-end;
-
-const
-  Streams: array[Boolean] of string = ('binary', '.lfm text');
-
-procedure CheckOwned;
-var
-  Root: TRoot;
-  Back: TComponent;
-  B, B2: TNoteBox;
-  F: TFont;
-  S: TStringList;
-  AsText: Boolean;
-begin
-  Root := NewRoot;
-  try
-    B := TNoteBox.Create(Root);
-    B.Name := 'Note1';
-    if not Check(B.Font <> nil, 'Font exists after Create') then
-      Exit;
-    if not Check(B.Lines <> nil, 'Lines exists after Create') then
-      Exit;
-    F := TFont.Create;
-    F.Size := 14;
-    F.Name := 'Courier';
-    B.Font := F;
-    Check(B.Font <> F, 'assigning a font keeps the component''s own font object');
-    F.Free;
-    Check((B.Font.Size = 14) and (B.Font.Name = 'Courier'), 'the assigned font is copied and the other may be freed');
-    S := TStringList.Create;
-    S.Add('alpha');
-    S.Add('beta, gamma');
-    B.Lines := S;
-    S.Free;
-    Check((B.Lines.Count = 2) and (B.Lines[1] = 'beta, gamma'), 'assigned lines are copied');
-    for AsText := False to True do
-    begin
-      Back := RoundTrip(Root, AsText);
-      try
-        B2 := Back.FindComponent('Note1') as TNoteBox;
-        Check(B2.Font.Size = 14, 'Font.Size streams out and back (' + Streams[AsText] + ')');
-        Check(B2.Lines.Text = B.Lines.Text, 'Lines streams out and back with its strings (' + Streams[AsText] + ')');
-      finally
-        Back.Free;
-      end;
-    end;
-  finally
-    Root.Free;
-  end;
-end;
-
-procedure CheckReference;
-var
-  Root: TRoot;
-  Back: TComponent;
-  B, B2: TNoteBox;
-  Sibling, Outside: TComponent;
-begin
-  Root := NewRoot;
-  try
-    B := TNoteBox.Create(Root);
-    B.Name := 'Note1';
-    Sibling := TComponent.Create(Root);
-    Sibling.Name := 'Sibling';
-    B.Buddy := Sibling;
-    Back := RoundTrip(Root, True);
-    try
-      B2 := Back.FindComponent('Note1') as TNoteBox;
-      Check((B2.Buddy <> nil) and (B2.Buddy.Name = 'Sibling'), 'Buddy streams as a reference to its component');
-    finally
-      Back.Free;
-    end;
-    Sibling.Free;
-    Check(B.Buddy = nil, 'freeing the referenced component on the same root sets Buddy to nil');
-    Outside := TComponent.Create(nil);
-    B.Buddy := Outside;
-    Outside.Free;
-    if not Check(B.Buddy = nil, 'freeing a referenced component of another owner sets Buddy to nil') then
-      Exit;
-    Back := RoundTrip(Root, False);
-    try
-      B2 := Back.FindComponent('Note1') as TNoteBox;
-      Check((B2 <> nil) and (B2.Buddy = nil), 'the root still streams, with no Buddy, after it was freed');
-    finally
-      Back.Free;
-    end;
-  finally
-    Root.Free;
-  end;
-end;
-
-procedure CheckEvent;
-var
-  Root: TRoot;
-  Back: TComponent;
-  B, B2: TNoteBox;
-  AsText: Boolean;
-begin
-  Root := NewRoot;
-  try
-    B := TNoteBox.Create(Root);
-    B.Name := 'Note1';
-    TNoteBoxAccess(B).DoChange;
-    B.OnChange := Root.NoteChanged;
-    TNoteBoxAccess(B).DoChange;
-    Check(Root.Calls = 1, 'DoChange calls the handler once it is assigned');
-    for AsText := False to True do
-    begin
-      Back := RoundTrip(Root, AsText);
-      try
-        B2 := Back.FindComponent('Note1') as TNoteBox;
-        Check(Assigned(B2.OnChange) and (TMethod(B2.OnChange).Data = Pointer(Back)) and
-          (TMethod(B2.OnChange).Code = TRoot.MethodAddress('NoteChanged')),
-          'the handler assigned on the root streams out and back (' + Streams[AsText] + ')');
-      finally
-        Back.Free;
-      end;
-    end;
-  finally
-    Root.Free;
-  end;
 end;
 
 { Every real change fires OnChange once: through the owned objects' own OnChange (their Set
@@ -296,34 +129,6 @@ begin
   end;
 end;
 
-procedure CheckRepublished;
-var
-  Root, Back: TComponent;
-  G, G2: TBadge;
-begin
-  Root := TControlRoot.Create(nil);
-  try
-    Root.Name := 'Root';
-    G := TBadge.Create(Root);
-    G.Name := 'Badge1';
-    G.Parent := TWinControl(Root);
-    Check((GetPropInfo(G, 'Font') <> nil) and (GetPropInfo(G, 'OnClick') <> nil), 'Font and OnClick are published');
-    if not Check(GetObjectProp(G, 'Font') = TControlAccess(G).Font,
-      'the published Font is the font the control paints with') then
-      Exit;
-    G.Font.Size := 20;
-    Back := RoundTrip(Root, True);
-    try
-      G2 := Back.FindComponent('Badge1') as TBadge;
-      Check(TControlAccess(G2).Font.Size = 20, 'the re-published Font streams out and back');
-    finally
-      Back.Free;
-    end;
-  finally
-    Root.Free;
-  end;
-end;
-
 procedure Run(const Name: string; Part: TProcedure);
 begin
   try
@@ -337,10 +142,6 @@ end;
 begin
   Application.Initialize;
   RegisterClasses([TNoteBox, TBadge, TComponent]);
-  Run('owned objects', CheckOwned);
-  Run('references', CheckReference);
-  Run('events', CheckEvent);
-  Run('re-published members', CheckRepublished);
   Run('OnChange', CheckOnChange);
   Run('Caption', CheckCaption);
   if Failures > 0 then

@@ -5,8 +5,9 @@
 # into OUT_DIR/nogui: the shipped one no longer fits once an LCL unit was compiled again.
 #   sh build_lazarus_units.sh FPC LAZARUS_DIR OUT_DIR
 # Debian ships IdeIntf compiled, but BuildIntf only as sources, and the shipped IdeIntf units do not
-# fit a freshly compiled BuildIntf: both are compiled here. Fails, naming the Debian packages to
-# install, when a part of Lazarus is missing.
+# fit a freshly compiled BuildIntf: both are compiled here. Exits with 4, naming the Debian packages to
+# install, when Free Pascal or a part of Lazarus is missing. The tests compile into the build tree;
+# wfoldc --check into the user's cache.
 set -u
 fpc=$1
 laz=$2
@@ -26,10 +27,10 @@ need "$laz/lcl/interfaces/nogui/interfaces.pp" lazarus-src-2.2
 if [ -n "$missing" ]; then
     # each package once
     missing=$(printf '%s\n' $missing | sort -u | tr '\n' ' ')
-    echo "The real-library compile checks need Lazarus in $laz." >&2
+    echo "Compiling against the LCL needs Free Pascal and Lazarus in $laz." >&2
     echo "Missing Debian packages: $missing" >&2
-    echo "Install them with ./scripts/install-deps (or: sudo apt-get install $missing)." >&2
-    exit 1
+    echo "Install them with: sudo apt-get install $missing" >&2
+    exit 4
 fi
 
 mkdir -p "$out" || exit 1

@@ -10,10 +10,16 @@
     object is changed in place, as the Object Inspector edits it: its strings, or every plain
     property it publishes; its empty value is a list of no strings (other objects stay as they
     are).
-  Each case is registered by a small unit of its own (made by the test from the description):
-  its class and what the description says of each property. The program prints one line per
-  case, "case NAME: ok" or "case NAME: FAIL", followed by what went wrong, and ends with exit code
-  1 when a case failed. Memory left unfreed is reported by heaptrc (built with -gh). }
+  - holds what it holds as the designer needs: a default directive is the value a new component
+    has; an object it owns is created with it, and an object assigned to the property is copied
+    into it (the caller keeps and frees its own); a component it refers to may be freed, on the
+    root or elsewhere, and the property then reads nil; a handler of the root assigned to an event
+    streams out and back.
+  Each case is registered by a small unit of its own (made from the description, or from the unit
+  alone when there is none): its class and what the description says of each property. The
+  program prints one line per case, "case NAME: ok" or "case NAME: FAIL", followed by what went
+  wrong, and ends with exit code 1 when a case failed. Memory left unfreed is reported by heaptrc
+  (built with -gh). Wrenfold's --check and its tests build the same program. }
 unit DesignerView;
 
 {$mode delphi}{$H+}
@@ -21,7 +27,7 @@ unit DesignerView;
 interface
 
 uses
-  SysUtils, Classes, TypInfo, Controls, Forms;
+  SysUtils, Classes, TypInfo, Graphics, Controls, Forms;
 
 type
   TExpectations = procedure;
@@ -29,6 +35,10 @@ type
 { Registers a case: the class to create and a procedure that states, through the calls below,
   what its description says of its properties. }
 procedure AddCase(const Name: string; AClass: TComponentClass; Expectations: TExpectations);
+{ Registers a class of a unit that comes with no description, when it is a component: its
+  properties are checked by what RTTI and the unit say of them (Expectations may name array
+  properties with ExpectUnpublished), and no published property is out of place. }
+procedure AddUndescribedCase(const Name: string; AClass: TClass; Expectations: TExpectations);
 { A property of type Info whose default is Value (a typed constant of that type, Size bytes). }
 procedure Expect(const PropName: string; Info: PTypeInfo; const Value; Size: Integer);
 { A property of type Info with no default: a fresh component holds the type's empty value. }
@@ -45,6 +55,10 @@ procedure SkipValueChecks(const PropName: string);
 { A member of the ancestor that the unit publishes again ("property Align;"): it must be published;
   its first value is the ancestor's, and it is changed and streamed as every other. }
 procedure ExpectRepublished(const PropName: string);
+{ A property of a component class that the description holds as a plain value: the component keeps
+  the pointer as given and is not told when that component is freed. A note says so; it is not
+  a fault of the unit. }
+procedure ExpectPlainValue(const PropName: string);
 { A class that a reference property may name: the changed value names a sibling of this class. }
 procedure RegisterReferenceClass(AClass: TComponentClass);
 
@@ -57,7 +71,7 @@ implementation
 type
   { vkRef: a component, by name ('' for nil); vkObj: an object that is no component, as the text
     ObjectText gives ('nil' for nil). }
-  TValueKind = (vkNone, vkOrd, vkFloat, vkStr, vkRef, vkObj);
+  TValueKind = (vkNone, vkOrd, vkFloat, vkStr, vkRef, vkObj, vkMethod);
   TValue = record
     Kind: TValueKind;
     Ord: Int64;
@@ -73,12 +87,14 @@ type
     OwnedClass: string; { an owned object: the class of the object a new component holds }
     CompareValues: Boolean; { false: this platform cannot read its value }
     Republished: Boolean; { the ancestor's member, published again: its first value is the ancestor's }
+    PlainValue: Boolean; { a component held as a plain value, not as a reference }
   end;
 
   TCase = record
     Name: string;
     AClass: TComponentClass;
     Expectations: TExpectations;
+    Described: Boolean; { false: a unit without a description }
   end;
 
 var
@@ -98,7 +114,16 @@ begin
   Cases[High(Cases)].Name := Name;
   Cases[High(Cases)].AClass := AClass;
   Cases[High(Cases)].Expectations := Expectations;
+  Cases[High(Cases)].Described := True;
   RegisterClass(AClass);
+end;
+
+procedure AddUndescribedCase(const Name: string; AClass: TClass; Expectations: TExpectations);
+begin
+  if not AClass.InheritsFrom(TComponent) then
+    Exit;
+  AddCase(Name, TComponentClass(AClass), Expectations);
+  Cases[High(Cases)].Described := False;
 end;
 
 procedure RegisterReferenceClass(AClass: TComponentClass);
@@ -210,6 +235,7 @@ begin
     tkSet, tkInt64, tkQWord: Result.Kind := vkOrd;
     tkFloat: Result.Kind := vkFloat;
     tkSString, tkLString, tkAString, tkWString, tkUString: Result.Kind := vkStr;
+    tkMethod: Result.Kind := vkMethod;
     tkClass:
       if IsComponentClass(Info) then
         Result.Kind := vkRef
@@ -254,6 +280,7 @@ end;
 function ReadValue(Instance: TObject; P: PPropInfo; Depth: Integer): TValue;
 var
   Obj: TObject;
+  M: TMethod;
 begin
   Result := EmptyValueOf(P^.PropType);
   case P^.PropType^.Kind of
@@ -277,10 +304,24 @@ begin
         else if Obj <> nil then
           Result.Str := '(' + Obj.ClassName + ')';
       end;
+    tkMethod:
+      begin
+        { a handler by its name in the object that holds it, as a form file names it }
+        M := GetMethodProp(Instance, P);
+        if M.Code <> nil then
+        begin
+          if M.Data <> nil then
+            Result.Str := TObject(M.Data).MethodName(M.Code);
+          if Result.Str = '' then
+            Result.Str := '(a handler with no published name)';
+        end;
+      end;
   end;
 end;
 
 procedure WriteValue(Instance: TObject; P: PPropInfo; const V: TValue; Root: TComponent);
+var
+  M: TMethod;
 begin
   case P^.PropType^.Kind of
     tkInteger, tkChar, tkWChar, tkEnumeration, tkBool, tkSet:
@@ -300,6 +341,17 @@ begin
         SetObjectProp(Instance, P, nil)
       else
         SetObjectProp(Instance, P, Root.FindComponent(V.Str));
+    tkMethod:
+      begin
+        M.Data := nil;
+        M.Code := nil;
+        if V.Str <> '' then
+        begin
+          M.Code := Root.MethodAddress(V.Str);
+          M.Data := Root;
+        end;
+        SetMethodProp(Instance, P, M);
+      end;
   end;
 end;
 
@@ -327,10 +379,19 @@ begin
       else
         Result := V.Str;
     vkObj: Result := V.Str;
+    vkMethod:
+      if V.Str = '' then
+        Result := 'nil'
+      else
+        Result := V.Str;
   else
     Result := '(not a value)';
   end;
 end;
+
+const
+  { The published method of every root that the events are set to. }
+  HandlerName = 'RootHandler';
 
 { The value a user would change Info's value V to. }
 function ChangedValue(Info: PTypeInfo; const V: TValue; Root: TComponent; const PropName: string): TValue;
@@ -384,6 +445,9 @@ begin
           Result.Str := Sibling.Name;
         end;
       end;
+    tkMethod:
+      { the root's handler, as the designer assigns one of the form's methods }
+      Result.Str := HandlerName;
   end;
 end;
 
@@ -417,14 +481,13 @@ end;
 function ExpectationOf(const Name: string): Integer; forward;
 
 { Properties that take part in the round trips: everything but the About entry, which the unit
-  never stores, events, and values this platform cannot read. }
+  never stores, values this platform cannot read, and properties the designer cannot show. }
 function RoundTripped(P: PPropInfo): Boolean;
 var
   E: Integer;
 begin
   E := ExpectationOf(P^.Name);
-  Result := not SameText(P^.Name, 'About') and (P^.PropType^.Kind <> tkMethod) and
-    ((E < 0) or Expected[E].CompareValues);
+  Result := not SameText(P^.Name, 'About') and ((E < 0) or (Expected[E].CompareValues and Expected[E].CanPublish));
 end;
 
 { Types whose properties the designer and the streaming system can handle. }
@@ -459,7 +522,23 @@ type
   TFormRoot = class(TWinControl)
   protected
     procedure GetChildren(Proc: TGetChildProc; Root: TComponent); override;
+  published
+    procedure RootHandler(Sender: TObject);
   end;
+
+  { The root of a component that is no control, with a handler for its events. }
+  TDataRoot = class(TDataModule)
+  published
+    procedure RootHandler(Sender: TObject);
+  end;
+
+procedure TFormRoot.RootHandler(Sender: TObject);
+begin
+end;
+
+procedure TDataRoot.RootHandler(Sender: TObject);
+begin
+end;
 
 procedure TFormRoot.GetChildren(Proc: TGetChildProc; Root: TComponent);
 var
@@ -477,7 +556,7 @@ begin
   if AClass.InheritsFrom(TControl) then
     Result := TFormRoot.Create(nil)
   else
-    Result := TDataModule.CreateNew(nil);
+    Result := TDataRoot.CreateNew(nil);
   Result.Name := 'Root';
 end;
 
@@ -713,7 +792,150 @@ begin
   end;
 end;
 
-procedure CheckDefaults(C: TComponent; const Props: TPropInfos);
+{ What RTTI says of the class's own properties, with or without a description: a type the designer
+  can handle, an owned object that exists, a new value that equals the default directive (a value
+  equal to it is never written to the form). }
+procedure CheckWhatRttiSays(C: TComponent; const Props: TPropInfos);
+var
+  P: PPropInfo;
+  K: Integer;
+  Got, Directive: TValue;
+begin
+  for P in Props do
+    try
+      K := ExpectationOf(P^.Name);
+      if (K >= 0) and (Expected[K].Republished or not Expected[K].CanPublish) then
+        Continue;
+      if not Publishable(P^.PropType) then
+      begin
+        if K < 0 then
+          Fail(Format('%s is published: the designer cannot show or stream a property of its type', [P^.Name]));
+        Continue;
+      end;
+      { an object the component owns is created with it; the description's ExpectOwned names its class }
+      if ((K < 0) or (Expected[K].OwnedClass = '')) and (P^.PropType^.Kind = tkClass) and
+        not IsComponentClass(P^.PropType) and (GetObjectProp(C, P) = nil) then
+        Fail(Format('%s is nil on a new component; it must own an object of class %s',
+          [P^.Name, GetTypeData(P^.PropType)^.ClassType.ClassName]));
+      if (P^.PropType^.Kind in [tkInteger, tkChar, tkWChar, tkEnumeration, tkBool, tkSet]) and
+        (P^.Default <> LongInt($80000000)) and ((K < 0) or Expected[K].CompareValues) then
+      begin
+        Got := ReadValue(C, P);
+        if LongInt(Got.Ord) <> P^.Default then
+        begin
+          Directive := Got;
+          Directive.Ord := SignExtend(P^.Default, P^.PropType);
+          if P^.PropType^.Kind = tkSet then
+            Directive.Ord := Cardinal(P^.Default);
+          Fail(Format('%s is %s on a new component; its default directive says %s (a value equal to it is never written to the form)',
+            [P^.Name, ValueText(P^.PropType, Got), ValueText(P^.PropType, Directive)]));
+        end;
+      end;
+    except
+      on X: Exception do
+        Fail(Format('%s: reading it raises %s: %s', [P^.Name, X.ClassName, X.Message]));
+    end;
+end;
+
+{ An object the component owns, as the Object Inspector and a form's loading assign one: the
+  component copies it into its own object, and the caller frees the one it gave. A list of
+  strings and a font are tried. }
+procedure CheckOwnedAssign(C: TComponent; const Props: TPropInfos);
+var
+  P: PPropInfo;
+  Own, Given, Now: TObject;
+begin
+  for P in Props do
+  begin
+    if not RoundTripped(P) or (P^.PropType^.Kind <> tkClass) or IsComponentClass(P^.PropType) or
+      (P^.SetProc = nil) then
+      Continue;
+    Own := GetObjectProp(C, P);
+    if Own is TStrings then
+    begin
+      Given := TStringList.Create;
+      TStrings(Given).Text := 'an assigned line' + LineEnding + 'and one more';
+    end
+    else if Own is TFont then
+    begin
+      Given := TFont.Create;
+      TFont(Given).Size := 17;
+      TFont(Given).Name := 'Assigned';
+    end
+    else
+      Continue;
+    try
+      SetObjectProp(C, P, Given);
+      Now := GetObjectProp(C, P);
+      if Now = Given then
+      begin
+        { the component holds the caller's object now: it is the component's to free }
+        Given := nil;
+        Fail(Format('assigned: %s keeps the object assigned to it instead of copying it into its own (Assign): '
+          + 'its own leaks, and the one it keeps is freed twice when the caller frees it', [P^.Name]));
+      end
+      else if ObjectText(Now, 1) <> ObjectText(Given, 1) then
+        Fail(Format('assigned: %s was assigned %s and reads %s', [P^.Name, ObjectText(Given, 1), ObjectText(Now, 1)]));
+    except
+      on X: Exception do
+        Fail(Format('assigned: assigning %s raises %s: %s', [P^.Name, X.ClassName, X.Message]));
+    end;
+    Given.Free;
+  end;
+end;
+
+{ A component the component refers to is freed, on the root and outside it: the property must then
+  read nil (the component asks to be told: FreeNotification), and the root still streams. }
+procedure CheckReferences(Root, C: TComponent; const Props: TPropInfos);
+var
+  P: PPropInfo;
+  RefClass: TComponentClass;
+  Other: TComponent;
+  OnRoot: Boolean;
+begin
+  for P in Props do
+  begin
+    if not RoundTripped(P) or (P^.PropType^.Kind <> tkClass) or not IsComponentClass(P^.PropType) or
+      (P^.SetProc = nil) then
+      Continue;
+    if (ExpectationOf(P^.Name) >= 0) and Expected[ExpectationOf(P^.Name)].PlainValue then
+    begin
+      Notes.Add(Format('%s holds a component as a plain value, as its description says: when that component ' +
+        'is freed, %s still points to it', [P^.Name, P^.Name]));
+      Continue;
+    end;
+    RefClass := TComponentClass(GetTypeData(P^.PropType)^.ClassType);
+    for OnRoot in [True, False] do
+      try
+        if OnRoot then
+        begin
+          Other := RefClass.Create(Root);
+          Other.Name := 'Freed' + P^.Name;
+        end
+        else
+          Other := RefClass.Create(nil);
+        SetObjectProp(C, P, Other);
+        Other.Free;
+        if GetObjectProp(C, P) <> nil then
+        begin
+          { the property holds freed memory: nothing more is asked of the component }
+          if OnRoot then
+            Fail(Format('freed: %s still refers to a component of the root after it was freed (FreeNotification)', [P^.Name]))
+          else
+            Fail(Format('freed: %s still refers to a component of another owner after it was freed (FreeNotification)', [P^.Name]));
+          Exit;
+        end;
+      except
+        on X: Exception do
+        begin
+          Fail(Format('freed: referring %s to a component and freeing it raises %s: %s', [P^.Name, X.ClassName, X.Message]));
+          Exit;
+        end;
+      end;
+  end;
+end;
+
+procedure CheckDefaults(C: TComponent; const Props: TPropInfos; Described: Boolean);
 var
   E: TExpectation;
   P: PPropInfo;
@@ -762,9 +984,11 @@ begin
     end;
   end;
   { a published property the description does not hold: only the About entry }
-  for P in Props do
-    if (ExpectationOf(P^.Name) < 0) and not SameText(P^.Name, 'About') then
-      Fail(Format('%s is published but is no property of the description', [P^.Name]));
+  if Described then
+    for P in Props do
+      if (ExpectationOf(P^.Name) < 0) and not SameText(P^.Name, 'About') then
+        Fail(Format('%s is published but is no property of the description', [P^.Name]));
+  CheckWhatRttiSays(C, Props);
 end;
 
 procedure RunCase(const K: TCase);
@@ -784,7 +1008,7 @@ begin
       if (C is TControl) and ((TControl(C).Width = 0) or (TControl(C).Height = 0)) then
         Fail(Format('a new control is %d x %d pixels', [TControl(C).Width, TControl(C).Height]));
       ReadEveryProperty(C);
-      CheckDefaults(C, Props);
+      CheckDefaults(C, Props, K.Described);
       if Failures.Count = 0 then
       begin
         CheckRoundTrip('as created', Root, K.AClass, Props);
@@ -792,6 +1016,8 @@ begin
         CheckRoundTrip('changed', Root, K.AClass, Props);
         SetEvery('empty', Root, Props, pkEmpty);
         CheckRoundTrip('empty', Root, K.AClass, Props);
+        CheckOwnedAssign(C, Props);
+        CheckReferences(Root, C, Props);
       end;
     except
       on E: Exception do
@@ -843,6 +1069,7 @@ begin
   Expected[High(Expected)].OwnedClass := '';
   Expected[High(Expected)].CompareValues := True;
   Expected[High(Expected)].Republished := False;
+  Expected[High(Expected)].PlainValue := False;
 end;
 
 procedure Expect(const PropName: string; Info: PTypeInfo; const Value; Size: Integer);
@@ -873,6 +1100,15 @@ procedure ExpectRepublished(const PropName: string);
 begin
   AddExpectation(PropName, nil, EmptyValueOf(TypeInfo(Integer)), True);
   Expected[High(Expected)].Republished := True;
+end;
+
+procedure ExpectPlainValue(const PropName: string);
+var
+  E: Integer;
+begin
+  E := ExpectationOf(PropName);
+  if E >= 0 then
+    Expected[E].PlainValue := True;
 end;
 
 procedure SkipValueChecks(const PropName: string);

@@ -1,0 +1,447 @@
+#include "check/check.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <tuple>
+
+#include "check/designer_case.h"
+#include "generator/targets.h"
+
+#ifndef WFOLD_LAZARUS_DIR
+#error "WFOLD_LAZARUS_DIR is set by the build: Lazarus's folder"
+#endif
+#ifndef WFOLD_HARNESS_SOURCE_DIR
+#error "WFOLD_HARNESS_SOURCE_DIR is set by the build: the harness in the source tree"
+#endif
+
+namespace wfold {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The packages, in the order the message names them.
+constexpr const char* kPackages[] = {"fp-compiler", "lcl-units-2.2", "lcl-nogui-2.2", "lazarus-src-2.2"};
+
+// The script's exit status when a part of Free Pascal or Lazarus is missing.
+constexpr int kScriptMissing = 4;
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct Run {
+    int ExitCode = -1;  // -1: it did not end normally
+    std::string Output;
+};
+
+// Starts a shell command, its standard output and error together, and reads what it writes (to its
+// end) with FinishShell: two can run at once.
+FILE* StartShell(const std::string& command) { return popen((command + " 2>&1").c_str(), "r"); }
+
+Run FinishShell(FILE* pipe) {
+    Run r;
+    if (pipe == nullptr) return r;
+    char chunk[4096];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) r.Output.append(chunk, n);
+    const int status = pclose(pipe);
+    r.ExitCode = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+Run RunShell(const std::string& command) { return FinishShell(StartShell(command)); }
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+bool WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool HasWord(const std::string& text, const std::string& word) {
+    if (word.empty()) return false;
+    const std::string t = Lower(text), w = Lower(word);
+    auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (std::size_t at = t.find(w); at != std::string::npos; at = t.find(w, at + 1)) {
+        const bool before = at == 0 || !isWordChar(t[at - 1]);
+        const bool after = at + w.size() >= t.size() || !isWordChar(t[at + w.size()]);
+        if (before && after) return true;
+    }
+    return false;
+}
+
+// The compiler's platform, "<cpu>-<os>" as Lazarus's folders name it.
+std::string FpcPlatform(const std::string& fpc) {
+    const Run cpu = RunShell(Quote(fpc) + " -iTP"), os = RunShell(Quote(fpc) + " -iTO");
+    auto trim = [](std::string s) {
+        while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+        return s;
+    };
+    return cpu.ExitCode == 0 && os.ExitCode == 0 ? trim(cpu.Output) + "-" + trim(os.Output) : std::string();
+}
+
+// What the check compiles against, in the order the compiler searches.
+std::vector<std::string> UnitFolders(const CheckTools& tools, const std::string& units, const std::string& platform,
+                                     Target target) {
+    const std::string& laz = tools.LazarusDir;
+    std::vector<std::string> folders;
+    if (RowOf(target).Library != ClassLibrary::Lazarus) folders.push_back(tools.HarnessDir + "/delphi");
+    folders.push_back(tools.HarnessDir);
+    // the no-GUI widget set compiled into the cache, in place of the shipped one
+    folders.push_back(units + "/nogui");
+    folders.push_back(laz + "/lcl/units/" + platform);
+    folders.push_back(laz + "/components/lazutils/lib/" + platform);
+    if (RowOf(target).Library == ClassLibrary::Lazarus) {
+        folders.push_back(laz + "/components/lazcontrols/lib/" + platform + "/nogui");
+        folders.push_back(units);
+    }
+    return folders;
+}
+
+// The compiler's error lines (not its closing "Compilation aborted").
+std::vector<std::string> ErrorLines(const std::string& output) {
+    std::vector<std::string> errors;
+    for (const std::string& line : Lines(output))
+        if ((line.find(" Error: ") != std::string::npos || line.find(" Fatal: ") != std::string::npos ||
+             line.starts_with("Error: ") || line.starts_with("Fatal: ")) &&
+            line.find("Compilation aborted") == std::string::npos && line.find(" errors compiling module") == std::string::npos &&
+            line.find(" error compiling module") == std::string::npos &&
+            line.find("returned an error exitcode") == std::string::npos)
+            errors.push_back(line);
+    return errors;
+}
+
+// "3 unfreed memory blocks : 96" and the start of the first block's call trace, or nothing when
+// heaptrc found every block freed.
+std::string LeakText(const std::string& heap) {
+    if (heap.find("\n0 unfreed memory blocks : 0") != std::string::npos) return {};
+    if (heap.empty()) return "heaptrc wrote no report (the program did not end normally)\n";
+    std::string out;
+    const std::vector<std::string> lines = Lines(heap);
+    std::size_t trace = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("unfreed memory blocks") != std::string::npos) out += "  " + lines[i] + "\n";
+        if (trace == lines.size() && lines[i].starts_with("Call trace for block")) trace = i;
+    }
+    for (std::size_t i = trace; i < lines.size() && i < trace + 8; ++i) out += "  " + lines[i] + "\n";
+    return out;
+}
+
+// The resource files a unit brings in ({$R *.dcr}, {$R ratingbar_icon.res}): the check compiles
+// without the palette icon, so each is an empty resource file in the folder.
+std::vector<std::string> ResourceFilesOf(const std::string& unitText, const std::string& unitName) {
+    static const std::regex directive(R"(\{\$(R|RESOURCE)\s+([^}\s]+)\s*\})", std::regex::icase);
+    std::vector<std::string> files;
+    for (auto it = std::sregex_iterator(unitText.begin(), unitText.end(), directive); it != std::sregex_iterator();
+         ++it) {
+        std::string name = (*it)[2];
+        if (name.starts_with("*")) name = unitName + name.substr(1);
+        if (name.find('/') == std::string::npos && name.find('\\') == std::string::npos) files.push_back(name);
+    }
+    return files;
+}
+
+// A resource file that holds no resource: the 32-byte header alone.
+const std::string kEmptyResourceFile("\0\0\0\0\x20\0\0\0\xff\xff\0\0\xff\xff\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 32);
+
+}  // namespace
+
+std::string CheckPackagesText() {
+    std::string text;
+    for (const char* p : kPackages) text += std::string(text.empty() ? "" : ", ") + p;
+    return text;
+}
+
+CheckTools FindCheckTools(const std::string& executablePath) {
+    CheckTools tools;
+    if (const char* path = std::getenv("PATH")) {
+        std::stringstream in(path);
+        for (std::string dir; tools.Fpc.empty() && std::getline(in, dir, ':');) {
+            const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/fpc";
+            if (::access(candidate.c_str(), X_OK) == 0 && !fs::is_directory(candidate)) tools.Fpc = candidate;
+        }
+    }
+    tools.LazarusDir = WFOLD_LAZARUS_DIR;
+    std::error_code ec;
+    fs::path exe = executablePath.empty() ? fs::read_symlink("/proc/self/exe", ec) : fs::path(executablePath);
+    const fs::path installed = exe.parent_path().parent_path() / "share" / "wrenfold" / "pascal";
+    tools.HarnessDir = fs::exists(installed / "DesignerView.pas", ec) ? installed.string() : WFOLD_HARNESS_SOURCE_DIR;
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    if (cache != nullptr && cache[0] == '/')
+        tools.CacheDir = std::string(cache) + "/wrenfold";
+    else if (home != nullptr && home[0] != '\0')
+        tools.CacheDir = std::string(home) + "/.cache/wrenfold";
+    return tools;
+}
+
+std::string ExplainCompileErrors(const std::string& compilerOutput, const std::string& unitName,
+                                 const std::string& unitBytes, const TDescription* description) {
+    static const std::regex located(R"(^(\S+?)\.(pas|pp)\((\d+),(\d+)\) (Error|Fatal): (.*)$)");
+    static const std::regex quoted("\"([A-Za-z_][A-Za-z0-9_]*)\"");
+    static const std::regex missingUnit(R"(Can't find unit ([A-Za-z_][A-Za-z0-9_]*))");
+    const std::vector<std::string> unitLines = Lines(unitBytes);
+    std::string out;
+    for (const std::string& line : ErrorLines(compilerOutput)) {
+        out += "  " + line + "\n";
+        std::smatch m;
+        if (description == nullptr || !std::regex_match(line, m, located)) continue;
+        if (Lower(fs::path(m[1].str() + "." + m[2].str()).filename().string()) != Lower(unitName)) continue;
+        const std::string message = m[6];
+        std::vector<std::string> names;
+        for (auto it = std::sregex_iterator(message.begin(), message.end(), quoted); it != std::sregex_iterator(); ++it)
+            names.push_back((*it)[1]);
+        if (std::regex_search(message, m, missingUnit)) names.push_back(m[1]);
+        // What names the identifier of the message, else what the error's line declares.
+        std::vector<std::string> sources;
+        auto add = [&sources](std::string s) {
+            if (std::find(sources.begin(), sources.end(), s) == sources.end()) sources.push_back(std::move(s));
+        };
+        for (const std::string& name : names) {
+            for (const auto& t : description->NewTypeList) {
+                if (Lower(t->Name) == Lower(name)) add("the type " + t->Name);
+                else if (HasWord(t->Definition, name))
+                    add("the type " + t->Name + " (" +
+                        (t->Kind == TNewTypeKind::ntComponent ? "its unit " : "its definition names ") + name + ")");
+            }
+            for (const auto& p : description->PropertyList) {
+                if (Lower(p->PropType) == Lower(name)) add("property " + p->Name + " (its type " + p->PropType + ")");
+                else if (HasWord(p->DefaultValue, name)) add("property " + p->Name + " (its default names " + name + ")");
+                else if (HasWord(p->ArraySize, name)) add("property " + p->Name + " (its bounds name " + name + ")");
+            }
+        }
+        const std::size_t row = std::stoul(std::regex_match(line, m, located) ? m[3].str() : "0");
+        if (sources.empty() && row >= 1 && row <= unitLines.size()) {
+            const std::string& text = unitLines[row - 1];
+            for (const auto& t : description->NewTypeList)
+                if (HasWord(text, t->Name)) add("the type " + t->Name);
+            for (const auto& p : description->PropertyList)
+                if (HasWord(text, p->Name) || HasWord(text, "F" + p->Name) || HasWord(text, "Get" + p->Name) ||
+                    HasWord(text, "Set" + p->Name))
+                    add("property " + p->Name);
+        }
+        for (const std::string& s : sources) out += "    from " + s + "\n";
+    }
+    return out;
+}
+
+CheckResult RunCheck(const CheckInput& input, const CheckTools& tools) {
+    const auto start = std::chrono::steady_clock::now();
+    CheckResult result;
+    std::string& report = result.Report;
+    auto finish = [&](CheckStatus status, const std::string& last) {
+        result.Status = status;
+        result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        report += last + "\n";
+        return result;
+    };
+    const TargetRow& row = RowOf(input.TargetId);
+    const bool delphi = row.Library != ClassLibrary::Lazarus;
+    report += "check of " + input.UnitName + ".pas for " + std::string(row.Title) + "\n";
+
+    std::error_code ec;
+    if (!fs::exists(fs::path(tools.HarnessDir) / "DesignerView.pas", ec))
+        return finish(CheckStatus::ToolMissing,
+                      "result: not checked: Wrenfold's designer's view program is not installed in " + tools.HarnessDir);
+    if (tools.CacheDir.empty())
+        return finish(CheckStatus::Fault, "result: not checked: no cache folder (neither XDG_CACHE_HOME nor HOME is set)");
+
+    // Lazarus's units that the check compiles against, once into the cache (the script's lock keeps
+    // two checks at a time apart).
+    const std::string missing = "result: not checked: Free Pascal or the LCL is missing; install the Debian packages " +
+                                CheckPackagesText();
+    if (tools.Fpc.empty()) {
+        report += "Free Pascal (fpc) is not on the PATH\n";
+        return finish(CheckStatus::ToolMissing, missing);
+    }
+    const std::string units = tools.CacheDir + "/lazarus-units/" + fs::path(tools.LazarusDir).filename().string();
+    const Run setup = RunShell("/bin/sh " + Quote(tools.HarnessDir + "/build_lazarus_units.sh") + " " + Quote(tools.Fpc) +
+                               " " + Quote(tools.LazarusDir) + " " + Quote(units));
+    if (setup.ExitCode == kScriptMissing) {
+        report += setup.Output;
+        return finish(CheckStatus::ToolMissing, missing);
+    }
+    if (setup.ExitCode != 0) {
+        report += setup.Output;
+        return finish(CheckStatus::ToolMissing,
+                      "result: not checked: Lazarus's units could not be compiled into " + units);
+    }
+    const std::string platform = FpcPlatform(tools.Fpc);
+
+    // The private folder: the units, the program and what the compiler writes.
+    std::string pattern = (fs::temp_directory_path(ec) / "wfold-check-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr)
+        return finish(CheckStatus::Fault, "result: not checked: cannot create a temporary folder");
+    const fs::path folder = buffer.data();
+    struct Remove {
+        fs::path Folder;
+        ~Remove() {
+            std::error_code ignored;
+            fs::remove_all(Folder, ignored);
+        }
+    } remove{folder};
+
+    std::string compile = Quote(tools.Fpc) + " -Mdelphi -ve";
+    if (!input.UnitFolder.empty()) compile += " -Fu" + Quote(input.UnitFolder);
+    for (const std::string& f : UnitFolders(tools, units, platform, input.TargetId)) compile += " -Fu" + Quote(f);
+
+    // The designer's view program (the harness, a unit of the cases, the program), which compiles the
+    // unit, and beside it, at the same time and into a folder of its own, the registration unit.
+    std::string cases;
+    if (input.Description != nullptr) {
+        DesignerCase c;
+        c.Name = c.ClassName = input.ClassName;
+        c.UnitName = input.UnitName;
+        for (const auto& t : input.Description->NewTypeList) c.Types.push_back(*t);
+        for (const auto& p : input.Description->PropertyList) {
+            c.Props.push_back(*p);
+            // Delphi's TypInfo reads a Comp through its methods; Free Pascal's reads 0: its values
+            // are set and noted, not compared.
+            if (row.PublishesCompThroughMethods && Lower(p->PropType) == "comp" &&
+                !(p->GetFunction.empty() && p->SetFunction.empty()))
+                c.UnreadableValues.insert(p->Name);
+        }
+        cases = EncodeForTarget(input.TargetId, DesignerCaseUnit(c, "WfoldCheckCases", input.TargetId));
+    } else {
+        cases = UndescribedCaseUnit(input.UnitName, input.UnitBytes,
+                                    ComponentClassesOf(input.UnitBytes, input.RegistrationBytes), "WfoldCheckCases");
+    }
+    const fs::path program = folder / "program", design = folder / "design";
+    fs::create_directories(program, ec);
+    fs::create_directories(design, ec);
+    const std::string unitFile = input.UnitName + ".pas", regFile = input.RegistrationName + ".pas";
+    if (!WriteFile(program / unitFile, input.UnitBytes) || !WriteFile(program / "WfoldCheckCases.pas", cases) ||
+        !WriteFile(program / "designerrun.lpr", DesignerProgram({"WfoldCheckCases"})) ||
+        (!input.RegistrationName.empty() &&
+         (!WriteFile(design / unitFile, input.UnitBytes) || !WriteFile(design / regFile, input.RegistrationBytes))))
+        return finish(CheckStatus::Fault, "result: not checked: cannot write into " + folder.string());
+    for (const auto& [unit, name, dir] : {std::tuple{input.UnitBytes, input.UnitName, program},
+                                          std::tuple{input.UnitBytes, input.UnitName, design},
+                                          std::tuple{input.RegistrationBytes, input.RegistrationName, design}})
+        for (const std::string& res : ResourceFilesOf(unit, name))
+            if (!fs::exists(dir / res, ec)) {
+                WriteFile(dir / res, kEmptyResourceFile);
+                if (dir == program) report += "note: " + res + " is left empty: the palette icon is not checked\n";
+            }
+    auto in = [&](const fs::path& f) { return " -FE" + Quote(f.string()) + " -FU" + Quote(f.string()) + " "; };
+    FILE* regBuild = input.RegistrationName.empty()
+                         ? nullptr
+                         : StartShell(compile + in(design) + Quote((design / regFile).string()));
+    const Run build = RunShell(compile + " -gh -gl" + in(program) + Quote((program / "designerrun.lpr").string()));
+    const Run reg = regBuild == nullptr ? Run{} : FinishShell(regBuild);
+
+    // Errors in a file of the user's are theirs, mapped to the description; others are the program's.
+    int faults = 0;
+    auto errorsIn = [](const std::string& output, const std::string& file) {
+        std::vector<std::string> errors;
+        for (const std::string& e : ErrorLines(output))
+            if (Lower(e).starts_with(Lower(file) + "(")) errors.push_back(e);
+        return errors;
+    };
+    auto reportErrors = [&](const std::string& output, const std::string& file, const std::string& bytes,
+                            const std::vector<std::string>& errors) {
+        ++faults;
+        report += "does not compile: " + file + " (" + std::to_string(errors.size()) +
+                  (errors.size() == 1 ? " error" : " errors") + ")\n";
+        report += ExplainCompileErrors(output, file, bytes, input.Description);
+    };
+    const std::vector<std::string> unitErrors = errorsIn(build.Output, unitFile);
+    const bool unitCompiles = build.ExitCode == 0 || unitErrors.empty();
+    if (unitCompiles)
+        report += "compiles: " + unitFile + "\n";
+    else
+        reportErrors(build.Output, unitFile, input.UnitBytes, unitErrors);
+    if (!input.RegistrationName.empty()) {
+        const std::vector<std::string> regErrors = errorsIn(reg.Output, regFile);
+        if (reg.ExitCode == 0) {
+            report += "compiles: " + regFile + "\n";
+        } else if (!regErrors.empty()) {
+            reportErrors(reg.Output, regFile, input.RegistrationBytes, regErrors);
+        } else if (unitCompiles) {
+            ++faults;
+            report += "does not compile: " + regFile + "\n";
+            for (const std::string& e : ErrorLines(reg.Output)) report += "  " + e + "\n";
+        }
+    }
+
+    if (unitCompiles) {
+        if (build.ExitCode != 0) {
+            ++faults;
+            report += "the designer's view program does not compile with the unit:\n";
+            for (const std::string& e : ErrorLines(build.Output)) report += "  " + e + "\n";
+        } else {
+            const fs::path heap = folder / "heap.txt";
+            const Run run = RunShell("cd " + Quote(program.string()) + " && HEAPTRC=" + Quote("log=" + heap.string()) +
+                                     " timeout 120 ./designerrun");
+            std::string caseLines;
+            int cases = 0;
+            for (const std::string& line : Lines(run.Output)) {
+                if (line.starts_with("case ")) {
+                    ++cases;
+                    const bool ok = line.ends_with(": ok");
+                    if (!ok) ++faults;
+                    caseLines += "designer's view of " + line.substr(5) + "\n";
+                } else if (!line.empty()) {
+                    caseLines += line + "\n";
+                }
+            }
+            report += caseLines;
+            if (run.ExitCode != 0 && run.ExitCode != 1) {
+                ++faults;
+                report += "the designer's view program stopped before its end (exit status " +
+                          std::to_string(run.ExitCode) + ")\n";
+            } else if (cases == 0) {
+                ++faults;
+                report += "designer's view: the unit declares no component class to create\n";
+            }
+            const std::string leaks = LeakText(ReadFile(heap));
+            if (leaks.empty()) {
+                report += "leaks: none\n";
+            } else {
+                ++faults;
+                report += "leaks: memory left unfreed (heaptrc):\n" + leaks;
+            }
+        }
+    }
+    if (delphi) report += "checked with Free Pascal; Delphi may differ\n";
+    if (faults == 0) return finish(CheckStatus::Pass, "result: pass");
+    return finish(CheckStatus::Fault,
+                  "result: " + std::to_string(faults) + (faults == 1 ? " fault" : " faults") + " found");
+}
+
+}  // namespace wfold

@@ -1,0 +1,64 @@
+// Checks a component unit as its user's toolchain and IDE would use it: compiles it (and its
+// registration unit) with the installed Free Pascal against the installed LCL in a private temporary
+// folder, then builds and runs the designer's view program (designer_case.h) on it under heaptrc.
+// Lazarus's no-GUI widget set and IdeIntf are compiled once into the user's cache by the script
+// that the tests use too (pascal/build_lazarus_units.sh). The Delphi targets are compiled in Delphi
+// mode against the LCL and the stand-ins for the units only Delphi has (pascal/delphi).
+//
+// Both front ends call RunCheck and show its report; nothing is written outside the cache and the
+// temporary folder, which is removed afterwards.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "generator/generator.h"
+#include "model/model.h"
+
+namespace wfold {
+
+// Where the check finds what it needs.
+struct CheckTools {
+    std::string Fpc;         // the compiler; empty when it is not on the PATH
+    std::string LazarusDir;  // lcl/, components/
+    std::string HarnessDir;  // DesignerView.pas, build_lazarus_units.sh, delphi/
+    std::string CacheDir;    // the user's cache for Wrenfold: $XDG_CACHE_HOME/wrenfold
+};
+
+// The tools as installed: fpc from the PATH, Lazarus's folder as configured at build time, the
+// harness in share/wrenfold/pascal beside the executable's folder (else the source tree's), and
+// the cache folder.
+CheckTools FindCheckTools(const std::string& executablePath);
+
+// The Debian packages that give what the check needs, in one line ("fp-compiler, lcl-units-2.2, ...").
+std::string CheckPackagesText();
+
+enum class CheckStatus { Pass, Fault, ToolMissing };
+
+struct CheckInput {
+    Target TargetId = Target::Delphi5;
+    std::string UnitName;       // the component unit's name
+    std::string UnitBytes;      // its file, in the target's encoding
+    std::string UnitFolder;     // the folder of the user's own units, or empty
+    std::string RegistrationName, RegistrationBytes;  // the registration unit, when there is one
+    // The description the unit was generated from, or nothing: then the unit alone tells the
+    // classes and the harness judges by what RTTI says; compile errors are mapped back to the
+    // description's types and properties only when it is given.
+    const TDescription* Description = nullptr;
+    std::string ClassName;  // with a description: the component's class
+};
+
+struct CheckResult {
+    CheckStatus Status = CheckStatus::Fault;
+    std::string Report;  // lines, the last one the result
+    double Seconds = 0;
+};
+
+CheckResult RunCheck(const CheckInput& input, const CheckTools& tools);
+
+// Maps the compiler's error lines about `unitName` back to what the description says: the type or
+// property each came from, as indented lines after it. `unitBytes` gives the lines the errors name.
+std::string ExplainCompileErrors(const std::string& compilerOutput, const std::string& unitName,
+                                 const std::string& unitBytes, const TDescription* description);
+
+}  // namespace wfold
