@@ -647,7 +647,8 @@ int CheckFile(const Options& options, const TargetRow& row, Clock& clock) {
             return Code(Exit::Refused);
         }
         UnitHeader header = MakeHeader(options, read, clock);
-        if (!PassesChecks(input, header, *description, row.Id)) return Code(Exit::Refused);
+        if (!PassesChecks(input, header, *description, row.Id, PlanUnit(header, *description, row.Id)))
+            return Code(Exit::Refused);
         header.PaletteIcon = false;  // the icon's file is not written here
         check.UnitName = UnitNameOf(header.ComponentName);
         check.UnitBytes = EncodeForTarget(

@@ -35,7 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::CompileUnit;
-using test::DesignerCase;
 using test::FpcResult;
 
 // A piece of a text replaced by another; `From` occurs in the text exactly once. Written with LF:
