@@ -177,6 +177,124 @@ std::vector<std::string> ResourceFilesOf(const std::string& unitText, const std:
 // A resource file that holds no resource: the 32-byte header alone.
 const std::string kEmptyResourceFile("\0\0\0\0\x20\0\0\0\xff\xff\0\0\xff\xff\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 32);
 
+// The try application: @UNIT@ and @CLASS@ are the unit and the component's class.
+constexpr const char* kTryProgram = R"({ Shows one component as a form of an application shows it. Written by Wrenfold's wfoldc --try. }
+program wfoldtry;
+
+{$mode delphi}
+
+uses
+  Interfaces, Forms, Classes, Controls, StdCtrls, TypInfo, SysUtils, @UNIT@;
+
+type
+  { Reaches the protected SetDesigning. }
+  TDesignState = class(TComponent)
+  end;
+
+function ValueText(Obj: TObject; Info: PPropInfo): string;
+var
+  Value: TObject;
+begin
+  case Info^.PropType^.Kind of
+    tkInteger, tkChar, tkWChar: Result := IntToStr(GetOrdProp(Obj, Info));
+    tkEnumeration, tkBool: Result := GetEnumProp(Obj, Info);
+    tkSet: Result := '[' + GetSetProp(Obj, Info, False) + ']';
+    tkFloat: Result := FloatToStr(GetFloatProp(Obj, Info));
+    tkInt64, tkQWord: Result := IntToStr(GetInt64Prop(Obj, Info));
+    tkSString, tkLString, tkAString: Result := QuotedStr(GetStrProp(Obj, Info));
+    tkWString, tkUString: Result := QuotedStr(UTF8Encode(GetUnicodeStrProp(Obj, Info)));
+    tkClass:
+      begin
+        Value := GetObjectProp(Obj, Info);
+        if Value = nil then Result := 'nil' else Result := '(' + Value.ClassName + ')';
+      end;
+    tkMethod:
+      if GetMethodProp(Obj, Info).Code = nil then Result := 'nil' else Result := '(assigned)';
+  else
+    Result := '(' + GetEnumName(TypeInfo(TTypeKind), Ord(Info^.PropType^.Kind)) + ')';
+  end;
+end;
+
+{ Every published property of C, "Name = value" a line. }
+procedure ListValues(C: TComponent; Lines: TStrings);
+var
+  List: PPropList;
+  Count, I: Integer;
+begin
+  Count := GetPropList(C, List);
+  try
+    for I := 0 to Count - 1 do
+      Lines.Add(List^[I]^.Name + ' = ' + ValueText(C, List^[I]));
+  finally
+    FreeMem(List);
+  end;
+end;
+
+var
+  Form: TForm;
+  Component, ReadBack: TComponent;
+  Stream: TMemoryStream;
+  Memo: TMemo;
+begin
+  Application.Initialize;
+  Application.CreateForm(TForm, Form);
+  Form.Caption := '@CLASS@ (@UNIT@)';
+  Form.Position := poScreenCenter;
+  Component := @CLASS@.Create(Form);
+  Component.Name := Copy('@CLASS@', 2, MaxInt) + '1';
+  if Component is TControl then
+  begin
+    { on the form as the form designer shows it: its size, its defaults, its design-time painting }
+    TDesignState(Component).SetDesigning(True);
+    TControl(Component).SetBounds(8, 8, TControl(Component).Width, TControl(Component).Height);
+    TControl(Component).Parent := Form;
+    Form.ClientWidth := TControl(Component).Width + 16;
+    Form.ClientHeight := TControl(Component).Height + 16;
+  end
+  else
+  begin
+    { its published values, as a form's stream gives them back }
+    Stream := TMemoryStream.Create;
+    try
+      Stream.WriteComponent(Component);
+      Stream.Position := 0;
+      ReadBack := TComponentClass(Component.ClassType).Create(nil);
+      Stream.ReadComponent(ReadBack);
+    finally
+      Stream.Free;
+    end;
+    Memo := TMemo.Create(Form);
+    Memo.Align := alClient;
+    Memo.ReadOnly := True;
+    Memo.ScrollBars := ssAutoBoth;
+    Memo.Parent := Form;
+    Memo.Lines.Add('@CLASS@, read back from a stream:');
+    ListValues(ReadBack, Memo.Lines);
+    ReadBack.Free;
+    Write(Memo.Lines.Text);  { and on standard output, for whoever started it }
+    Flush(Output);
+    Form.Width := 420;
+    Form.Height := 300;
+  end;
+  Application.Run;
+end.
+)";
+
+// The widget sets the try application can use, the first one installed: the folder of its compiled
+// LCL interface, the define that names it and its Debian package.
+struct WidgetSet {
+    const char* Folder;
+    const char* Define;
+    const char* Package;
+};
+constexpr WidgetSet kWidgetSets[] = {{"gtk2", "LCLgtk2", "lcl-gtk2-2.2"}, {"qt5", "LCLqt5", "lcl-qt5-2.2"}};
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 }  // namespace
 
 std::string CheckPackagesText() {
@@ -442,6 +560,71 @@ CheckResult RunCheck(const CheckInput& input, const CheckTools& tools) {
     if (faults == 0) return finish(CheckStatus::Pass, "result: pass");
     return finish(CheckStatus::Fault,
                   "result: " + std::to_string(faults) + (faults == 1 ? " fault" : " faults") + " found");
+}
+
+}  // namespace wfold
+
+namespace wfold {
+
+std::string TryPackagesText() {
+    return std::string(kPackages[0]) + ", " + kPackages[1] + ", " + kWidgetSets[0].Package + " (or " +
+           kWidgetSets[1].Package + ")";
+}
+
+TryResult BuildTryApplication(const CheckInput& input, const CheckTools& tools) {
+    TryResult result;
+    auto finish = [&](CheckStatus status, const std::string& last) {
+        result.Status = status;
+        result.Report += last + "\n";
+        return result;
+    };
+    const std::string missing =
+        "Free Pascal, the LCL or a widget set is missing; install the Debian packages " + TryPackagesText();
+    if (tools.Fpc.empty()) return finish(CheckStatus::ToolMissing, "Free Pascal (fpc) is not on the PATH. " + missing);
+    if (tools.CacheDir.empty())
+        return finish(CheckStatus::Fault, "no cache folder (neither XDG_CACHE_HOME nor HOME is set)");
+    const std::string platform = FpcPlatform(tools.Fpc);
+    const std::string lcl = tools.LazarusDir + "/lcl/units/" + platform;
+    const std::string lazutils = tools.LazarusDir + "/components/lazutils/lib/" + platform;
+    std::error_code ec;
+    if (platform.empty() || !fs::exists(lcl + "/forms.ppu", ec) || !fs::exists(lazutils + "/lazutf8.ppu", ec))
+        return finish(CheckStatus::ToolMissing, "the LCL is not installed in " + tools.LazarusDir + ". " + missing);
+    const WidgetSet* ws = nullptr;
+    for (const WidgetSet& w : kWidgetSets)
+        if (ws == nullptr && fs::exists(lcl + "/" + w.Folder + "/interfaces.ppu", ec)) ws = &w;
+    if (ws == nullptr) return finish(CheckStatus::ToolMissing, "no widget set of the LCL is installed. " + missing);
+    if (input.ClassName.empty()) return finish(CheckStatus::Fault, "the unit declares no component class");
+
+    // try/<unit>/: the unit, the program, and what the compiler writes into units/
+    const fs::path folder = fs::path(tools.CacheDir) / "try" / input.UnitName;
+    const fs::path units = folder / "units";
+    fs::create_directories(units, ec);
+    // the unit is compiled again each time: its file is written anew
+    for (const char* ext : {".ppu", ".o", ".rsj"}) fs::remove(units / (Lower(input.UnitName) + ext), ec);
+    const std::string program =
+        ReplaceAll(ReplaceAll(kTryProgram, "@UNIT@", input.UnitName), "@CLASS@", input.ClassName);
+    if (!WriteFile(folder / (input.UnitName + ".pas"), input.UnitBytes) || !WriteFile(folder / "wfoldtry.lpr", program))
+        return finish(CheckStatus::Fault, "cannot write into " + folder.string());
+    for (const std::string& res : ResourceFilesOf(input.UnitBytes, input.UnitName))
+        if (!fs::exists(folder / res, ec)) WriteFile(folder / res, kEmptyResourceFile);
+
+    std::string compile = Quote(tools.Fpc) + " -Mdelphi -ve -d" + ws->Define + " -FE" + Quote(folder.string()) +
+                          " -FU" + Quote(units.string());
+    if (!input.UnitFolder.empty()) compile += " -Fu" + Quote(input.UnitFolder);
+    for (const std::string& f :
+         {lcl + "/" + ws->Folder, lcl, lazutils,
+          tools.LazarusDir + "/components/lazcontrols/lib/" + platform + "/" + ws->Folder})
+        compile += " -Fu" + Quote(f);
+    const Run build = RunShell(compile + " " + Quote((folder / "wfoldtry.lpr").string()));
+    if (build.ExitCode != 0) {
+        const std::vector<std::string> errors = ErrorLines(build.Output);
+        result.Report += "does not compile: " + input.UnitName + ".pas\n";
+        result.Report += ExplainCompileErrors(build.Output, input.UnitName + ".pas", input.UnitBytes, input.Description);
+        if (errors.empty()) result.Report += build.Output;
+        return finish(CheckStatus::Fault, "the try application was not built");
+    }
+    result.ProgramPath = (folder / "wfoldtry").string();
+    return finish(CheckStatus::Pass, "built with the " + std::string(ws->Folder) + " widget set");
 }
 
 }  // namespace wfold

@@ -56,6 +56,24 @@ struct CheckResult {
 
 CheckResult RunCheck(const CheckInput& input, const CheckTools& tools);
 
+// The Debian packages that give what the try application needs, in one line: Free Pascal, the
+// compiled LCL and a widget set (either of two).
+std::string TryPackagesText();
+
+struct TryResult {
+    CheckStatus Status = CheckStatus::Fault;
+    std::string Report;       // the compiler's errors and a last line with the result
+    std::string ProgramPath;  // when it was built
+};
+
+// Builds a small Lazarus application around the unit of `input` (a Lazarus unit) in the user's
+// cache, try/<unit>/: a form with the component on it at its size and with its default values, as
+// the form designer shows it (in design state, so that the frame the unit paints at design time
+// shows too); a component that is no control gets a form that lists its published values as read
+// back from a stream. It is compiled with Free Pascal against the installed LCL and GTK 2 widget set
+// (else Qt 5), never into Lazarus's folders. The registration unit is not used.
+TryResult BuildTryApplication(const CheckInput& input, const CheckTools& tools);
+
 // Maps the compiler's error lines about `unitName` back to what the description says: the type or
 // property each came from, as indented lines after it. `unitBytes` gives the lines the errors name.
 std::string ExplainCompileErrors(const std::string& compilerOutput, const std::string& unitName,

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "check/designer_case.h"
 #include "generator/checks.h"
 #include "generator/generator.h"
 #include "model/ancestors.h"
@@ -69,13 +70,13 @@ struct ExitStatusRow {
 };
 constexpr ExitStatusRow kExitStatuses[] = {
     {Exit::Done, "done"},
-    {Exit::Refused, "the description fails the checks, or --check finds a fault (or the component file, an icon file or an output "
+    {Exit::Refused, "the description fails the checks, or --check finds a fault, or --try's unit does not compile (or the component file, an icon file or an output "
                     "file cannot be read or written)"},
     {Exit::Usage, "usage error, or refused to write (two files of one name, a package name or folder refused, "
                   "a file to write exists without a kept base and --replace is not given)"},
     {Exit::MergeConflict, "a merge conflict: the edits of a file and the new text change the same lines (nothing is "
                           "written, unless --conflict-markers is given)"},
-    {Exit::ToolMissing, "a tool it needs is missing (diff3, to merge; Free Pascal or the LCL, to check)"},
+    {Exit::ToolMissing, "a tool it needs is missing (diff3, to merge; Free Pascal or the LCL, to check; a widget set too, to try)"},
 };
 
 constexpr int Code(Exit status) { return static_cast<int>(status); }
@@ -128,6 +129,8 @@ struct Options {
     bool ListAncestors = false;
     // --check: compile the file's unit and look at it in the designer's view instead of writing it.
     bool Check = false;
+    // --try: build the try application of the file's unit instead of writing it.
+    bool Try = false;
     bool Replace = false, ConflictMarkers = false;
 };
 
@@ -248,6 +251,17 @@ const OptionSpec kOptions[] = {
                 "once into $XDG_CACHE_HOME/wrenfold (~/.cache/wrenfold)";
      },
      [](Options& o, std::string) -> std::optional<std::string> { return o.Check = true, std::nullopt; }, true},
+    {"", "--try", "", nullptr, false, false,
+     [] {
+         return "build a small Lazarus application that shows FILE's component (a component file or a unit) on a "
+                "form, at its size, with its default values and as the form designer paints it; a component that "
+                "is no control gets a form that lists its published values as read back from a stream. It is "
+                "compiled with the installed Free Pascal against the installed LCL and a widget set into "
+                "$XDG_CACHE_HOME/wrenfold/try/UNIT (~/.cache/wrenfold) and the program's path is printed; "
+                "exit status 1 when it does not compile, 4 when a tool is missing (Debian packages " +
+                TryPackagesText() + "). Lazarus only (--target lazarus, the default here)";
+     },
+     [](Options& o, std::string) -> std::optional<std::string> { return o.Try = true, std::nullopt; }, true},
     {"-h", "--help", "", nullptr, false, false, [] { return Str("show this text and exit"); }, nullptr},
     {"", "--version", "", nullptr, false, false, [] { return Str("show the program's version and exit"); }, nullptr},
 };
@@ -418,12 +432,17 @@ std::optional<std::string> CheckOptions(const Options& o, const TargetRow*& row)
         if (row == nullptr) return "unknown target " + *o.TargetKey + " (" + JoinWords(AllKeys(), " or ") + ")";
         return std::nullopt;
     }
-    if (o.Check) {
-        if (!o.Input) return "--check needs a component file or a unit";
+    if (o.Check && o.Try) return "--check and --try go one at a time";
+    if (o.Check || o.Try) {
+        const std::string name = o.Check ? "--check" : "--try";
+        if (!o.Input) return name + " needs a component file or a unit";
         if (o.Output || o.Package || o.IconGiven || o.Replace || o.ConflictMarkers)
-            return "--check writes no files: it takes no -o, --package, --icon, --replace or --conflict-markers";
-        row = TargetOfKey(o.TargetKey ? *o.TargetKey : Str(Targets().front().Key));
+            return name + " writes no unit: it takes no -o, --package, --icon, --replace or --conflict-markers";
+        const auto lazarus = KeysOf([](const TargetRow& r) { return r.Library == ClassLibrary::Lazarus; });
+        row = TargetOfKey(o.TargetKey ? *o.TargetKey : o.Try ? lazarus.front() : Str(Targets().front().Key));
         if (row == nullptr) return "unknown target " + *o.TargetKey + " (" + JoinWords(AllKeys(), " or ") + ")";
+        if (o.Try && row->Library != ClassLibrary::Lazarus)
+            return "--try builds for Lazarus only (--target " + JoinWords(lazarus, " or ") + ")";
         return std::nullopt;
     }
     if (!o.Input) return "no component file given";
@@ -619,13 +638,14 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 // --check: a unit file is checked as it stands, with its registration unit when one lies beside it
 // (or in the target's design-time folder); a component file is checked as the unit -o would write,
 // its errors mapped back to the description.
-int CheckFile(const Options& options, const TargetRow& row, Clock& clock) {
+// Reads FILE for --check and --try: gives the status to exit with when it cannot be read or fails
+// the description's checks.
+std::optional<int> ReadCheckInput(const Options& options, const TargetRow& row, Clock& clock, CheckInput& check) {
     namespace fs = std::filesystem;
     const std::string& input = *options.Input;
     const fs::path path(input);
     std::string extension = path.extension().string();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    CheckInput check;
     check.TargetId = row.Id;
     check.UnitFolder = path.parent_path().empty() ? std::string(".") : path.parent_path().string();
     TDescription* const description = new TDescription;  // lives until the process ends
@@ -660,6 +680,12 @@ int CheckFile(const Options& options, const TargetRow& row, Clock& clock) {
         check.Description = description;
         check.ClassName = header.ComponentName;
     }
+    return std::nullopt;
+}
+
+int CheckFile(const Options& options, const TargetRow& row, Clock& clock) {
+    CheckInput check;
+    if (const auto status = ReadCheckInput(options, row, clock, check)) return *status;
     const CheckResult result = RunCheck(check, FindCheckTools({}));
     std::fputs(result.Report.c_str(), result.Status == CheckStatus::ToolMissing ? stderr : stdout);
     switch (result.Status) {
@@ -668,6 +694,24 @@ int CheckFile(const Options& options, const TargetRow& row, Clock& clock) {
         case CheckStatus::ToolMissing: return Code(Exit::ToolMissing);
     }
     return Code(Exit::Refused);
+}
+
+// --try: builds the try application and prints its path; the compiler's errors and a missing tool
+// go to standard error.
+int TryFile(const Options& options, const TargetRow& row, Clock& clock) {
+    CheckInput check;
+    if (const auto status = ReadCheckInput(options, row, clock, check)) return *status;
+    if (check.ClassName.empty()) {
+        const std::vector<std::string> classes = ComponentClassesOf(check.UnitBytes, check.RegistrationBytes);
+        if (!classes.empty()) check.ClassName = classes.front();
+    }
+    const TryResult result = BuildTryApplication(check, FindCheckTools({}));
+    if (result.Status == CheckStatus::Pass) {
+        std::printf("%s\n", result.ProgramPath.c_str());
+        return Code(Exit::Done);
+    }
+    std::fputs(result.Report.c_str(), stderr);
+    return Code(result.Status == CheckStatus::ToolMissing ? Exit::ToolMissing : Exit::Refused);
 }
 
 }  // namespace
@@ -721,6 +765,7 @@ int main(int argc, char** argv) {
     }
     SystemClock clock = instant ? SystemClock(*instant) : SystemClock();
     if (options.Check) return CheckFile(options, *row, clock);
+    if (options.Try) return TryFile(options, *row, clock);
 
     // Load: an empty description, loaded from the file as the editor's Open loads it. The
     // description lives until the process ends: its records are left to the operating system
