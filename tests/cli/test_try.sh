@@ -5,7 +5,8 @@
 # The rating bar's try application is built into the cache (XDG_CACHE_HOME, in WORK_DIR), runs,
 # and the component's area of the screen is not plain background (its design-time frame and name);
 # the non-visual NoteBox's application lists its published values as read back from a stream;
-# a Delphi target is refused; without Free Pascal on the PATH it names the packages and exits with 4.
+# a unit that does not compile gives its errors; a Delphi target is refused; without Free Pascal on
+# the PATH it names the packages and exits with 4.
 set -u
 wfoldc=$1
 src=$2
@@ -46,6 +47,13 @@ PATH=/nonexistent "$wfoldc" --try "$src/examples/ratingbar.cpt" >"$work/out" 2>"
 got=$?
 [ "$got" -eq 4 ] && grep -qF "fp-compiler, lcl-units-2.2, lcl-gtk2-2.2 (or lcl-qt5-2.2)" "$work/err" && [ ! -s "$work/out" ] ||
     fail "--try without fpc: exit $got: $(cat "$work/out" "$work/err")"
+
+# --- a unit that does not compile: its errors, mapped to the description, and exit 1
+printf '[Wrenfold 1.0]\r\nTStarGauge\r\nTComponent\r\nSamples\r\n\r\n[NewTypes]\r\nTStars,4,1..MaxStars\r\n\r\n[Properties]\r\nStars,TStars,1,,,,F,F,F\r\n\r\n[End]\r\n' >"$work/stargauge.cpt"
+"$wfoldc" --try "$work/stargauge.cpt" >"$work/out" 2>"$work/err"
+got=$?
+[ "$got" -eq 1 ] && [ ! -s "$work/out" ] && grep -qF "from the type TStars (its definition names MaxStars)" "$work/err" ||
+    fail "--try of a unit that does not compile: exit $got: $(cat "$work/out" "$work/err")"
 
 # --- running: the window, and what shows inside it
 start_xvfb "$work" || { echo "FAIL: no X server" >&2; exit 1; }
