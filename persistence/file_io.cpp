@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <stdexcept>
 
@@ -191,59 +190,6 @@ std::string ReadWholeFile(const std::string& path) {
         if (nul) break;  // the text ends here; the rest of the file is never read
     }
     return bytes;
-}
-
-namespace {
-
-// A file opened for reading as ReadWholeFile reads it, handed out in pieces.
-class TextReader {
-public:
-    explicit TextReader(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (fd_.get() < 0) Fail("Cannot open file", path, errno);
-        struct stat st {};
-        if (::fstat(fd_.get(), &st) != 0) Fail("Cannot open file", path, errno);
-        if (S_ISDIR(st.st_mode)) Fail("Cannot open file", path, EISDIR);
-    }
-    // Fills `buffer` as far as the text goes: fewer bytes than its size only at the text's end.
-    std::size_t Fill(char* buffer, std::size_t size) {
-        std::size_t filled = 0;
-        while (!ended_ && filled < size) {
-            const ssize_t n = ::read(fd_.get(), buffer + filled, size - filled);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                Fail("Cannot read file", path_, errno);
-            }
-            if (n == 0) {
-                ended_ = true;
-                break;
-            }
-            const auto* nul = static_cast<const char*>(std::memchr(buffer + filled, '\0', static_cast<std::size_t>(n)));
-            if (nul) {
-                ended_ = true;
-                filled = static_cast<std::size_t>(nul - buffer);
-                break;
-            }
-            filled += static_cast<std::size_t>(n);
-        }
-        return filled;
-    }
-private:
-    const std::string& path_;
-    FileDescriptor fd_;
-    bool ended_ = false;
-};
-
-}  // namespace
-
-bool SameFileText(const std::string& a, const std::string& b) {
-    TextReader ra(a), rb(b);
-    constexpr std::size_t kPiece = 1 << 20;
-    const std::unique_ptr<char[]> pa(new char[kPiece]), pb(new char[kPiece]);
-    for (;;) {
-        const std::size_t na = ra.Fill(pa.get(), kPiece), nb = rb.Fill(pb.get(), kPiece);
-        if (na != nb || std::memcmp(pa.get(), pb.get(), na) != 0) return false;
-        if (na < kPiece) return true;  // both texts end here
-    }
 }
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {

@@ -16,10 +16,6 @@ namespace wfold {
 //   Cannot open file "/home/q/x.cpt". No such file or directory
 std::string ReadWholeFile(const std::string& path);
 
-// Whether the two files hold the same text, as ReadWholeFile reads them; a piece at a time, so
-// that neither is held whole. Throws as ReadWholeFile does.
-bool SameFileText(const std::string& a, const std::string& b);
-
 // Writes a whole file atomically: a temporary file in the same folder is written, flushed and
 // synced, then put in place of the target, so a failed save leaves the old file intact. The
 // temporary file has no name while it is written (O_TMPFILE) and is linked in only at the end, so
