@@ -20,7 +20,7 @@ public:
         return true;
     }
     // A question box takes its second button (Discard, Save As It Is): nothing is saved or redone.
-    int Choose(QWidget*, const QString&, const QStringList& buttons) override { return buttons.size() > 1 ? 1 : 0; }
+    int Choose(QWidget*, const QString&, const QStringList& buttons, int) override { return buttons.size() > 1 ? 1 : 0; }
     QString FileAnswer;
     QStringList Messages;
 };

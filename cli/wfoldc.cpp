@@ -25,6 +25,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -549,15 +550,45 @@ UnitHeader MakeHeader(const Options& o, const ReadResult& read, Clock& clock) {
     return header;
 }
 
-// Shows what the checks find; false when there is an error (nothing is then written).
-bool PassesChecks(const std::string& input, const UnitHeader& header, const TDescription& description,
-                  Target target, const UnitPlans& plans) {
-    const std::vector<CheckFinding> findings = CheckUnit(header, description, target, &plans);
+// Shows what the checks found; false when there is an error (nothing is then written).
+bool ShowFindings(const std::string& input, const std::vector<CheckFinding>& findings) {
     for (const CheckFinding& f : findings)
         std::fprintf(stderr, "%s: %s%s\n", input.c_str(), f.Severity == CheckSeverity::Warning ? "warning: " : "",
                      AnsiToUtf8(FindingText(f)).c_str());
     return !HasErrors(findings);
 }
+
+bool PassesChecks(const std::string& input, const UnitHeader& header, const TDescription& description,
+                  Target target, const UnitPlans& plans) {
+    return ShowFindings(input, CheckUnit(header, description, target, &plans));
+}
+
+// The checks of a run, made on a second thread while the unit is generated and written to its
+// temporary files, which takes about as long on a large description. Their findings are shown before
+// anything else the run says, and nothing is put in place, or written to standard output, until
+// they have passed. The description and the plans are only read, by both threads, and outlive this.
+class ChecksBeside {
+public:
+    ChecksBeside(const std::string& input, const UnitHeader& header, const TDescription& description, Target target,
+                 const UnitPlans& plans)
+        : input_(input),
+          header_(header),
+          findings_(std::async(std::launch::async, [this, &description, target, &plans] {
+              return CheckUnit(header_, description, target, &plans);
+          })) {}
+
+    // Waits for the checks and shows what they found (the first time); false when there is an error.
+    bool Passed() {
+        if (!passed_) passed_ = ShowFindings(input_, findings_.get());
+        return *passed_;
+    }
+
+private:
+    const std::string input_;
+    const UnitHeader header_;  // a copy: the run's own header is completed meanwhile
+    std::future<std::vector<CheckFinding>> findings_;
+    std::optional<bool> passed_;
+};
 
 // A region's lines as "  | text" lines, in UTF-8.
 std::string QuotedLines(const std::string& text, Target target) {
@@ -779,11 +810,11 @@ int main(int argc, char** argv) {
         return Code(Exit::Refused);
     }
 
-    // Header, then the checks, before anything else is read or written: an error writes nothing.
-    // The properties' plans are made once, for the checks and the writer.
+    // Header, then the checks, which run beside the rest: an error writes nothing. The properties'
+    // plans are made once, for the checks and the writer.
     UnitHeader header = MakeHeader(options, read, clock);
     const UnitPlans plans = PlanUnit(header, *description, target);
-    if (!PassesChecks(input, header, *description, target, plans)) return Code(Exit::Refused);
+    ChecksBeside checks(input, header, *description, target, plans);
 
     // Icon: without --icon the component file's [Icon] section gives it (its paths are absolute
     // once loaded). Its files are read only when the unit goes to a file: on standard output
@@ -791,6 +822,7 @@ int main(int argc, char** argv) {
 #ifdef WFOLD_ICONS
     if (!options.IconGiven && options.Output && !description->Icon.Empty()) {
         if (const std::vector<std::string> missing = MissingIconFiles(description->Icon); !missing.empty()) {
+            if (!checks.Passed()) return Code(Exit::Refused);
             std::fprintf(stderr, "wfoldc: %s: %s\n", input.c_str(), MissingIconMessage(missing.front()).c_str());
             return Code(Exit::Refused);
         }
@@ -801,7 +833,10 @@ int main(int argc, char** argv) {
     header.PaletteIcon = options.IconGiven;
 #endif
 
-    if (!options.Output) return WriteToStandardOutput(header, *description, clock, target, plans);
+    if (!options.Output) {
+        if (!checks.Passed()) return Code(Exit::Refused);
+        return WriteToStandardOutput(header, *description, clock, target, plans);
+    }
 
     // Write: the unit and every file the plan puts beside it, together or not at all.
     OutputRequest request;
@@ -815,7 +850,9 @@ int main(int argc, char** argv) {
     if (options.Package) request.PackagePath = *options.Package;
     request.Existing = options.Replace ? ExistingFiles::Replace : ExistingFiles::Merge;
     request.ConflictMarkers = options.ConflictMarkers;
+    request.BeforeCommit = [&checks] { return checks.Passed(); };
     const OutputResult result = WriteOutputs(request);
+    if (!checks.Passed()) return Code(Exit::Refused);
     for (const std::string& warning : result.Warnings)
         std::fprintf(stderr, "wfoldc: warning: %s\n", warning.c_str());
     switch (result.Refusal) {
@@ -838,6 +875,7 @@ int main(int argc, char** argv) {
             return UsageError(result.Message);
         case OutputRefusal::IconUnreadable:
         case OutputRefusal::WriteFailed:
+        case OutputRefusal::Withheld:  // only ever for the checks, which said why
             break;
     }
     std::fprintf(stderr, "wfoldc: %s\n", result.Message.c_str());

@@ -30,12 +30,12 @@ struct PlannedFile {
     std::string Bytes;
     bool Written = true;
     // Where its base is kept; empty: none is kept.
-    std::string BasePath;
+    std::string BasePath{};
     // The unit's text was generated into Bytes (for a merge) rather than streamed to its file.
     bool Generated = false;
     // Merged with the user's edits: MergedBytes is written, Bytes kept as the base.
     bool IsMerged = false;
-    std::string MergedBytes;
+    std::string MergedBytes{};
     int UserLines = 0;
 
     // The icon file is the program's own: it is written over and keeps no base.
@@ -47,6 +47,26 @@ OutputResult Refused(OutputResult r, OutputRefusal refusal, std::string message)
     r.Message = std::move(message);
     r.Written.clear();
     return r;
+}
+
+// Takes away the folders made for files that are not put in place, the last made first (each only
+// when it is empty).
+void RemoveMadeFolders(const std::vector<std::string>& madeFolders) {
+    for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) {
+        std::error_code ignored;
+        fs::remove(*it, ignored);
+    }
+}
+
+// A result with nothing put in place: no file written or merged, no conflict, no summary.
+OutputResult Withheld(OutputResult r) {
+    std::vector<FileConflicts> none;
+    r.Conflicts.swap(none);
+    r.Merged.clear();
+    r.KeptUserLines.clear();
+    r.PropertiesAdded.clear();
+    r.PropertiesRemoved.clear();
+    return Refused(std::move(r), OutputRefusal::Withheld, "Nothing was written.");
 }
 
 // Whether two files hold the same bytes: their sizes first, then their bytes side by side, a piece at
@@ -379,19 +399,14 @@ OutputResult WriteOutputs(const OutputRequest& q) {
                 r.KeptUserLines.push_back(f.UserLines);
             }
         }
+        if (q.BeforeCommit && !q.BeforeCommit()) {
+            RemoveMadeFolders(madeFolders);
+            return Withheld(std::move(r));
+        }
         CommitTogether(all);
     } catch (const std::exception& e) {
-        for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) {
-            std::error_code ignored;
-            fs::remove(*it, ignored);  // only when it is empty
-        }
-        std::vector<FileConflicts> none;
-        r.Conflicts.swap(none);
-        r.Merged.clear();
-        r.KeptUserLines.clear();
-        r.PropertiesAdded.clear();
-        r.PropertiesRemoved.clear();
-        return Refused(std::move(r), OutputRefusal::WriteFailed, e.what());
+        RemoveMadeFolders(madeFolders);
+        return Refused(Withheld(std::move(r)), OutputRefusal::WriteFailed, e.what());
     }
     return r;
 }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +83,10 @@ struct OutputRequest {
     // With Merge: a file whose conflicts are the very regions of a resolution here (same text on each
     // side, in order) is written with the side chosen for each; any other conflict stays one.
     std::vector<ConflictResolution> Resolutions;
+    // Asked once every file is written to its temporary file, just before they are put in place:
+    // false withholds them all (the refusal Withheld), so that a caller can let the checks of the
+    // description run meanwhile and keep the files back when those find an error. None: no question.
+    std::function<bool()> BeforeCommit;
 };
 
 // What a file is, for the front ends' messages.
@@ -114,6 +119,8 @@ enum class OutputRefusal {
     MergeFailed,
     // The merge program is not installed.
     MergeToolMissing,
+    // BeforeCommit answered false: the files were made but none was put in place.
+    Withheld,
 };
 
 // The conflicts of one file.

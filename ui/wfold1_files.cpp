@@ -312,6 +312,7 @@ bool TWfoldForm::ShowOutputRefusal(const OutputResult& result) {
             return false;
         case OutputRefusal::IconUnreadable:
         case OutputRefusal::WriteFailed:
+        case OutputRefusal::Withheld:  // the window asks no last question
             ShowMessage(QString::fromLocal8Bit(result.Message.c_str()));
             return false;
         // Save Code As asks about these itself; any other command that meets one says why it stopped.

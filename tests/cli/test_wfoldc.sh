@@ -570,6 +570,24 @@ default.cpt|property "Size": the default "'abc'" cannot be a constant of type In
 noT.cpt|component "MyLight": the name must start with T: the unit is named after the rest of it ("yLight")
 made.cpt|property "GetItems": the name "GetItems" clashes with the Get function "GetItems" that the unit makes for property "Items"
 CASES
+# --- the checks run while the unit is being written: an error keeps an existing unit and its kept
+# base as they were, written over or merged, and leaves no other file behind
+cpt "$h/good.cpt" TCounter 'Count,Integer,,,,,F,F,F'
+cpt "$h/bad.cpt" TCounter 'Count,Integer,,,,,F,F,F' 'COUNT,Integer,,,,,F,F,F'
+mkdir "$h/k"
+expect_status 0 "$wfoldc" -o "$h/k/Counter.pas" "$h/good.cpt"
+for edit in unedited edited; do
+    [ $edit = edited ] && printf '{ my own line }\r\n' >>"$h/k/Counter.pas"
+    before=$(cd "$h/k" && find . -type f -exec md5sum {} + | sort)
+    for args in "" --replace; do
+        # shellcheck disable=SC2086
+        expect_status 1 "$wfoldc" $args -o "$h/k/Counter.pas" "$h/bad.cpt"
+        has "$tmp/err" "bad.cpt: property \"COUNT\": the name \"COUNT\" clashes"
+        [ "$(cd "$h/k" && find . -type f -exec md5sum {} + | sort)" = "$before" ] ||
+            fail "$edit unit, ${args:-merge}: an error changed the files: $(cd "$h/k" && find . -type f)"
+    done
+done
+
 # --- a warning is told and the unit is written
 cpt "$h/bound.cpt" TBound 'Labels,String,,GetLabel,SetLabel,MaxLabels,F,F,T' 'Data,Pointer,,,,,F,F,F'
 expect_status 0 worked -o "$h/c/Bound.pas" "$h/bound.cpt"

@@ -246,6 +246,49 @@ TEST(OutputPlan, AFailedWriteLeavesEverythingAsItWas) {
     }
 }
 
+// The last question before the files are put in place: false leaves every file as it was (none
+// made in a fresh folder, not even the design or base folders; the files of an earlier write
+// untouched), true puts them all in place. It is asked once, after every file has been made.
+TEST(OutputPlan, TheLastQuestionWithholdsOrPutsEveryFileInPlace) {
+    Example e = LoadRatingBar();
+    Folder f;
+    int asked = 0;
+    bool answer = false;
+    OutputRequest q = e.Request(Target::Lazarus, f / "RatingBar.pas", true);
+    q.PackagePath = f / "ratingbarpkg.lpk";
+    q.Existing = ExistingFiles::Merge;
+    q.BeforeCommit = [&] {
+        ++asked;
+        return answer;
+    };
+    OutputResult r = WriteOutputs(q);
+    EXPECT_EQ(r.Refusal, OutputRefusal::Withheld);
+    EXPECT_TRUE(r.Written.empty());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.Entries(), 0u) << "made something in a fresh folder";
+
+    answer = true;
+    r = WriteOutputs(q);
+    ASSERT_TRUE(r.Ok()) << r.Message;
+    EXPECT_EQ(asked, 2);
+    const std::vector<std::string> written = f.Files();
+    ASSERT_FALSE(written.empty());
+    std::vector<std::string> before;
+    for (const std::string& name : written) before.push_back(Read(f / name));
+
+    // Over an edited unit: the merged text is made, then withheld.
+    WriteFileAtomic(f / "RatingBar.pas", Read(f / "RatingBar.pas") + "{ mine }\r\n");
+    before[std::find(written.begin(), written.end(), "RatingBar.pas") - written.begin()] = Read(f / "RatingBar.pas");
+    e.Description.PropertyList.At(0)->DefaultValue = "7";
+    answer = false;
+    r = WriteOutputs(q);
+    EXPECT_EQ(r.Refusal, OutputRefusal::Withheld);
+    EXPECT_TRUE(r.Merged.empty());
+    EXPECT_EQ(asked, 3);
+    ASSERT_EQ(f.Files(), written);
+    for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(Read(f / written[i]), before[i]) << written[i];
+}
+
 // Through a link, every file beside the unit goes beside the file the link names, and the
 // runtime package must be in that folder; the link stays a link.
 TEST(OutputPlan, FollowsTheUnitsLinkOnce) {
