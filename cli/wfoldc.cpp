@@ -802,6 +802,13 @@ int main(int argc, char** argv) {
     // description lives until the process ends: its records are left to the operating system
     // rather than freed one by one, which would cost as much as a large load.
     UseHugePagesForLargeInput(input, argv);
+    // Whether the unit on disk is one the user has not edited (it equals its kept base) is found out
+    // on a second thread while the description loads: reading both files takes a while when they are large.
+    std::shared_future<bool> unitUnedited;
+    if (options.Output && !options.Replace)
+        unitUnedited = std::async(std::launch::async, [path = *options.Output] {
+                           return SameFileBytes(path, KeptBasePath(path));
+                       }).share();
     TDescription* const description = new TDescription;
     const ReadResult read = LoadComponentFile(input, *description);
     if (read.Status != ReadStatus::Complete) {
@@ -851,6 +858,7 @@ int main(int argc, char** argv) {
     request.Existing = options.Replace ? ExistingFiles::Replace : ExistingFiles::Merge;
     request.ConflictMarkers = options.ConflictMarkers;
     request.BeforeCommit = [&checks] { return checks.Passed(); };
+    if (unitUnedited.valid()) request.UnitUnedited = [unitUnedited] { return unitUnedited.get(); };
     const OutputResult result = WriteOutputs(request);
     if (!checks.Passed()) return Code(Exit::Refused);
     for (const std::string& warning : result.Warnings)

@@ -69,25 +69,6 @@ OutputResult Withheld(OutputResult r) {
     return Refused(std::move(r), OutputRefusal::Withheld, "Nothing was written.");
 }
 
-// Whether two files hold the same bytes: their sizes first, then their bytes side by side, a piece at
-// a time, so that an unedited unit is never held whole. False when either cannot be read (the merge
-// that follows reads them, and says why).
-bool SameFileBytes(const std::string& a, const std::string& b) {
-    std::error_code error;
-    const auto size = fs::file_size(a, error);
-    if (error || size != fs::file_size(b, error) || error) return false;
-    std::ifstream inA(a, std::ios::binary), inB(b, std::ios::binary);
-    if (!inA || !inB) return false;
-    constexpr std::streamsize kPiece = 1 << 18;
-    const auto pieceA = std::make_unique<char[]>(kPiece), pieceB = std::make_unique<char[]>(kPiece);
-    for (;;) {
-        const std::streamsize n = inA.rdbuf()->sgetn(pieceA.get(), kPiece);
-        if (inB.rdbuf()->sgetn(pieceB.get(), kPiece) != n) return false;
-        if (n == 0) return true;
-        if (std::memcmp(pieceA.get(), pieceB.get(), static_cast<std::size_t>(n)) != 0) return false;
-    }
-}
-
 // The resolution made for these very conflicts of the file at `path`, if any.
 const ConflictResolution* ResolutionOf(const std::vector<ConflictResolution>& resolutions, const std::string& path,
                                        const std::vector<MergeRegion>& conflicts) {
@@ -114,6 +95,25 @@ bool IconGiven(const std::array<std::string, 3>& paths) {
 std::string KeptBasePath(const std::string& path) {
     const fs::path target(TargetPathOf(path));
     return (target.parent_path() / std::string(kBaseFolder) / target.filename()).string();
+}
+
+// Whether two files hold the same bytes: their sizes first, then their bytes side by side, a piece at
+// a time, so that an unedited unit is never held whole. False when either cannot be read (the merge
+// that follows reads them, and says why).
+bool SameFileBytes(const std::string& a, const std::string& b) {
+    std::error_code error;
+    const auto size = fs::file_size(a, error);
+    if (error || size != fs::file_size(b, error) || error) return false;
+    std::ifstream inA(a, std::ios::binary), inB(b, std::ios::binary);
+    if (!inA || !inB) return false;
+    constexpr std::streamsize kPiece = 1 << 18;
+    const auto pieceA = std::make_unique<char[]>(kPiece), pieceB = std::make_unique<char[]>(kPiece);
+    for (;;) {
+        const std::streamsize n = inA.rdbuf()->sgetn(pieceA.get(), kPiece);
+        if (inB.rdbuf()->sgetn(pieceB.get(), kPiece) != n) return false;
+        if (n == 0) return true;
+        if (std::memcmp(pieceA.get(), pieceB.get(), static_cast<std::size_t>(n)) != 0) return false;
+    }
 }
 
 std::string_view RoleText(OutputRole role) {
@@ -302,7 +302,9 @@ OutputResult WriteOutputs(const OutputRequest& q) {
                                f.Path + " exists and was not written by Wrenfold (it has no kept base in " +
                                    std::string(kBaseFolder) + "/): it is left as it is. Give --replace to write over it.");
             }
-            if (SameFileBytes(f.Path, f.BasePath)) continue;  // unedited: written over at once
+            // Unedited: written over at once.
+            if (f.Role == OutputRole::Unit && q.UnitUnedited ? q.UnitUnedited() : SameFileBytes(f.Path, f.BasePath))
+                continue;
             const std::string mine = ReadWholeFile(f.Path);
             const std::string base = ReadWholeFile(f.BasePath);
             if (f.Role == OutputRole::Unit && !q.UnitText) {

@@ -39,6 +39,11 @@ inline constexpr std::string_view kBaseFolder = ".wrenfold";
 // once its links are followed.
 std::string KeptBasePath(const std::string& path);
 
+// Whether two files hold the same bytes, such as a file and its kept base (the user has not edited
+// it): their sizes first, then their bytes side by side, a piece at a time, so that a large file is
+// never held whole. False when either cannot be read.
+bool SameFileBytes(const std::string& a, const std::string& b);
+
 // What becomes of a file that exists already.
 enum class ExistingFiles {
     // It is written over (and its new base kept).
@@ -87,6 +92,9 @@ struct OutputRequest {
     // false withholds them all (the refusal Withheld), so that a caller can let the checks of the
     // description run meanwhile and keep the files back when those find an error. None: no question.
     std::function<bool()> BeforeCommit;
+    // With Merge: whether the unit's file still equals its kept base (SameFileBytes), when the caller
+    // compared them already, such as while the description was being loaded; none: compared here.
+    std::function<bool()> UnitUnedited;
 };
 
 // What a file is, for the front ends' messages.
