@@ -401,7 +401,11 @@ OutputResult WriteOutputs(const OutputRequest& q) {
                 r.KeptUserLines.push_back(f.UserLines);
             }
         }
+        // Each file is synced to the disk under a name of its own before the last question, which
+        // may take as long: then only the renames are left.
+        for (AtomicFileWriter* w : all) w->Prepare();
         if (q.BeforeCommit && !q.BeforeCommit()) {
+            writers.clear();  // takes away the temporary files, then their folders can go
             RemoveMadeFolders(madeFolders);
             return Withheld(std::move(r));
         }

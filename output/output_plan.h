@@ -88,7 +88,7 @@ struct OutputRequest {
     // With Merge: a file whose conflicts are the very regions of a resolution here (same text on each
     // side, in order) is written with the side chosen for each; any other conflict stays one.
     std::vector<ConflictResolution> Resolutions;
-    // Asked once every file is written to its temporary file, just before they are put in place:
+    // Asked once every file is written to its temporary file and synced, just before they are put in place:
     // false withholds them all (the refusal Withheld), so that a caller can let the checks of the
     // description run meanwhile and keep the files back when those find an error. None: no question.
     std::function<bool()> BeforeCommit;
