@@ -23,6 +23,7 @@
 #include "bench/bench_description.h"
 #include "generator/checks.h"
 #include "generator/generator.h"
+#include "generator/property_plan.h"
 #include "persistence/component_file.h"
 
 namespace {
@@ -192,6 +193,28 @@ void BM_CheckUnit(benchmark::State& state) {
     Report(state, 0, faults);
 }
 BENCHMARK(BM_CheckUnit)->Arg(20000)->Arg(200000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+// The plans of the properties that the checks and the unit's writer share, on the description of
+// BM_CheckUnit.
+void BM_PlanUnit(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    static std::map<std::size_t, std::unique_ptr<TDescription>> cache;
+    auto& d = cache[n];
+    if (!d) d = bench::MakeBenchDescription(n, true);
+    std::size_t plans = 0, names = 0;
+    const long faults = MinorFaults();
+    for (auto _ : state) {
+        const UnitPlans p = PlanUnit(kHeader, *d, Target::Delphi5);
+        plans = p.Properties.size();
+        names = p.Properties.NameBytes();
+        benchmark::DoNotOptimize(&p);
+    }
+    state.counters["plans"] = static_cast<double>(plans);
+    // The plans' own bytes and the names they made, per property.
+    state.counters["bytes_per_plan"] = static_cast<double>(sizeof(PropertyPlan) * plans + names) / static_cast<double>(n);
+    Report(state, 0, faults);
+}
+BENCHMARK(BM_PlanUnit)->Arg(20000)->Arg(200000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 #define WFOLD_SIZES ->Arg(10)->Arg(1000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_GenerateUnit) WFOLD_SIZES;
