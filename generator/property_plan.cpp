@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <string>
 
 #include "generator/pascal_text.h"
@@ -211,7 +210,7 @@ private:
 // order the properties want them.
 struct Want {
     std::uint32_t Property;
-    enum Kind : std::uint8_t { Fire, Get, Set, Stored } What;
+    enum Kind : std::uint8_t { Fire, Get, Set, Stored, Handler } What;
     std::uint8_t Skip = 0;  // Fire: "Do" and the event's name without its first Skip letters
 };
 
@@ -283,35 +282,33 @@ bool HasOwnOnChange(const PropertyPlan& plan, const ResolvedType& r) {
 constexpr std::string_view kStoredPrefix = "Is";
 constexpr std::string_view kStoredSuffix = "Stored";
 
+// Whether `text` ends with `tail` (in lower case), letters in any case.
+bool EndsBlind(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && StartsBlind(text.substr(text.size() - tail.size()), tail);
+}
+
 // Whether a name could be one the unit makes for a property: Get<Name>, Set<Name>,
 // Is<Name>Stored, Do<Name> or <Name>Changed, in any case.
-bool CouldBeMade(const NameKey& key) {
-    const std::size_t size = key.Size();
-    // The letter at `i` of the whole name, in lower case.
-    auto at = [&key](std::size_t i) {
-        for (std::string_view piece : {key.Head, key.Body, key.Tail}) {
-            if (i < piece.size()) {
-                const char c = piece[i];
-                return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-            }
-            i -= piece.size();
-        }
-        return '\0';
-    };
-    auto startsWith = [&](std::string_view head) {
-        if (size <= head.size()) return false;
-        for (std::size_t i = 0; i < head.size(); ++i)
-            if (at(i) != head[i]) return false;
-        return true;
-    };
+bool CouldBeMade(std::string_view name) {
     for (std::string_view head : {"get", "set", "is", "do"})
-        if (startsWith(head)) return true;
-    constexpr std::string_view tail = "changed";
-    if (size < tail.size()) return false;
-    for (std::size_t i = 0; i < tail.size(); ++i)
-        if (at(size - tail.size() + i) != tail[i]) return false;
-    return true;
+        if (name.size() > head.size() && StartsBlind(name, head)) return true;
+    return EndsBlind(name, "changed");
 }
+
+// Whether the field of a property ("F" and its name) could be a name the unit makes: only by its end.
+bool FieldCouldBeMade(std::string_view propertyName) {
+    return EndsBlind(propertyName, "changed");
+}
+
+// A name the unit wants, in the table of those names: its text and the first want of it.
+struct Wanted {
+    std::string_view Text;
+    std::uint32_t Want;
+};
+
+struct WantedKey {
+    NameKey operator()(const Wanted& w) const { return {w.Text}; }
+};
 
 // A re-published member has no field and no accessors of its own, and is always published.
 void RepublishAncestorMembers(std::vector<PropertyPlan>& plans) {
@@ -384,11 +381,6 @@ std::string_view PropertyPlans::Keep(const NameKey& name) {
     return {text, size};
 }
 
-void PropertyPlans::Drop(std::string_view name) {
-    free_ -= name.size();
-    room_ += name.size();
-}
-
 PropertyPlans PlanProperties(const TDescription& d, const TargetRow& row, std::string_view ancestor,
                              bool everyName, bool* nameTaken) {
     const auto& props = d.PropertyList;
@@ -398,11 +390,10 @@ PropertyPlans PlanProperties(const TDescription& d, const TargetRow& row, std::s
     PropertyPlans out;
     std::vector<PropertyPlan>& plans = out.plans_;
     plans.resize(n);
-    // The names the plans want, made below in this order.
+    // The names the plans want, in the order they want them.
     std::vector<Want> wants;
     long changeEvent = -1;            // the OnChange event, if any
     std::vector<bool> hooks(n);       // owned objects whose OnChange can be hooked
-    std::size_t hookCount = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const TProperty& p = *props.At(i);
         PropertyPlan& plan = plans[i];
@@ -413,7 +404,6 @@ PropertyPlans PlanProperties(const TDescription& d, const TargetRow& row, std::s
         if (changeEvent < 0 && IsChangeEvent(p, type)) changeEvent = static_cast<long>(i);
         if (PlanHolding(p, place, plan, type, inherited, wants)) {
             hooks[i] = HasOwnOnChange(plan, type);
-            hookCount += hooks[i];
             continue;
         }
         // An indexed property cannot read or write its array field directly: it always has both.
@@ -429,69 +419,96 @@ PropertyPlans PlanProperties(const TDescription& d, const TargetRow& row, std::s
             wants.push_back({place, Want::Stored});
     }
 
-    // Names of the class's members, as the compiler compares them: a name made here must be new.
-    // Only a name that could be one of those made can take one: the description's other names are
-    // left out of the table, which keeps it small. A field's name ("F" and the property's) is kept
-    // here when it could take one.
-    constexpr std::string_view kFixed[] = {"About",           "FAbout",      "ShowAbout",
-                                           "Create",          "Destroy",     "DefineProperties",
-                                           "WriteEmptyString", "WriteZero"};
-    std::size_t expected = std::size(kFixed) + wants.size() + hookCount;
-    for (const auto& p : props)
-        for (const NameKey& name : {NameKey{p->Name}, NameKey{"F", p->Name}, NameKey{p->GetFunction},
-                                    NameKey{p->SetFunction}})
-            expected += !name.Body.empty() && CouldBeMade(name);
-    NameTable<std::string_view, ViewKey> taken(expected);
-    std::deque<std::string> fields;
-    for (std::string_view fixed : kFixed) taken.Insert({fixed}, fixed);
+    // With an OnChange event that has a fire method, each owned object with an OnChange of its own
+    // wants a method that passes a change on; these come after every other name.
+    const std::size_t handlersFrom = wants.size();
+    if (changeEvent >= 0)
+        for (std::size_t i = 0; i < n; ++i)
+            if (hooks[i] && !plans[i].Republish) wants.push_back({static_cast<std::uint32_t>(i), Want::Handler});
+
+    // A name made here must be new, as the compiler compares names: not a name of the description or
+    // of the class, and not one made for an earlier want. The wanted names are kept in the table, and
+    // each of the description's names that could be one of them is looked up there: those are few
+    // against the description's names.
+    std::vector<std::string_view> texts(wants.size());
+    std::vector<bool> taken(wants.size());
+    NameTable<Wanted, WantedKey> table(wants.size());
+    for (std::size_t w = 0; w < wants.size(); ++w) {
+        const Want& want = wants[w];
+        const std::string_view name = props.At(want.Property)->Name;
+        NameKey key;
+        switch (want.What) {
+            case Want::Fire:
+                key = {"Do", name.substr(want.Skip)};
+                break;
+            case Want::Get:
+                key = {"Get", name};
+                break;
+            case Want::Set:
+                key = {"Set", name};
+                break;
+            case Want::Stored:
+                key = {kStoredPrefix, name, kStoredSuffix};
+                break;
+            case Want::Handler:
+                key = {name, "Changed"};
+                break;
+        }
+        texts[w] = out.Keep(key);
+        taken[w] = table.Insert(key, {texts[w], static_cast<std::uint32_t>(w)}) != nullptr;
+    }
+    auto take = [&](const NameKey& name) {
+        if (const Wanted* wanted = table.Find(name)) taken[wanted->Want] = true;
+    };
+    for (std::string_view fixed : {"About", "FAbout", "ShowAbout", "Create", "Destroy", "DefineProperties",
+                                   "WriteEmptyString", "WriteZero"})
+        take({fixed});
     for (const auto& p : props) {
         for (std::string_view name : {std::string_view(p->Name), std::string_view(p->GetFunction),
                                       std::string_view(p->SetFunction)})
-            if (!name.empty() && CouldBeMade({name})) taken.Insert({name}, name);
-        if (const NameKey field{"F", p->Name}; CouldBeMade(field)) taken.Insert(field, fields.emplace_back(field.Text()));
+            if (CouldBeMade(name)) take({name});
+        if (FieldCouldBeMade(p->Name)) take({"F", p->Name});
     }
-    auto make = [&](const NameKey& name) -> std::string_view {
-        const std::string_view text = out.Keep(name);
-        if (taken.Insert(name, text) == nullptr) return text;
+
+    // A taken name is not made, but with `everyName`.
+    auto made = [&](std::size_t w) {
+        if (!taken[w]) return texts[w];
         if (nameTaken) *nameTaken = true;
-        if (everyName) return text;
-        out.Drop(text);
-        return {};
+        return everyName ? texts[w] : std::string_view();
     };
-    for (const Want& want : wants) {
-        PropertyPlan& plan = plans[want.Property];
-        const std::string_view name = props.At(want.Property)->Name;
-        switch (want.What) {
+    for (std::size_t w = 0; w < handlersFrom; ++w) {
+        PropertyPlan& plan = plans[wants[w].Property];
+        switch (wants[w].What) {
             case Want::Fire:
-                plan.Method = make({"Do", name.substr(want.Skip)});
+                plan.Method = made(w);
                 break;
             case Want::Get:
-                plan.Get = make({"Get", name});
+                plan.Get = made(w);
                 plan.MadeGet = !plan.Get.empty();
                 break;
             case Want::Set:
-                plan.Set = make({"Set", name});
+                plan.Set = made(w);
                 plan.MadeSet = !plan.Set.empty();
                 break;
             case Want::Stored:
-                plan.Method = make({kStoredPrefix, name, kStoredSuffix});
+                plan.Method = made(w);
                 plan.KeepEmpty = !plan.Method.empty();
+                break;
+            case Want::Handler:
                 break;
         }
     }
     RepublishAncestorMembers(plans);
     if (changeEvent >= 0 && !plans[changeEvent].FireMethod().empty()) {
         out.changeFire_ = plans[changeEvent].FireMethod();
-        for (std::size_t i = 0; i < n; ++i) {
-            PropertyPlan& plan = plans[i];
-            if (plan.Republish) continue;
-            if (hooks[i]) {
-                plan.Method = make({props.At(i)->Name, "Changed"});
-                plan.FiresChange = !plan.Method.empty();
-            } else if (plan.Holding != THolding::Owned && plan.Holding != THolding::Event && !plan.Set.empty()) {
-                plan.FiresChange = true;
-            }
+        for (std::size_t w = handlersFrom; w < wants.size(); ++w) {
+            PropertyPlan& plan = plans[wants[w].Property];
+            plan.Method = made(w);
+            plan.FiresChange = !plan.Method.empty();
         }
+        for (PropertyPlan& plan : plans)
+            if (!plan.Republish && plan.Holding != THolding::Owned && plan.Holding != THolding::Event && !plan.Set.empty())
+                plan.FiresChange = true;
     }
     return out;
 }

@@ -116,8 +116,6 @@ private:
 
     // A copy of the name among the names made, which stays where it is.
     std::string_view Keep(const NameKey& name);
-    // Gives back the room of `name`, the last name kept.
-    void Drop(std::string_view name);
 
     std::vector<PropertyPlan> plans_;
     std::vector<std::unique_ptr<char[]>> chunks_;

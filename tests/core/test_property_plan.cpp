@@ -14,7 +14,7 @@ namespace {
 
 // Array properties, which always have a Get function and a Set procedure: enough names to fill
 // several chunks, one name longer than any chunk, and a Get function of another property that
-// takes the name one of them wants (the name is not made, and the next name goes in its room).
+// takes the name one of them wants (that name is not made).
 TDescription ManyArrays(std::size_t count, std::size_t longOne, std::size_t takenOne) {
     std::vector<TProperty> props;
     for (std::size_t i = 0; i < count; ++i)
