@@ -241,7 +241,8 @@ bool PlanHolding(const TProperty& p, std::uint32_t i, PropertyPlan& plan, const 
         return true;
     }
     if (t->Holding == THolding::Owned)
-        plan.CreateClass = t->CreateClass.empty() ? std::string_view(t->Name) : std::string_view(t->CreateClass);
+        plan.CreateClass =
+            t->CreateClass.empty() ? std::string_view(t->Name) : std::string_view(t->CreateClass);
     plan.Get = p.GetFunction;
     plan.Set = p.SetFunction;
     if (p.SetFunction.empty()) wants.push_back({i, Want::Set});
@@ -392,8 +393,8 @@ PropertyPlans PlanProperties(const TDescription& d, const TargetRow& row, std::s
     plans.resize(n);
     // The names the plans want, in the order they want them.
     std::vector<Want> wants;
-    long changeEvent = -1;            // the OnChange event, if any
-    std::vector<bool> hooks(n);       // owned objects whose OnChange can be hooked
+    long changeEvent = -1;       // the OnChange event, if any
+    std::vector<bool> hooks(n);  // owned objects whose OnChange can be hooked
     for (std::size_t i = 0; i < n; ++i) {
         const TProperty& p = *props.At(i);
         PropertyPlan& plan = plans[i];
@@ -424,7 +425,8 @@ PropertyPlans PlanProperties(const TDescription& d, const TargetRow& row, std::s
     const std::size_t handlersFrom = wants.size();
     if (changeEvent >= 0)
         for (std::size_t i = 0; i < n; ++i)
-            if (hooks[i] && !plans[i].Republish) wants.push_back({static_cast<std::uint32_t>(i), Want::Handler});
+            if (hooks[i] && !plans[i].Republish)
+                wants.push_back({static_cast<std::uint32_t>(i), Want::Handler});
 
     // A name made here must be new, as the compiler compares names: not a name of the description or
     // of the class, and not one made for an earlier want. The wanted names are kept in the table, and
@@ -464,8 +466,8 @@ PropertyPlans PlanProperties(const TDescription& d, const TargetRow& row, std::s
                                    "WriteEmptyString", "WriteZero"})
         take({fixed});
     for (const auto& p : props) {
-        for (std::string_view name : {std::string_view(p->Name), std::string_view(p->GetFunction),
-                                      std::string_view(p->SetFunction)})
+        for (std::string_view name :
+             {std::string_view(p->Name), std::string_view(p->GetFunction), std::string_view(p->SetFunction)})
             if (CouldBeMade(name)) take({name});
         if (FieldCouldBeMade(p->Name)) take({"F", p->Name});
     }
@@ -507,7 +509,8 @@ PropertyPlans PlanProperties(const TDescription& d, const TargetRow& row, std::s
             plan.FiresChange = !plan.Method.empty();
         }
         for (PropertyPlan& plan : plans)
-            if (!plan.Republish && plan.Holding != THolding::Owned && plan.Holding != THolding::Event && !plan.Set.empty())
+            if (!plan.Republish && plan.Holding != THolding::Owned && plan.Holding != THolding::Event &&
+                !plan.Set.empty())
                 plan.FiresChange = true;
     }
     return out;
@@ -564,7 +567,8 @@ std::vector<MadeMember> MadeMembers(const TDescription& description, const Prope
 
 std::string WhyNotPublished(const TProperty& property, const TNewTypeList& list, Target target) {
     const TypeIndex types(list);
-    return std::string(ProblemText(WhyNotPublished(property, types.Resolve(property.PropType), types, RowOf(target))));
+    return std::string(
+        ProblemText(WhyNotPublished(property, types.Resolve(property.PropType), types, RowOf(target))));
 }
 
 }  // namespace wfold

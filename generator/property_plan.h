@@ -71,11 +71,15 @@ struct PropertyPlan {
     // and in any case; "" for any other type.
     std::string_view BaseType() const;
     // The Is<Name>Stored function, when the row keeps values with one.
-    std::string_view StoredFunction() const { return Holding == THolding::Value ? Method : std::string_view(); }
+    std::string_view StoredFunction() const {
+        return Holding == THolding::Value ? Method : std::string_view();
+    }
     // An event's fire method (none when TControl or TWinControl has one of that name, or the name
     // is taken).
     std::string_view FireMethod() const { return Holding == THolding::Event ? Method : std::string_view(); }
-    std::string_view ChangeHandler() const { return Holding == THolding::Owned ? Method : std::string_view(); }
+    std::string_view ChangeHandler() const {
+        return Holding == THolding::Owned ? Method : std::string_view();
+    }
 };
 
 class PropertyPlans;

@@ -22,7 +22,8 @@ TDescription ManyArrays(std::size_t count, std::size_t longOne, std::size_t take
                          .PropType = "Integer",
                          .ArraySize = "9",
                          .IsArray = true});
-    props.push_back({.Name = "Other", .PropType = "Integer", .GetFunction = "getValues" + std::to_string(takenOne)});
+    props.push_back(
+        {.Name = "Other", .PropType = "Integer", .GetFunction = "getValues" + std::to_string(takenOne)});
     return Describe({}, props);
 }
 
@@ -34,7 +35,8 @@ TEST(PropertyPlans, MadeNamesStayValidWhenThePlansMove) {
     {
         UnitPlans made = PlanUnit(header, d, Target::Delphi5);
         kept.push_back(std::move(made));
-        for (int i = 0; i < 8; ++i) kept.push_back(PlanUnit(header, d, Target::Lazarus));  // moves the first again
+        for (int i = 0; i < 8; ++i)
+            kept.push_back(PlanUnit(header, d, Target::Lazarus));  // moves the first again
     }
     const UnitPlans& plans = kept.front();
     EXPECT_TRUE(plans.NameTaken);
