@@ -1,6 +1,9 @@
 #include "persistence/component_file.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -58,6 +61,30 @@ std::string TakeField(std::string_view& rest) {
     return std::string(TakePlainField(rest));
 }
 
+// Where the first CR or LF at or after `at` stands in `text`, or the text's size when none does.
+// Eight bytes at a time: in a word XORed with the line-end byte, (w - ones) & ~w & highs flags a
+// zero byte, and its lowest flag always marks the first one (a false flag can only follow a true
+// one), so the lowest flag of either byte is the line end.
+std::size_t FindLineEnd(std::string_view text, std::size_t at) {
+    const char* const p = text.data();
+    const std::size_t size = text.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101ull;
+        constexpr std::uint64_t highs = 0x8080808080808080ull;
+        for (; at + 8 <= size; at += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + at, 8);
+            const std::uint64_t cr = w ^ (ones * '\r');
+            const std::uint64_t lf = w ^ (ones * '\n');
+            const std::uint64_t hit = (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
+            if (hit != 0) return at + static_cast<std::size_t>(std::countr_zero(hit)) / 8;
+        }
+    }
+    for (; at < size; ++at)
+        if (p[at] == '\r' || p[at] == '\n') return at;
+    return size;
+}
+
 // A line asked for beyond the last line of the file.
 struct MissingLine {
     std::size_t Index;
@@ -65,12 +92,19 @@ struct MissingLine {
 
 // The lines of the text, found as they are asked for. The readers walk forward, so the text is
 // scanned once, only as far as the last line asked for, and nothing is kept per line: a file of
-// millions of line ends that is refused at its first line costs no more than its bytes.
+// millions of line ends that is refused at its first line costs no more than its bytes. The
+// sections after the records are each looked for from the same line on: Mark keeps the line the
+// walk stands on, and going back to it or after it starts from there, not from the first line.
 class Lines {
 public:
     explicit Lines(std::string_view bytes) : text_(bytes.substr(0, bytes.find('\0'))) {}
     std::string_view operator[](std::size_t i) {
-        if (i < index_) index_ = 0, start_ = 0;  // going back starts again (the readers never do)
+        if (i < index_) {
+            if (i >= markIndex_)
+                index_ = markIndex_, start_ = markStart_;
+            else
+                index_ = 0, start_ = 0;
+        }
         while (index_ < i && start_ < text_.size()) start_ = Next(start_), ++index_;
         if (start_ >= text_.size()) throw MissingLine{i};
         return text_.substr(start_, End(start_) - start_);
@@ -84,6 +118,8 @@ public:
             return false;
         }
     }
+    // Keeps the line the walk stands on (the last one asked for) as the place to go back to.
+    void Mark() { markIndex_ = index_, markStart_ = start_; }
     // How many lines from line i on are not empty, up to the first empty or missing one.
     std::size_t NonEmptyRun(std::size_t i) {
         try {
@@ -98,12 +134,7 @@ public:
 
 private:
     // Where the line starting at `at` ends, and where the line after it starts.
-    // A plain scan: find_first_of would call memchr on its two characters for every byte.
-    std::size_t End(std::size_t at) const {
-        for (std::size_t i = at; i < text_.size(); ++i)
-            if (text_[i] == '\r' || text_[i] == '\n') return i;
-        return text_.size();
-    }
+    std::size_t End(std::size_t at) const { return FindLineEnd(text_, at); }
     std::size_t Next(std::size_t at) const {
         const std::size_t end = End(at);
         if (end >= text_.size()) return end;
@@ -113,6 +144,8 @@ private:
     std::string_view text_;
     std::size_t index_ = 0;  // the line that starts at start_
     std::size_t start_ = 0;
+    std::size_t markIndex_ = 0;
+    std::size_t markStart_ = 0;
 };
 
 // The type line after its name: kind code, then the whole rest of the line as the definition.
@@ -265,11 +298,31 @@ void ReadOtherSections(Lines& lines, std::size_t from, TDescription& description
 
 enum class Mode { Load, Import };
 
+// Appends what a failed read gathered before it failed. When even that fails (no memory left),
+// the gathered records are dropped and not counted.
+template <class Append>
+void KeepGathered(const Append& append) {
+    try {
+        append();
+    } catch (const std::exception&) {
+    }
+}
+
 // Both readers: the load takes the header and every record; the import skips the header and every
 // record whose name its list already holds.
 ReadResult ReadComponentText(std::string_view bytes, TDescription& description, Mode mode,
                              std::string_view iconFolder) {
     ReadResult result;
+    // The load gathers its properties here and appends them to the (empty) list in one go once
+    // the section is read, also when the read fails part-way: the list then indexes them at once.
+    std::vector<std::unique_ptr<TProperty>> loaded;
+    const auto appendLoaded = [&] {
+        if (loaded.empty()) return;
+        const std::size_t n = loaded.size();
+        description.CurrentProperty = description.PropertyList.AppendAll(std::move(loaded));
+        loaded.clear();
+        result.PropertiesAppended += n;
+    };
     try {
         Lines lines(bytes);
         if (lines[0] != kMagicLine) {
@@ -301,28 +354,42 @@ ReadResult ReadComponentText(std::string_view bytes, TDescription& description, 
         }
 
         i += 2;  // the empty line and "[Properties]"
-        // Room up front for the property lines, counted without keeping them.
-        description.PropertyList.Reserve(description.PropertyList.Count() + lines.NonEmptyRun(i));
-        for (; !lines[i].empty(); ++i) {
-            std::string_view rest = lines[i];
-            std::string name = TakeField(rest);
-            if (mode == Mode::Import && description.PropertyExists(name)) continue;
-            auto property = std::make_unique<TProperty>();
-            property->Name = std::move(name);
-            FillProperty(*property, rest);
-            description.CurrentProperty = description.PropertyList.Append(std::move(property));
-            ++result.PropertiesAppended;
+        if (mode == Mode::Load) {
+            // Room up front for the property lines, counted without keeping them.
+            loaded.reserve(lines.NonEmptyRun(i));
+            for (; !lines[i].empty(); ++i) {
+                std::string_view rest = lines[i];
+                auto property = std::make_unique<TProperty>();
+                property->Name = TakeField(rest);
+                FillProperty(*property, rest);
+                loaded.push_back(std::move(property));
+            }
+            appendLoaded();
+        } else {
+            for (; !lines[i].empty(); ++i) {
+                std::string_view rest = lines[i];
+                std::string name = TakeField(rest);
+                if (description.PropertyExists(name)) continue;
+                auto property = std::make_unique<TProperty>();
+                property->Name = std::move(name);
+                FillProperty(*property, rest);
+                description.CurrentProperty = description.PropertyList.Append(std::move(property));
+                ++result.PropertiesAppended;
+            }
         }
+        lines.Mark();
         result.Status = ReadStatus::Complete;
         if (mode == Mode::Load) description.Icon = ReadIconSection(lines, i + 1, iconFolder);
         ReadHoldingSection(lines, i + 1, description, typesBefore, mode == Mode::Load);
         ReadAncestorSection(lines, i + 1, description, mode == Mode::Load);
         if (mode == Mode::Load) ReadOtherSections(lines, i + 1, description);
     } catch (const MissingLine& missing) {
+        KeepGathered(appendLoaded);
         result.Status = ReadStatus::Failed;
         result.Message = std::string(kWentWrongMessage);
         result.Detail = "line " + std::to_string(missing.Index + 1) + " is missing";
     } catch (const std::exception& e) {
+        KeepGathered(appendLoaded);
         result.Status = ReadStatus::Failed;
         result.Message = std::string(kWentWrongMessage);
         result.Detail = e.what();
