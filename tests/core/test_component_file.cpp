@@ -190,6 +190,37 @@ TEST(ComponentFileLines, EveryLineEndStyleLoadsAlike) {
     }
 }
 
+// The loader finds line ends several bytes at a time: a line end at every position, after texts
+// of every byte the code page has (none of them a line end), and a long file's names all indexed.
+TEST(ComponentFileLines, EveryByteAndEveryLengthReadsBackAsItStands) {
+    TDescription original;
+    for (int length = 0; length < 20; ++length)
+        for (int first = 1; first < 256; first += 7) {
+            std::string value;
+            for (int k = 0; k < length; ++k) {
+                char c = static_cast<char>((first + 37 * k) % 256);
+                if (c == '\0' || c == '\r' || c == '\n') c = static_cast<char>(0x8D);  // looks like CR above bit 7
+                value += c;
+            }
+            Add(original, Prop("P" + std::to_string(length) + "_" + std::to_string(first), "String", value,
+                               value.substr(0, length / 2), "", ""));
+        }
+    Add(original, Prop("P0_1", "Integer"));  // a second record of a name
+    for (const std::string& end : {std::string("\r\n"), std::string("\n"), std::string("\r")}) {
+        std::string text = WriteComponentText({}, original);
+        if (end != "\r\n")
+            for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += end.size())
+                text.replace(at, 2, end);
+        TDescription d;
+        ASSERT_TRUE(LoadComponentText(text, d).Ok());
+        EXPECT_EQ(Properties(d), Properties(original));
+        EXPECT_EQ(d.CurrentProperty, d.PropertyList.Last());
+        for (const auto& p : original.PropertyList) EXPECT_TRUE(d.PropertyExists(p->Name)) << p->Name;
+        EXPECT_EQ(d.PropertyList.FindFirst("P0_1"), d.PropertyList.At(0));
+        EXPECT_FALSE(d.PropertyExists("P20_1"));
+    }
+}
+
 TEST(ComponentFileLines, ANulByteEndsTheTextEvenInsideTheTypeSection) {
     std::string text = kFruitBoxFile;
     text.insert(text.find("Plum"), std::string(1, '\0'));
