@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -95,19 +96,29 @@ struct MissingLine {
 // millions of line ends that is refused at its first line costs no more than its bytes. The
 // sections after the records are each looked for from the same line on: Mark keeps the line the
 // walk stands on, and going back to it or after it starts from there, not from the first line.
+//
+// Over a file, the text is read in pieces of kComponentFileReadPiece bytes as the walk needs them,
+// and only the line it stands on (from the mark on, once there is one) is held: a large file is
+// never in memory whole. A line given out stays valid until the next line is asked for. Positions
+// count from the start of the text; the bytes held start at base_.
 class Lines {
 public:
     explicit Lines(std::string_view bytes) : text_(bytes.substr(0, bytes.find('\0'))) {}
+    explicit Lines(FileReader& file) : file_(&file), ended_(false) {}
+
     std::string_view operator[](std::size_t i) {
         if (i < index_) {
             if (i >= markIndex_)
                 index_ = markIndex_, start_ = markStart_;
             else
                 index_ = 0, start_ = 0;
+            // the readers never go back before the mark
+            if (start_ < base_) throw std::logic_error("a line of the file was asked for again");
         }
-        while (index_ < i && start_ < text_.size()) start_ = Next(start_), ++index_;
-        if (start_ >= text_.size()) throw MissingLine{i};
-        return text_.substr(start_, End(start_) - start_);
+        while (index_ < i && Holds(start_)) start_ = Next(start_), ++index_;
+        if (!Holds(start_)) throw MissingLine{i};
+        const std::size_t end = End(start_);
+        return text_.substr(start_ - base_, end - start_);
     }
     // Whether the text has a line i (a line that is missing is no error here).
     bool Has(std::size_t i) {
@@ -119,7 +130,20 @@ public:
         }
     }
     // Keeps the line the walk stands on (the last one asked for) as the place to go back to.
-    void Mark() { markIndex_ = index_, markStart_ = start_; }
+    void Mark() { markIndex_ = index_, markStart_ = start_, marked_ = true; }
+    // How many records to make room for from line i on: over a text in memory, the lines up to the
+    // first empty or missing one; over a file, which is not read that far yet, as many as the
+    // rest of the file holds at the writer's shortest property line (",,,,,,F,F,F" and its line
+    // end), up to kMostRoom. Room that is not used costs address space alone.
+    std::size_t RoomFrom(std::size_t i) {
+        if (file_ == nullptr) return NonEmptyRun(i);
+        constexpr std::size_t kShortestLine = 13;
+        constexpr std::size_t kMostRoom = std::size_t(1) << 22;
+        const std::size_t size = file_->Size();
+        return size > start_ ? std::min((size - start_) / kShortestLine, kMostRoom) : 0;
+    }
+
+private:
     // How many lines from line i on are not empty, up to the first empty or missing one.
     std::size_t NonEmptyRun(std::size_t i) {
         try {
@@ -128,24 +152,54 @@ public:
             return 0;
         }
         std::size_t count = 0;
-        for (std::size_t at = start_; at < text_.size() && End(at) > at; at = Next(at)) ++count;
+        for (std::size_t at = start_; Holds(at) && End(at) > at; at = Next(at)) ++count;
         return count;
     }
-
-private:
+    // Whether the text goes on at position `at`, reading on as far as that.
+    bool Holds(std::size_t at) {
+        while (at >= base_ + text_.size() && !ended_) ReadPiece();
+        return at < base_ + text_.size();
+    }
     // Where the line starting at `at` ends, and where the line after it starts.
-    std::size_t End(std::size_t at) const { return FindLineEnd(text_, at); }
-    std::size_t Next(std::size_t at) const {
+    std::size_t End(std::size_t at) {
+        for (;;) {
+            const std::size_t end = base_ + FindLineEnd(text_, at - base_);
+            if (end < base_ + text_.size() || ended_) return end;
+            at = end;  // no line end in what is held: the line goes on in the next piece
+            ReadPiece();
+        }
+    }
+    std::size_t Next(std::size_t at) {
         const std::size_t end = End(at);
-        if (end >= text_.size()) return end;
-        return end + ((text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ? 2 : 1);
+        if (!Holds(end)) return end;
+        if (text_[end - base_] != '\r') return end + 1;
+        return end + ((Holds(end + 1) && text_[end + 1 - base_] == '\n') ? 2 : 1);
+    }
+    // Drops what the walk no longer needs and reads the next piece of the file after the rest.
+    void ReadPiece() {
+        const std::size_t keep = marked_ ? std::min(markStart_, start_) : start_;
+        if (keep > base_) {
+            buffer_.erase(0, keep - base_);
+            base_ = keep;
+        }
+        const std::size_t held = buffer_.size();
+        buffer_.resize(held + kComponentFileReadPiece);
+        const std::size_t n = file_->Read(buffer_.data() + held, kComponentFileReadPiece);
+        buffer_.resize(held + n);
+        ended_ = n == 0;
+        text_ = buffer_;
     }
 
-    std::string_view text_;
-    std::size_t index_ = 0;  // the line that starts at start_
+    FileReader* file_ = nullptr;
+    std::string buffer_;        // over a file: the bytes held
+    std::string_view text_;     // the bytes held, from position base_ on
+    std::size_t base_ = 0;
+    bool ended_ = true;         // no more bytes to read
+    std::size_t index_ = 0;     // the line that starts at start_
     std::size_t start_ = 0;
     std::size_t markIndex_ = 0;
     std::size_t markStart_ = 0;
+    bool marked_ = false;
 };
 
 // The type line after its name: kind code, then the whole rest of the line as the definition.
@@ -310,8 +364,7 @@ void KeepGathered(const Append& append) {
 
 // Both readers: the load takes the header and every record; the import skips the header and every
 // record whose name its list already holds.
-ReadResult ReadComponentText(std::string_view bytes, TDescription& description, Mode mode,
-                             std::string_view iconFolder) {
+ReadResult ReadComponentText(Lines& lines, TDescription& description, Mode mode, std::string_view iconFolder) {
     ReadResult result;
     // The load gathers its properties here and appends them to the (empty) list in one go once
     // the section is read, also when the read fails part-way: the list then indexes them at once.
@@ -324,7 +377,6 @@ ReadResult ReadComponentText(std::string_view bytes, TDescription& description, 
         result.PropertiesAppended += n;
     };
     try {
-        Lines lines(bytes);
         if (lines[0] != kMagicLine) {
             result.Status = ReadStatus::NotMine;
             result.Message = std::string(kNotMyFileMessage);
@@ -356,7 +408,7 @@ ReadResult ReadComponentText(std::string_view bytes, TDescription& description, 
         i += 2;  // the empty line and "[Properties]"
         if (mode == Mode::Load) {
             // Room up front for the property lines, counted without keeping them.
-            loaded.reserve(lines.NonEmptyRun(i));
+            loaded.reserve(lines.RoomFrom(i));
             for (; !lines[i].empty(); ++i) {
                 std::string_view rest = lines[i];
                 auto property = std::make_unique<TProperty>();
@@ -398,10 +450,10 @@ ReadResult ReadComponentText(std::string_view bytes, TDescription& description, 
 }
 
 ReadResult ReadComponentFile(const std::string& path, TDescription& description, Mode mode) {
-    std::string bytes;
+    std::optional<FileReader> file;
     std::string folder;
     try {
-        bytes = ReadWholeFile(path);
+        file.emplace(path);
         folder = std::filesystem::absolute(path).parent_path().string();
     } catch (const std::exception& e) {
         ReadResult result;
@@ -410,7 +462,8 @@ ReadResult ReadComponentFile(const std::string& path, TDescription& description,
         result.Detail = e.what();
         return result;
     }
-    return ReadComponentText(bytes, description, mode, folder);
+    Lines lines(*file);
+    return ReadComponentText(lines, description, mode, folder);
 }
 
 // A type name or property text as the writer puts it on its line: quoted when it holds a "," or
@@ -621,11 +674,13 @@ std::string WriteComponentText(const ComponentFileHeader& header, const TDescrip
 }
 
 ReadResult LoadComponentText(std::string_view bytes, TDescription& description) {
-    return ReadComponentText(bytes, description, Mode::Load, {});
+    Lines lines(bytes);
+    return ReadComponentText(lines, description, Mode::Load, {});
 }
 
 ReadResult ImportComponentText(std::string_view bytes, TDescription& description) {
-    return ReadComponentText(bytes, description, Mode::Import, {});
+    Lines lines(bytes);
+    return ReadComponentText(lines, description, Mode::Import, {});
 }
 
 ReadResult LoadComponentFile(const std::string& path, TDescription& description) {

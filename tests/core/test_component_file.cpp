@@ -800,6 +800,79 @@ TEST_F(ComponentFileOnDisk, ReadsAFileAndReportsAnUnreadableOne) {
     }
 }
 
+// A file is read in pieces: what it loads and imports is what its text loads and imports, with a
+// line end split between two pieces, a line longer than a piece, the sections after "[End]", and
+// a NUL byte pieces after the start.
+TEST_F(ComponentFileOnDisk, ALargeFileReadsInPiecesAsItsTextDoes) {
+    TDescription original;
+    Add(original, Type("TThing", TNewTypeKind::ntComponent, "ThingUnit"));
+    for (int i = 0; i < 6000; ++i)
+        Add(original, Prop("Property" + std::to_string(i), i % 3 ? "Integer" : "TThing", std::to_string(i * 7),
+                           i % 2 ? "" : "GetProperty" + std::to_string(i), "", "", i % 4 == 0));
+    Add(original, Prop("Long", std::string(3 * kComponentFileReadPiece, 'x')));
+    Add(original, Prop("Property5", "Integer"));  // a second record of a name
+    original.Icon.Path24 = "/icons/box24.png";
+    original.NewTypeList.At(0)->Holding = THolding::Reference;
+    original.AncestorUnit = "ThingBase";
+    original.PublishedMembers = {"Align"};
+    original.KeptSections = {{"[Future]", "key=value"}};
+
+    const auto withLineEnd = [](std::string text, const std::string& end) {
+        if (end == "\r\n") return text;
+        for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += end.size())
+            text.replace(at, 2, end);
+        return text;
+    };
+    const auto loadBoth = [this](const std::string& text, auto read, auto readText, TDescription& fromFile,
+                                 TDescription& fromText) {
+        const ReadResult file = read(Write("big.cpt", text), fromFile);
+        const ReadResult mem = readText(text, fromText);
+        EXPECT_EQ(file.Status, mem.Status);
+        EXPECT_EQ(file.Detail, mem.Detail);
+        EXPECT_EQ(file.Header, mem.Header);
+        EXPECT_EQ(file.PropertiesAppended, mem.PropertiesAppended);
+        EXPECT_EQ(Types(fromFile), Types(fromText));
+        EXPECT_EQ(Properties(fromFile), Properties(fromText));
+        EXPECT_EQ(fromFile.Icon, fromText.Icon);
+        EXPECT_EQ(fromFile.AncestorUnit, fromText.AncestorUnit);
+        EXPECT_EQ(fromFile.PublishedMembers, fromText.PublishedMembers);
+        EXPECT_EQ(fromFile.KeptSections, fromText.KeptSections);
+        EXPECT_EQ(fromFile.PropertyList.IndexOf(fromFile.CurrentProperty),
+                  fromText.PropertyList.IndexOf(fromText.CurrentProperty));
+        return mem;
+    };
+    const auto textOf = [&](std::size_t pad, const std::string& end) {
+        return withLineEnd(WriteComponentText({"TBig" + std::string(pad, 'z'), "TComponent", "Samples"}, original), end);
+    };
+    for (const std::string& end : {std::string("\r\n"), std::string("\n"), std::string("\r")}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        // A longer component name moves the last line end within the first piece onto its last byte.
+        const std::size_t last = textOf(0, end).rfind(end, kComponentFileReadPiece - 1);
+        const std::string text = textOf(kComponentFileReadPiece - 1 - last, end);
+        ASSERT_EQ(text[kComponentFileReadPiece - 1], end[0]);
+        TDescription fromFile;
+        TDescription fromText;
+        EXPECT_TRUE(loadBoth(text, &LoadComponentFile, &LoadComponentText, fromFile, fromText).Ok());
+        EXPECT_EQ(Properties(fromText), Properties(original));
+        EXPECT_EQ(fromText.KeptSections, original.KeptSections);
+        EXPECT_EQ(fromFile.NewTypeList.At(0)->Holding, THolding::Reference);
+        EXPECT_EQ(fromFile.PropertyList.FindFirst("Property5"), fromFile.PropertyList.At(5));
+
+        TDescription importFile;
+        TDescription importText;
+        for (TDescription* d : {&importFile, &importText}) Add(*d, Prop("Property3", "Boolean"));
+        EXPECT_TRUE(loadBoth(text, &ImportComponentFile, &ImportComponentText, importFile, importText).Ok());
+
+        std::string cut = text;
+        cut[cut.find("Long,") + 2 * kComponentFileReadPiece] = '\0';  // the long line is cut short
+        TDescription cutFile;
+        TDescription cutText;
+        EXPECT_EQ(loadBoth(cut, &LoadComponentFile, &LoadComponentText, cutFile, cutText).Status, ReadStatus::Failed);
+        ASSERT_EQ(cutFile.PropertyList.Count(), 6001u);
+        EXPECT_EQ(cutFile.PropertyList.Last()->PropType.size(), 2 * kComponentFileReadPiece - 5);
+    }
+}
+
 }  // namespace
 }  // namespace wfold
 
