@@ -86,6 +86,8 @@ std::size_t FindLineEnd(std::string_view text, std::size_t at) {
     return size;
 }
 
+std::size_t g_readPiece = kComponentFileReadPiece;
+
 // A line asked for beyond the last line of the file.
 struct MissingLine {
     std::size_t Index;
@@ -129,6 +131,8 @@ public:
             return false;
         }
     }
+    // Whether the whole text is in memory (not read from a file piece by piece).
+    bool InMemory() const { return file_ == nullptr; }
     // Keeps the line the walk stands on (the last one asked for) as the place to go back to.
     void Mark() { markIndex_ = index_, markStart_ = start_, marked_ = true; }
     // How many records to make room for from line i on: over a text in memory, the lines up to the
@@ -183,8 +187,8 @@ private:
             base_ = keep;
         }
         const std::size_t held = buffer_.size();
-        buffer_.resize(held + kComponentFileReadPiece);
-        const std::size_t n = file_->Read(buffer_.data() + held, kComponentFileReadPiece);
+        buffer_.resize(held + g_readPiece);
+        const std::size_t n = file_->Read(buffer_.data() + held, g_readPiece);
         buffer_.resize(held + n);
         ended_ = n == 0;
         text_ = buffer_;
@@ -418,6 +422,10 @@ ReadResult ReadComponentText(Lines& lines, TDescription& description, Mode mode,
             }
             appendLoaded();
         } else {
+            // The import makes room only for a count it knows: over a file, whose rest is not read
+            // yet, the lists grow as they must (an index too large would cost more than growing).
+            if (lines.InMemory())
+                description.PropertyList.Reserve(description.PropertyList.Count() + lines.RoomFrom(i));
             for (; !lines[i].empty(); ++i) {
                 std::string_view rest = lines[i];
                 std::string name = TakeField(rest);
@@ -517,6 +525,10 @@ void WriteHoldingSection(const TDescription& description, const LineWriter& line
 }
 
 }  // namespace
+
+void SetComponentFileReadPieceForTesting(std::size_t bytes) {
+    g_readPiece = bytes != 0 ? bytes : kComponentFileReadPiece;
+}
 
 bool FieldNeedsQuotes(std::string_view field) {
     return field.find(',') != std::string_view::npos || (!field.empty() && field.front() == '"');

@@ -774,8 +774,39 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
+    // Loads (or imports) `text` from a file into `fromFile` and from memory into `fromText`, and
+    // expects the same result and the same description of both.
+    ReadResult ReadBoth(const std::string& text, bool load, TDescription& fromFile, TDescription& fromText) {
+        const std::string path = Write("read.cpt", text);
+        const ReadResult file = load ? LoadComponentFile(path, fromFile) : ImportComponentFile(path, fromFile);
+        const ReadResult mem = load ? LoadComponentText(text, fromText) : ImportComponentText(text, fromText);
+        EXPECT_EQ(file.Status, mem.Status);
+        EXPECT_EQ(file.Detail, mem.Detail);
+        EXPECT_EQ(file.Header, mem.Header);
+        EXPECT_EQ(file.HeaderFieldsRead, mem.HeaderFieldsRead);
+        EXPECT_EQ(file.TypesAppended, mem.TypesAppended);
+        EXPECT_EQ(file.PropertiesAppended, mem.PropertiesAppended);
+        EXPECT_EQ(Types(fromFile), Types(fromText));
+        EXPECT_EQ(Properties(fromFile), Properties(fromText));
+        EXPECT_EQ(fromFile.Icon, fromText.Icon);
+        EXPECT_EQ(fromFile.KeptHoldingLines, fromText.KeptHoldingLines);
+        EXPECT_EQ(fromFile.AncestorUnit, fromText.AncestorUnit);
+        EXPECT_EQ(fromFile.PublishedMembers, fromText.PublishedMembers);
+        EXPECT_EQ(fromFile.KeptSections, fromText.KeptSections);
+        EXPECT_EQ(fromFile.PropertyList.IndexOf(fromFile.CurrentProperty),
+                  fromText.PropertyList.IndexOf(fromText.CurrentProperty));
+        return mem;
+    }
     std::string dir_;
 };
+
+// The same text with every CR LF turned into `end`.
+std::string WithLineEnd(std::string text, const std::string& end) {
+    if (end == "\r\n") return text;
+    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += end.size())
+        text.replace(at, 2, end);
+    return text;
+}
 
 TEST_F(ComponentFileOnDisk, ReadsAFileAndReportsAnUnreadableOne) {
     const std::string path = Write("box.cpt", kFruitBoxFile);
@@ -800,6 +831,51 @@ TEST_F(ComponentFileOnDisk, ReadsAFileAndReportsAnUnreadableOne) {
     }
 }
 
+// Read in pieces of a few bytes, so that every line end, field and section crosses pieces, a file
+// loads and imports as its text does: whole, and cut short by a NUL byte anywhere.
+TEST_F(ComponentFileOnDisk, EveryPieceSizeReadsAsTheText) {
+    TDescription original;
+    Add(original, Type("TThing", TNewTypeKind::ntComponent, "ThingUnit", THolding::Owned, "TThingImpl"));
+    Add(original, Type("TSet", TNewTypeKind::ntSet, "[a, b]"));
+    Add(original, Prop("Thing", "TThing"));
+    Add(original, Prop("Styles", "TSet", "[a, b]", "GetStyles", "SetStyles", "", true, true));
+    Add(original, Prop("Items", "String", "\"quoted\"", "", "", "10", false, false, true));
+    Add(original, Prop("Thing", "Integer"));
+    original.Icon.Path36 = "/icons/thing36.png";
+    original.KeptHoldingLines = {"TOther=owned"};
+    original.AncestorUnit = "ThingBase";
+    original.PublishedMembers = {"Align", "OnClick"};
+    original.KeptSections = {{"[Future]", "key=value", "", "more"}};
+    const std::string written = WriteComponentText({"TThingBox", "TComponent", "Samples"}, original);
+    struct Restore {
+        ~Restore() { SetComponentFileReadPieceForTesting(0); }
+    } restore;
+    for (const std::size_t piece : {1, 2, 3, 8, 13}) {
+        SetComponentFileReadPieceForTesting(piece);
+        for (const std::string& end : {std::string("\r\n"), std::string("\n"), std::string("\r")}) {
+            SCOPED_TRACE(testing::Message() << piece << " " << testing::PrintToString(end));
+            const std::string text = WithLineEnd(written, end);
+            TDescription fromFile;
+            TDescription fromText;
+            ASSERT_TRUE(ReadBoth(text, true, fromFile, fromText).Ok());
+            EXPECT_EQ(Properties(fromFile), Properties(original));
+            EXPECT_EQ(fromFile.NewTypeList.At(0)->CreateClass, "TThingImpl");
+            EXPECT_EQ(fromFile.KeptSections, original.KeptSections);
+            TDescription importFile;
+            TDescription importText;
+            for (TDescription* d : {&importFile, &importText}) Add(*d, Prop("Styles", "Boolean"));
+            EXPECT_TRUE(ReadBoth(text, false, importFile, importText).Ok());
+            for (std::size_t at = 0; piece % 2 == 1 && piece > 1 && at < text.size(); at += 5) {
+                std::string cut = text;
+                cut[at] = '\0';
+                TDescription cutFile;
+                TDescription cutText;
+                ReadBoth(cut, true, cutFile, cutText);
+            }
+        }
+    }
+}
+
 // A file is read in pieces: what it loads and imports is what its text loads and imports, with a
 // line end split between two pieces, a line longer than a piece, the sections after "[End]", and
 // a NUL byte pieces after the start.
@@ -817,32 +893,8 @@ TEST_F(ComponentFileOnDisk, ALargeFileReadsInPiecesAsItsTextDoes) {
     original.PublishedMembers = {"Align"};
     original.KeptSections = {{"[Future]", "key=value"}};
 
-    const auto withLineEnd = [](std::string text, const std::string& end) {
-        if (end == "\r\n") return text;
-        for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += end.size())
-            text.replace(at, 2, end);
-        return text;
-    };
-    const auto loadBoth = [this](const std::string& text, auto read, auto readText, TDescription& fromFile,
-                                 TDescription& fromText) {
-        const ReadResult file = read(Write("big.cpt", text), fromFile);
-        const ReadResult mem = readText(text, fromText);
-        EXPECT_EQ(file.Status, mem.Status);
-        EXPECT_EQ(file.Detail, mem.Detail);
-        EXPECT_EQ(file.Header, mem.Header);
-        EXPECT_EQ(file.PropertiesAppended, mem.PropertiesAppended);
-        EXPECT_EQ(Types(fromFile), Types(fromText));
-        EXPECT_EQ(Properties(fromFile), Properties(fromText));
-        EXPECT_EQ(fromFile.Icon, fromText.Icon);
-        EXPECT_EQ(fromFile.AncestorUnit, fromText.AncestorUnit);
-        EXPECT_EQ(fromFile.PublishedMembers, fromText.PublishedMembers);
-        EXPECT_EQ(fromFile.KeptSections, fromText.KeptSections);
-        EXPECT_EQ(fromFile.PropertyList.IndexOf(fromFile.CurrentProperty),
-                  fromText.PropertyList.IndexOf(fromText.CurrentProperty));
-        return mem;
-    };
     const auto textOf = [&](std::size_t pad, const std::string& end) {
-        return withLineEnd(WriteComponentText({"TBig" + std::string(pad, 'z'), "TComponent", "Samples"}, original), end);
+        return WithLineEnd(WriteComponentText({"TBig" + std::string(pad, 'z'), "TComponent", "Samples"}, original), end);
     };
     for (const std::string& end : {std::string("\r\n"), std::string("\n"), std::string("\r")}) {
         SCOPED_TRACE(testing::PrintToString(end));
@@ -852,7 +904,7 @@ TEST_F(ComponentFileOnDisk, ALargeFileReadsInPiecesAsItsTextDoes) {
         ASSERT_EQ(text[kComponentFileReadPiece - 1], end[0]);
         TDescription fromFile;
         TDescription fromText;
-        EXPECT_TRUE(loadBoth(text, &LoadComponentFile, &LoadComponentText, fromFile, fromText).Ok());
+        EXPECT_TRUE(ReadBoth(text, true, fromFile, fromText).Ok());
         EXPECT_EQ(Properties(fromText), Properties(original));
         EXPECT_EQ(fromText.KeptSections, original.KeptSections);
         EXPECT_EQ(fromFile.NewTypeList.At(0)->Holding, THolding::Reference);
@@ -861,13 +913,13 @@ TEST_F(ComponentFileOnDisk, ALargeFileReadsInPiecesAsItsTextDoes) {
         TDescription importFile;
         TDescription importText;
         for (TDescription* d : {&importFile, &importText}) Add(*d, Prop("Property3", "Boolean"));
-        EXPECT_TRUE(loadBoth(text, &ImportComponentFile, &ImportComponentText, importFile, importText).Ok());
+        EXPECT_TRUE(ReadBoth(text, false, importFile, importText).Ok());
 
         std::string cut = text;
         cut[cut.find("Long,") + 2 * kComponentFileReadPiece] = '\0';  // the long line is cut short
         TDescription cutFile;
         TDescription cutText;
-        EXPECT_EQ(loadBoth(cut, &LoadComponentFile, &LoadComponentText, cutFile, cutText).Status, ReadStatus::Failed);
+        EXPECT_EQ(ReadBoth(cut, true, cutFile, cutText).Status, ReadStatus::Failed);
         ASSERT_EQ(cutFile.PropertyList.Count(), 6001u);
         EXPECT_EQ(cutFile.PropertyList.Last()->PropType.size(), 2 * kComponentFileReadPiece - 5);
     }
