@@ -1,5 +1,5 @@
 // Figures for the core: generating a unit, writing and loading a component file, at 10, 1,000
-// and 100,000 properties. Each is paired with a memcpy of the same number of bytes into a freshly
+// and 100,000 properties (the load also at 200,000, and from a file on disk). Each is paired with a memcpy of the same number of bytes into a freshly
 // allocated buffer: the floor for any code that hands back a new text of that size, first touch
 // of the new pages included. The page_faults counter is the minor page faults per operation.
 //
@@ -23,6 +23,7 @@
 #include "bench/bench_description.h"
 #include "generator/checks.h"
 #include "generator/generator.h"
+#include "generator/property_plan.h"
 #include "persistence/component_file.h"
 
 namespace {
@@ -170,6 +171,31 @@ void BM_LoadComponentText(benchmark::State& state) {
     Report(state, text.size(), faults);
 }
 
+// The same load from a file on disk (in the page cache after the first turn), as wfoldc and the
+// window's Open load it: the file is read in pieces while it is loaded.
+void BM_LoadComponentFile(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string& text = ComponentText(n);
+    const char* folder = std::getenv("TMPDIR");
+    const std::string path = std::string(folder && *folder ? folder : "/tmp") + "/bench_core_" + std::to_string(n) + ".cpt";
+    if (!(std::ofstream(path, std::ios::binary) << text)) {
+        state.SkipWithError("the component file could not be written");
+        return;
+    }
+    const long faults = MinorFaults();
+    for (auto _ : state) {
+        TDescription d;
+        const ReadResult r = LoadComponentFile(path, d);
+        if (!r.Ok() || d.PropertyList.Count() != n) {
+            state.SkipWithError("the component file did not load back whole");
+            break;
+        }
+        benchmark::DoNotOptimize(d.PropertyList.Last());
+    }
+    Report(state, text.size(), faults);
+    std::remove(path.c_str());
+}
+
 void BM_LoadComponentText_Memcpy(benchmark::State& state) {
     MemcpyOf(state, ComponentText(static_cast<std::size_t>(state.range(0))));
 }
@@ -193,6 +219,28 @@ void BM_CheckUnit(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckUnit)->Arg(20000)->Arg(200000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
+// The plans of the properties that the checks and the unit's writer share, on the description of
+// BM_CheckUnit.
+void BM_PlanUnit(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    static std::map<std::size_t, std::unique_ptr<TDescription>> cache;
+    auto& d = cache[n];
+    if (!d) d = bench::MakeBenchDescription(n, true);
+    std::size_t plans = 0, names = 0;
+    const long faults = MinorFaults();
+    for (auto _ : state) {
+        const UnitPlans p = PlanUnit(kHeader, *d, Target::Delphi5);
+        plans = p.Properties.size();
+        names = p.Properties.NameBytes();
+        benchmark::DoNotOptimize(&p);
+    }
+    state.counters["plans"] = static_cast<double>(plans);
+    // The plans' own bytes and the names they made, per property.
+    state.counters["bytes_per_plan"] = static_cast<double>(sizeof(PropertyPlan) * plans + names) / static_cast<double>(n);
+    Report(state, 0, faults);
+}
+BENCHMARK(BM_PlanUnit)->Arg(20000)->Arg(200000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
 #define WFOLD_SIZES ->Arg(10)->Arg(1000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_GenerateUnit) WFOLD_SIZES;
 BENCHMARK(BM_GenerateUnitTo) WFOLD_SIZES;
@@ -201,6 +249,8 @@ BENCHMARK(BM_WriteComponentText) WFOLD_SIZES;
 BENCHMARK(BM_WriteComponentText_Memcpy) WFOLD_SIZES;
 BENCHMARK(BM_LoadComponentText) WFOLD_SIZES;
 BENCHMARK(BM_LoadComponentText_Memcpy) WFOLD_SIZES;
+BENCHMARK(BM_LoadComponentText)->Arg(200000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadComponentFile)->Arg(100000)->Arg(200000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

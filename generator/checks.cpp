@@ -203,7 +203,7 @@ public:
           // The writer's plans name every method the unit wants when none of those names was
           // taken; else the checks plan every name, so that each clash is reported.
           ownPlans_(given != nullptr && !given->NameTaken
-                        ? std::vector<PropertyPlan>()
+                        ? PropertyPlans()
                         : PlanProperties(description, RowOf(target), header.AncestorName, true)),
           plans_(given != nullptr && !given->NameTaken ? given->Properties : ownPlans_),
           made_(MadeMembers(description, plans_, RowOf(target))),
@@ -216,7 +216,7 @@ public:
         DeclareUnitNames();
         for (const auto& t : description_.NewTypeList) CheckType(*t);
         for (std::size_t i = 0; i < description_.PropertyList.Count(); ++i)
-            CheckProperty(*description_.PropertyList.At(i), plans_[i].WhyPublic);
+            CheckProperty(*description_.PropertyList.At(i), plans_[i].WhyPublic());
         std::stable_partition(findings_.begin(), findings_.end(),
                               [](const CheckFinding& f) { return f.Severity == CheckSeverity::Error; });
         return std::move(findings_);
@@ -501,7 +501,7 @@ private:
     }
 
     // `whyPublic`: why the unit declares the property under public, or "".
-    void CheckProperty(const TProperty& p, const std::string& whyPublic) {
+    void CheckProperty(const TProperty& p, std::string_view whyPublic) {
         const std::string subject = "property " + Quoted(p.Name);
         if (CheckName(subject, "the name", p.Name)) {
             Declare(subject, "the name", Owner{Owner::Property, &p});
@@ -520,7 +520,7 @@ private:
         // An array property is never published, in any Pascal: that needs no word at each Generate.
         if (!whyPublic.empty() && !p.IsArray)
             Add(CheckSeverity::Warning, subject,
-                "the property cannot be published and goes under public (" + whyPublic +
+                "the property cannot be published and goes under public (" + std::string(whyPublic) +
                     "): the Object Inspector does not show it and forms do not store it");
     }
 
@@ -596,8 +596,8 @@ private:
     const UnitHeader& header_;
     const TDescription& description_;
     ClassLibrary library_;
-    const std::vector<PropertyPlan> ownPlans_;
-    const std::vector<PropertyPlan>& plans_;
+    const PropertyPlans ownPlans_;
+    const PropertyPlans& plans_;
     const std::vector<MadeMember> made_;
     TypeIndex types_;
     std::vector<CheckFinding> findings_;

@@ -217,20 +217,20 @@ void WriteEditorBodies(UnitText& u, const std::string& cn) {
 
 // The protected declarations that holding needs: the Notification override when a property refers
 // to another component, and each event's fire method.
-void WriteHoldingDeclarations(UnitText& u, const std::vector<PropertyPlan>& plans) {
+void WriteHoldingDeclarations(UnitText& u, const PropertyPlans& plans) {
     if (std::any_of(plans.begin(), plans.end(), [](const PropertyPlan& p) { return p.Holding == THolding::Reference; }))
         u.Line("    Procedure Notification(AComponent: TComponent; Operation: TOperation); override;");
     for (const PropertyPlan& plan : plans) {
-        if (plan.FireMethod.empty()) continue;
+        if (plan.FireMethod().empty()) continue;
         const std::string_view params = plan.Event->Parameters;
-        u.Line({"    procedure ", plan.FireMethod, params.empty() ? "" : "(", params, params.empty() ? "" : ")",
+        u.Line({"    procedure ", plan.FireMethod(), params.empty() ? "" : "(", params, params.empty() ? "" : ")",
                 "; virtual;"});
     }
 }
 
 // The Notification override: a component a property refers to is being freed.
 void WriteNotification(UnitText& u, std::string_view cn, const TPropertyList& props,
-                       const std::vector<PropertyPlan>& plans) {
+                       const PropertyPlans& plans) {
     if (std::none_of(plans.begin(), plans.end(), [](const PropertyPlan& p) { return p.Holding == THolding::Reference; }))
         return;
     u.Line({"Procedure ", cn, ".Notification(AComponent: TComponent; Operation: TOperation);"});
@@ -251,14 +251,14 @@ void WriteNotification(UnitText& u, std::string_view cn, const TPropertyList& pr
 
 // The fire method of each event of the well-known table: calls the handler when one is assigned.
 void WriteFireMethods(UnitText& u, std::string_view cn, const TPropertyList& props,
-                      const std::vector<PropertyPlan>& plans) {
+                      const PropertyPlans& plans) {
     for (std::size_t i = 0; i < plans.size(); ++i) {
         const PropertyPlan& plan = plans[i];
-        if (plan.FireMethod.empty()) continue;
+        if (plan.FireMethod().empty()) continue;
         const std::string_view params = plan.Event->Parameters, args = plan.Event->Arguments;
         const std::string& name = props.At(i)->Name;
         u.Empty();
-        u.Line({"procedure ", cn, ".", plan.FireMethod, params.empty() ? "" : "(", params, params.empty() ? "" : ")", ";"});
+        u.Line({"procedure ", cn, ".", plan.FireMethod(), params.empty() ? "" : "(", params, params.empty() ? "" : ")", ";"});
         u.Line("begin");
         u.Line({"  if Assigned(F", name, ") then F", name, "(Self", args.empty() ? "" : ", ", args, ");"});
         u.Line("end;");
@@ -267,12 +267,12 @@ void WriteFireMethods(UnitText& u, std::string_view cn, const TPropertyList& pro
 
 void WritePropertyLine(UnitText& u, const TProperty& p, const PropertyPlan& plan) {
     if (plan.Republish) {
-        const std::string_view stored = plan.StoredFunction;
+        const std::string_view stored = plan.StoredFunction();
         u.Line({"    property ", p.Name, plan.Directive ? " default " : "", plan.Directive ? std::string_view(p.DefaultValue) : "",
                 stored.empty() ? "" : " stored ", stored, stored.empty() ? "" : " nodefault", ";"});
         return;
     }
-    const std::string_view stored = plan.StoredFunction;
+    const std::string_view stored = plan.StoredFunction();
     u.Line({"    Property ", p.Name, p.IsArray ? "[Index: Integer]: " : ": ", p.PropType,
             plan.Get.empty() ? " read F" : " read ", plan.Get.empty() ? std::string_view(p.Name) : plan.Get,
             plan.Set.empty() ? " write F" : " write ", plan.Set.empty() ? std::string_view(p.Name) : plan.Set,
@@ -284,7 +284,7 @@ void WritePropertyLine(UnitText& u, const TProperty& p, const PropertyPlan& plan
 struct UnitWriter {
     UnitWriter(const UnitHeader& header, const TDescription& description, std::size_t propertyCount, Clock& clock,
                const UnitSink* sink, std::size_t chunkBytes, const TargetRow& row,
-               const std::vector<PropertyPlan>* givenPlans)
+               const PropertyPlans* givenPlans)
         : header(header),
           propertyCount(propertyCount),
           clock(clock),
@@ -297,7 +297,7 @@ struct UnitWriter {
           designTimeHere(row.RegistrationUnits.empty()),
           ancestorUnit(AncestorUnit(header.AncestorName, description, row.Library)),
           published(description.PublishedMembers),
-          ownPlans(givenPlans ? std::vector<PropertyPlan>() : PlanProperties(description, row, header.AncestorName)),
+          ownPlans(givenPlans ? PropertyPlans() : PlanProperties(description, row, header.AncestorName)),
           plans(givenPlans ? *givenPlans : ownPlans),
           n(props.Count()),
           u(sink ? 0 : EstimateSize(header, description), sink, chunkBytes) {
@@ -305,9 +305,9 @@ struct UnitWriter {
         for (std::size_t i = 0; i < n; ++i) {
             const TProperty& p = *props.At(i);
             if (plans[i].KeepEmpty && row.KeepEmpty == EmptyValueKeeping::DefineProperties)
-                (IsStringType(plans[i].BaseType) ? anyEmptyString : anyZero) = true;
+                (IsStringType(plans[i].BaseType()) ? anyEmptyString : anyZero) = true;
             anyLoop = anyLoop || (p.IsArray && !p.DefaultValue.empty());
-            anyPublic = anyPublic || !plans[i].WhyPublic.empty();
+            anyPublic = anyPublic || !plans[i].WhyPublic().empty();
         }
         defines = anyEmptyString || anyZero;
         paints = PaintsItself(header.AncestorName, row.Library);
@@ -414,9 +414,9 @@ struct UnitWriter {
                 u.Line({"    Procedure ", plans[i].Set, "(Value: ", p.PropType, ");"});
         }
         for (const PropertyPlan& plan : plans)
-            if (!plan.ChangeHandler.empty()) u.Line({"    Procedure ", plan.ChangeHandler, "(Sender: TObject);"});
+            if (!plan.ChangeHandler().empty()) u.Line({"    Procedure ", plan.ChangeHandler(), "(Sender: TObject);"});
         for (const PropertyPlan& plan : plans)
-            if (!plan.StoredFunction.empty()) u.Line({"    Function ", plan.StoredFunction, ": Boolean;"});
+            if (!plan.StoredFunction().empty()) u.Line({"    Function ", plan.StoredFunction(), ": Boolean;"});
         if (anyEmptyString) u.Line("    Procedure WriteEmptyString(Writer: TWriter);");
         if (anyZero) u.Line("    Procedure WriteZero(Writer: TWriter);");
         u.Empty();
@@ -431,8 +431,8 @@ struct UnitWriter {
         u.Line("    procedure ShowAbout;");
         if (anyPublic) {
             for (std::size_t i = 0; i < n; ++i) {
-                if (plans[i].WhyPublic.empty()) continue;
-                u.Line({"    {", plans[i].WhyPublic, "}"});
+                if (plans[i].WhyPublic().empty()) continue;
+                u.Line({"    {", plans[i].WhyPublic(), "}"});
                 WritePropertyLine(u, *props.At(i), plans[i]);
             }
         }
@@ -440,7 +440,7 @@ struct UnitWriter {
         u.Line("  published");
         u.Line("    Property About: string read FAbout write FAbout stored False;");
         for (std::size_t i = 0; i < n; ++i)
-            if (plans[i].WhyPublic.empty()) WritePropertyLine(u, *props.At(i), plans[i]);
+            if (plans[i].WhyPublic().empty()) WritePropertyLine(u, *props.At(i), plans[i]);
         // The ancestor's members the user publishes, as the ancestor declares them.
         for (const std::string& member : published) u.Line({"    property ", member, ";"});
         u.Empty();
@@ -521,12 +521,12 @@ struct UnitWriter {
             const TProperty* p = props.At(i);
             if (plans[i].Holding == THolding::Owned) {
                 u.Line({"  F", p->Name, " := ", plans[i].CreateClass, ".Create;"});
-                if (!plans[i].ChangeHandler.empty()) {
+                if (!plans[i].ChangeHandler().empty()) {
                     // The field's class may lack the OnChange of the class created (TStrings, TStringList).
                     if (Lower(plans[i].CreateClass) == Lower(Trim(p->PropType)))
-                        u.Line({"  F", p->Name, ".OnChange := ", plans[i].ChangeHandler, ";"});
+                        u.Line({"  F", p->Name, ".OnChange := ", plans[i].ChangeHandler(), ";"});
                     else
-                        u.Line({"  ", plans[i].CreateClass, "(F", p->Name, ").OnChange := ", plans[i].ChangeHandler, ";"});
+                        u.Line({"  ", plans[i].CreateClass, "(F", p->Name, ").OnChange := ", plans[i].ChangeHandler(), ";"});
                 }
                 continue;
             }
@@ -568,7 +568,7 @@ struct UnitWriter {
             for (std::size_t i = 0; i < n; ++i) {
                 if (!plans[i].KeepEmpty) continue;
                 const TProperty& p = *props.At(i);
-                const bool text = IsStringType(plans[i].BaseType);
+                const bool text = IsStringType(plans[i].BaseType());
                 // a re-published member is read through its property: it has no field here
                 u.Line({"  Filer.DefineProperty('", p.Name, text ? "', nil, WriteEmptyString, " : "', nil, WriteZero, ",
                         plans[i].Republish ? "" : "F", p.Name, text ? " = '');" : " = 0);"});
@@ -591,9 +591,9 @@ struct UnitWriter {
             }
         }
         for (std::size_t i = 0; i < n; ++i) {
-            if (plans[i].StoredFunction.empty()) continue;
+            if (plans[i].StoredFunction().empty()) continue;
             const TProperty& p = *props.At(i);
-            u.Line({"Function ", cn, ".", plans[i].StoredFunction, ": Boolean;"});
+            u.Line({"Function ", cn, ".", plans[i].StoredFunction(), ": Boolean;"});
             u.Line("begin");
             u.Line({"  Result := ", plans[i].Republish ? "" : "F", p.Name, " <> ", p.DefaultValue, ";"});
             u.Line("end;");
@@ -664,7 +664,8 @@ struct UnitWriter {
                                             : plans[i].Holding == THolding::Owned ? ".Assign(Value);"
                                                                                           : " := Value;";
             // With an OnChange, a new value fires it once; an owned object's own OnChange does.
-            const std::string_view fire = plans[i].Holding == THolding::Owned ? "" : std::string_view(plans[i].ChangeFire);
+            const std::string_view fire =
+                plans[i].Holding == THolding::Owned || !plans[i].FiresChange ? "" : plans.ChangeFire();
             const bool compare = !fire.empty() && plans[i].Compare;
             const std::string_view in = compare ? "    " : "  ";
             if (compare) {
@@ -704,12 +705,12 @@ struct UnitWriter {
         }
         WriteFireMethods(u, cn, props, plans);
         for (const PropertyPlan& plan : plans) {
-            if (plan.ChangeHandler.empty()) continue;
+            if (plan.ChangeHandler().empty()) continue;
             u.Empty();
-            u.Line({"procedure ", cn, ".", plan.ChangeHandler, "(Sender: TObject);"});
+            u.Line({"procedure ", cn, ".", plan.ChangeHandler(), "(Sender: TObject);"});
             u.Line("{the object changed its contents: the component has changed}");
             u.Line("begin");
-            u.Line({"  ", plan.ChangeFire, ";"});
+            u.Line({"  ", plans.ChangeFire(), ";"});
             u.Line("end;");
         }
         u.Empty();
@@ -730,8 +731,8 @@ struct UnitWriter {
     const bool designTimeHere;
     const std::string ancestorUnit;
     const std::vector<std::string>& published;
-    const std::vector<PropertyPlan> ownPlans;
-    const std::vector<PropertyPlan>& plans;
+    const PropertyPlans ownPlans;
+    const PropertyPlans& plans;
     const std::size_t n;
     bool anyEmptyString = false, anyZero = false, anyLoop = false, anyPublic = false, defines = false;
     bool paints = false, keepsCaption = false;
@@ -740,7 +741,7 @@ struct UnitWriter {
 
 std::string WriteUnit(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
                       Clock& clock, const UnitSink* sink, std::size_t chunkBytes, const TargetRow& row,
-                      const std::vector<PropertyPlan>* plans = nullptr) {
+                      const PropertyPlans* plans = nullptr) {
     return UnitWriter(header, description, propertyCount, clock, sink, chunkBytes, row, plans).Write();
 }
 
@@ -807,7 +808,7 @@ std::string GenerateUnit(const UnitHeader& header, const TDescription& descripti
 
 void GenerateUnitTo(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
                     Clock& clock, const UnitSink& sink, std::size_t chunkBytes, Target target,
-                    const std::vector<PropertyPlan>* plans) {
+                    const PropertyPlans* plans) {
     const TargetRow& row = RowOf(target);
     if (!row.Utf8) {
         WriteUnit(header, description, propertyCount, clock, &sink, chunkBytes, row, plans);

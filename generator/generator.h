@@ -61,9 +61,9 @@ using UnitSink = std::function<void(std::string_view piece)>;
 // The pieces are in the target's encoding.
 // `plans`: the plans of the description's properties for this header and target, when the caller
 // has made them already (PlanUnit); none: they are made here.
-struct PropertyPlan;
+class PropertyPlans;
 void GenerateUnitTo(const UnitHeader& header, const TDescription& description, std::size_t propertyCount,
                     Clock& clock, const UnitSink& sink, std::size_t chunkBytes = 1 << 16,
-                    Target target = Target::Delphi5, const std::vector<PropertyPlan>* plans = nullptr);
+                    Target target = Target::Delphi5, const PropertyPlans* plans = nullptr);
 
 }  // namespace wfold

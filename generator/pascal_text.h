@@ -57,6 +57,17 @@ public:
         return nullptr;
     }
 
+    // The entry whose name is `key`, or none.
+    const Entry* Find(const NameKey& key) const {
+        const std::uint32_t hash = static_cast<std::uint32_t>(HashName(key));
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.Place == kFree) return nullptr;
+            if (s.Hash == hash && SameName(keyOf_(entries_[s.Place]), key)) return &entries_[s.Place];
+        }
+    }
+
 private:
     static constexpr std::uint32_t kFree = 0xFFFFFFFFu;
     struct Slot {

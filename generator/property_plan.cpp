@@ -1,7 +1,9 @@
 #include "generator/property_plan.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <unordered_set>
+#include <cstring>
+#include <string>
 
 #include "generator/pascal_text.h"
 #include "model/type_index.h"
@@ -99,50 +101,66 @@ SetBase SetBaseOf(std::string_view base, const TypeIndex& types, int depth = 0) 
     return {};
 }
 
-std::string SetProblem(std::string_view base, const TypeIndex& types) {
-    const SetBase b = SetBaseOf(base, types);
-    if (b.What == SetBase::Characters) return "sets of characters cannot be published";
-    if (b.What == SetBase::Range && (b.Low < 0 || b.High > 31))
-        return "sets over ordinals outside 0..31 cannot be published";
-    return {};
+// Whether `text` starts with `head` (in lower case), letters in any case.
+bool StartsBlind(std::string_view text, std::string_view head) {
+    if (text.size() < head.size()) return false;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        const char c = text[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != head[i]) return false;
+    }
+    return true;
 }
 
-std::string TypeProblem(std::string_view type, const TypeIndex& types, const TargetRow& row, int depth) {
+// Whether `text` is `word` (in lower case), letters in any case.
+bool SameBlind(std::string_view text, std::string_view word) {
+    return text.size() == word.size() && StartsBlind(text, word);
+}
+
+PublishProblem SetProblem(std::string_view base, const TypeIndex& types) {
+    const SetBase b = SetBaseOf(base, types);
+    if (b.What == SetBase::Characters) return PublishProblem::CharacterSet;
+    if (b.What == SetBase::Range && (b.Low < 0 || b.High > 31)) return PublishProblem::WideSet;
+    return PublishProblem::None;
+}
+
+// `resolved`: what `type` stands for, when the caller has resolved it already.
+PublishProblem TypeProblem(std::string_view type, const TypeIndex& types, const TargetRow& row, int depth,
+                           const ResolvedType* resolved = nullptr) {
     type = Trim(type);
-    const std::string lower = Lower(type);
-    if (lower.starts_with("^")) return "pointer types cannot be published";
-    const std::string_view unpacked =
-        lower.starts_with("packed ") ? Trim(std::string_view(lower).substr(7)) : std::string_view(lower);
-    if (unpacked.starts_with("array")) return "array types cannot be published";
-    if (unpacked.starts_with("record")) return "record types cannot be published";
-    if (lower.starts_with("set of")) return SetProblem(type.substr(6), types);
-    const ResolvedType r = types.Resolve(type);
-    if (r.BuiltIn == "Pointer") return "Pointer properties cannot be published";
+    if (type.starts_with("^")) return PublishProblem::PointerType;
+    const std::string_view unpacked = StartsBlind(type, "packed ") ? Trim(type.substr(7)) : type;
+    if (StartsBlind(unpacked, "array")) return PublishProblem::ArrayType;
+    if (StartsBlind(unpacked, "record")) return PublishProblem::RecordType;
+    if (StartsBlind(type, "set of")) return SetProblem(type.substr(6), types);
+    const ResolvedType r = resolved != nullptr ? *resolved : types.Resolve(type);
+    if (r.BuiltIn == "Pointer") return PublishProblem::PointerProperty;
     const TNewType* t = r.Type;
-    if (t == nullptr || depth > 8) return {};
+    if (t == nullptr || depth > 8) return PublishProblem::None;
     switch (t->Kind) {
         case TNewTypeKind::ntRecord:
-            return "record types cannot be published";
+            return PublishProblem::RecordType;
         case TNewTypeKind::ntSet:
             return SetProblem(t->Definition, types);
         case TNewTypeKind::ntEnumerated:
             if (!row.PublishesValuedEnumerations && EnumerationOrdinals(t->Definition).ExplicitValues)
-                return "enumerations with explicit values have no type information in Delphi";
-            return {};
+                return PublishProblem::ValuedEnumeration;
+            return PublishProblem::None;
         case TNewTypeKind::ntSomethingElse:
             return TypeProblem(t->Definition, types, row, depth + 1);
         case TNewTypeKind::ntComponent:
-            return {};
+            return PublishProblem::None;
     }
-    return {};
+    return PublishProblem::None;
 }
 
-std::string WhyNotPublished(const TProperty& property, const TypeIndex& types, const TargetRow& row) {
-    if (property.IsArray) return "array properties cannot be published";
-    if (!row.PublishesCompThroughMethods && types.Resolve(property.PropType).BuiltIn == "Comp" &&
+// `type`: what the property's type stands for.
+PublishProblem WhyNotPublished(const TProperty& property, const ResolvedType& type, const TypeIndex& types,
+                               const TargetRow& row) {
+    if (property.IsArray) return PublishProblem::ArrayProperty;
+    if (!row.PublishesCompThroughMethods && type.BuiltIn == "Comp" &&
         !(property.GetFunction.empty() && property.SetFunction.empty()))
-        return "Comp properties are published only when read and written through the field";
-    return TypeProblem(property.PropType, types, row, 0);
+        return PublishProblem::CompThroughMethods;
+    return TypeProblem(property.PropType, types, row, 0, &type);
 }
 
 // A real type: a number the default directive cannot give.
@@ -165,19 +183,45 @@ bool TakesDefaultDirective(const TProperty& p, const ResolvedType& r, const Type
     return b.Enumeration != nullptr && b.Low >= 0 && b.High <= 31;
 }
 
-ClassLibrary LibraryOf(const TargetRow& row) {
-    return row.Library;
-}
+// A name's own text as its key.
+struct ViewKey {
+    NameKey operator()(std::string_view name) const { return {name}; }
+};
+
+// The members the ancestor declares (AncestorDeclares), found in constant time: the table is read
+// once for all the properties.
+class AncestorMembers {
+public:
+    AncestorMembers(std::string_view ancestor, ClassLibrary library) {
+        const TAncestorRow* row = FindAncestor(library, ancestor);
+        if (row == nullptr) row = FindAncestor(library, "TComponent");
+        if (row == nullptr) return;
+        for (std::string_view list : {row->Publishable, row->Published})
+            for (std::string_view word : ListWords(list)) names_.Insert({word}, word);
+    }
+
+    bool Declares(std::string_view member) const { return names_.Find({Trim(member)}) != nullptr; }
+
+private:
+    NameTable<std::string_view, ViewKey> names_;
+};
+
+// A name the unit wants for a property, made once every name of the description is known, in the
+// order the properties want them.
+struct Want {
+    std::uint32_t Property;
+    enum Kind : std::uint8_t { Fire, Get, Set, Stored, Handler } What;
+    std::uint8_t Skip = 0;  // Fire: "Do" and the event's name without its first Skip letters
+};
 
 // The plan of a re-published ancestor member or of a Component or Class type held otherwise than as
 // a plain value; false for every other property. Such a property is published, takes no stored
 // function and keeps nothing through DefineProperties. An owned object and a reference always have
 // a Set procedure (the user's, or Set<Name>); an event is read and written through its field.
-template <class MakeName>
-bool PlanHolding(const TProperty& p, PropertyPlan& plan, const ResolvedType& r, const TargetRow& row,
-                 std::string_view ancestor, MakeName& make) {
+bool PlanHolding(const TProperty& p, std::uint32_t i, PropertyPlan& plan, const ResolvedType& r,
+                 const AncestorMembers& inherited, std::vector<Want>& wants) {
     if (p.IsArray) return false;
-    if (AncestorDeclares(ancestor, p.Name, LibraryOf(row))) {
+    if (inherited.Declares(p.Name)) {
         // Planned as any property of its type (default directive, what keeps '' and 0), then its own
         // accessors dropped (RepublishAncestorMembers).
         plan.Republish = true;
@@ -190,16 +234,18 @@ bool PlanHolding(const TProperty& p, PropertyPlan& plan, const ResolvedType& r, 
         const TWellKnownType* known = FindWellKnownType(t->Name);
         if (known != nullptr && known->Holding == THolding::Event) {
             plan.Event = known;
-            // "Do" and the event's name, or its end: the key views the property's name.
+            // "Do" and the event's name, or its end.
             if (const std::string name = FireMethodName(p.Name); !ControlHasMethod(name))
-                plan.FireMethod = make({"Do", std::string_view(p.Name).substr(p.Name.size() + 2 - name.size())});
+                wants.push_back({i, Want::Fire, static_cast<std::uint8_t>(p.Name.size() + 2 - name.size())});
         }
         return true;
     }
-    if (t->Holding == THolding::Owned) plan.CreateClass = t->CreateClass.empty() ? t->Name : t->CreateClass;
+    if (t->Holding == THolding::Owned)
+        plan.CreateClass =
+            t->CreateClass.empty() ? std::string_view(t->Name) : std::string_view(t->CreateClass);
     plan.Get = p.GetFunction;
-    if (p.SetFunction.empty()) plan.MadeSet = make({"Set", p.Name});
-    plan.Set = p.SetFunction.empty() ? std::string_view(plan.MadeSet) : std::string_view(p.SetFunction);
+    plan.Set = p.SetFunction;
+    if (p.SetFunction.empty()) wants.push_back({i, Want::Set});
     return true;
 }
 
@@ -208,18 +254,19 @@ bool PlanHolding(const TProperty& p, PropertyPlan& plan, const ResolvedType& r, 
 bool CanCompare(const ResolvedType& r) {
     if (r.Cycle) return false;
     if (r.Type != nullptr && r.Type->Kind == TNewTypeKind::ntRecord) return false;
-    const std::string text = Lower(r.Type != nullptr && r.Type->Kind == TNewTypeKind::ntSomethingElse
-                                       ? Trim(r.Type->Definition)
-                                       : r.Type != nullptr ? std::string_view() : r.Name);
+    const std::string_view text = r.Type != nullptr && r.Type->Kind == TNewTypeKind::ntSomethingElse
+                                      ? Trim(r.Type->Definition)
+                                  : r.Type != nullptr ? std::string_view()
+                                                      : r.Name;
     for (std::string_view word : {"array", "packed", "record", "procedure", "function", "reference", "file"})
-        if (text.starts_with(word)) return false;
+        if (StartsBlind(text, word)) return false;
     return true;
 }
 
 // The property that is an OnChange event with no parameters but Sender (a TNotifyEvent), held as
 // an event: when it has a fire method, every real change of the component fires it.
 bool IsChangeEvent(const TProperty& p, const ResolvedType& r) {
-    if (p.IsArray || Lower(p.Name) != "onchange" || r.Type == nullptr) return false;
+    if (p.IsArray || !SameBlind(p.Name, "onchange") || r.Type == nullptr) return false;
     if (r.Type->Kind != TNewTypeKind::ntComponent || r.Type->Holding != THolding::Event) return false;
     const TWellKnownType* known = FindWellKnownType(r.Type->Name);
     return known != nullptr && known->Holding == THolding::Event && known->Parameters.empty();
@@ -230,44 +277,38 @@ bool HasOwnOnChange(const PropertyPlan& plan, const ResolvedType& r) {
     if (plan.Holding != THolding::Owned || r.Type == nullptr) return false;
     const TWellKnownType* known = FindWellKnownType(r.Type->Name);
     if (known == nullptr || !known->HasOnChange) return false;
-    return Lower(plan.CreateClass) == Lower(known->CreateClass.empty() ? known->Name : known->CreateClass);
+    return SameName({plan.CreateClass}, {known->CreateClass.empty() ? known->Name : known->CreateClass});
 }
 
 constexpr std::string_view kStoredPrefix = "Is";
 constexpr std::string_view kStoredSuffix = "Stored";
 
-// Whether a name could be one the unit makes for a property: Get<Name>, Set<Name>,
-// Is<Name>Stored, Do<Name> or <Name>Changed, in any case.
-bool CouldBeMade(const NameKey& key) {
-    const std::size_t size = key.Size();
-    // The letter at `i` of the whole name, in lower case.
-    auto at = [&key](std::size_t i) {
-        for (std::string_view piece : {key.Head, key.Body, key.Tail}) {
-            if (i < piece.size()) {
-                const char c = piece[i];
-                return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-            }
-            i -= piece.size();
-        }
-        return '\0';
-    };
-    auto startsWith = [&](std::string_view head) {
-        if (size <= head.size()) return false;
-        for (std::size_t i = 0; i < head.size(); ++i)
-            if (at(i) != head[i]) return false;
-        return true;
-    };
-    for (std::string_view head : {"get", "set", "is", "do"})
-        if (startsWith(head)) return true;
-    constexpr std::string_view tail = "changed";
-    if (size < tail.size()) return false;
-    for (std::size_t i = 0; i < tail.size(); ++i)
-        if (at(size - tail.size() + i) != tail[i]) return false;
-    return true;
+// Whether `text` ends with `tail` (in lower case), letters in any case.
+bool EndsBlind(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && StartsBlind(text.substr(text.size() - tail.size()), tail);
 }
 
-struct SameKey {
-    const NameKey& operator()(const NameKey& key) const { return key; }
+// Whether a name could be one the unit makes for a property: Get<Name>, Set<Name>,
+// Is<Name>Stored, Do<Name> or <Name>Changed, in any case.
+bool CouldBeMade(std::string_view name) {
+    for (std::string_view head : {"get", "set", "is", "do"})
+        if (name.size() > head.size() && StartsBlind(name, head)) return true;
+    return EndsBlind(name, "changed");
+}
+
+// Whether the field of a property ("F" and its name) could be a name the unit makes: only by its end.
+bool FieldCouldBeMade(std::string_view propertyName) {
+    return EndsBlind(propertyName, "changed");
+}
+
+// A name the unit wants, in the table of those names: its text and the first want of it.
+struct Wanted {
+    std::string_view Text;
+    std::uint32_t Want;
+};
+
+struct WantedKey {
+    NameKey operator()(const Wanted& w) const { return {w.Text}; }
 };
 
 // A re-published member has no field and no accessors of its own, and is always published.
@@ -275,83 +316,204 @@ void RepublishAncestorMembers(std::vector<PropertyPlan>& plans) {
     for (PropertyPlan& plan : plans) {
         if (!plan.Republish) continue;
         plan.Get = plan.Set = {};
-        plan.MadeGet.clear();
-        plan.MadeSet.clear();
-        plan.WhyPublic.clear();
+        plan.MadeGet = plan.MadeSet = false;
+        plan.Why = PublishProblem::None;
     }
+}
+
+// The place of a built-in type's name in BuiltInTypes, or kNoBase.
+std::uint8_t BaseOf(std::string_view builtIn) {
+    if (builtIn.empty()) return PropertyPlan::kNoBase;
+    const std::vector<std::string>& names = BuiltInTypes();
+    for (std::size_t k = 0; k < names.size() && k < PropertyPlan::kNoBase; ++k)
+        if (names[k] == builtIn) return static_cast<std::uint8_t>(k);
+    return PropertyPlan::kNoBase;
 }
 
 }  // namespace
 
-std::vector<PropertyPlan> PlanProperties(const TDescription& d, const TargetRow& row, std::string_view ancestor,
-                                         bool everyName, bool* nameTaken) {
-    const auto& props = d.PropertyList;
-    // Names of the class's members, as the compiler compares them: a name made here must be new.
-    // Only a name that could be one of those made can take one: the description's other names are
-    // left out of the table, which keeps it small.
-    NameTable<NameKey, SameKey> taken(16 + props.Count());
-    for (std::string_view fixed : {"About", "FAbout", "ShowAbout", "Create", "Destroy", "DefineProperties",
-                                   "WriteEmptyString", "WriteZero"})
-        taken.Insert({fixed}, {fixed});
-    auto take = [&taken](const NameKey& name) {
-        if (CouldBeMade(name)) taken.Insert(name, name);
-    };
-    for (const auto& p : props) {
-        take({p->Name});
-        take({"F", p->Name});
-        if (!p->GetFunction.empty()) take({p->GetFunction});
-        if (!p->SetFunction.empty()) take({p->SetFunction});
+std::string_view ProblemText(PublishProblem problem) {
+    switch (problem) {
+        case PublishProblem::None:
+            return {};
+        case PublishProblem::ArrayProperty:
+            return "array properties cannot be published";
+        case PublishProblem::CompThroughMethods:
+            return "Comp properties are published only when read and written through the field";
+        case PublishProblem::PointerType:
+            return "pointer types cannot be published";
+        case PublishProblem::ArrayType:
+            return "array types cannot be published";
+        case PublishProblem::RecordType:
+            return "record types cannot be published";
+        case PublishProblem::PointerProperty:
+            return "Pointer properties cannot be published";
+        case PublishProblem::ValuedEnumeration:
+            return "enumerations with explicit values have no type information in Delphi";
+        case PublishProblem::CharacterSet:
+            return "sets of characters cannot be published";
+        case PublishProblem::WideSet:
+            return "sets over ordinals outside 0..31 cannot be published";
     }
-    // The pieces of a name viewed by the key stay: the description's names and fixed words.
-    auto make = [&taken, everyName, nameTaken](const NameKey& name) {
-        if (taken.Insert(name, name) == nullptr) return name.Text();
-        if (nameTaken) *nameTaken = true;
-        return everyName ? name.Text() : std::string();
-    };
+    return {};
+}
+
+std::string_view PropertyPlan::BaseType() const {
+    return Base == kNoBase ? std::string_view() : std::string_view(BuiltInTypes()[Base]);
+}
+
+std::string_view PropertyPlans::Keep(const NameKey& name) {
+    const std::size_t size = name.Size();
+    if (size > room_) {
+        // The chunks grow with the names, from 4 KiB to 256 KiB; a longer name has one of its own.
+        const std::size_t chunk = std::max(size, std::clamp<std::size_t>(held_, 4096, 256 << 10));
+        chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunk));
+        free_ = chunks_.back().get();
+        room_ = chunk;
+        held_ += chunk;
+    }
+    char* const text = free_;
+    for (std::string_view piece : {name.Head, name.Body, name.Tail}) {
+        if (piece.empty()) continue;
+        std::memcpy(free_, piece.data(), piece.size());
+        free_ += piece.size();
+    }
+    room_ -= size;
+    return {text, size};
+}
+
+PropertyPlans PlanProperties(const TDescription& d, const TargetRow& row, std::string_view ancestor,
+                             bool everyName, bool* nameTaken) {
+    const auto& props = d.PropertyList;
+    const std::size_t n = props.Count();
     const TypeIndex types(d.NewTypeList);
-    std::vector<PropertyPlan> plans(props.Count());
-    long changeEvent = -1;                      // the OnChange event, if any
-    std::vector<bool> hooks(props.Count());     // owned objects whose OnChange can be hooked
-    for (std::size_t i = 0; i < props.Count(); ++i) {
+    const AncestorMembers inherited(ancestor, row.Library);
+    PropertyPlans out;
+    std::vector<PropertyPlan>& plans = out.plans_;
+    plans.resize(n);
+    // The names the plans want, in the order they want them.
+    std::vector<Want> wants;
+    long changeEvent = -1;       // the OnChange event, if any
+    std::vector<bool> hooks(n);  // owned objects whose OnChange can be hooked
+    for (std::size_t i = 0; i < n; ++i) {
         const TProperty& p = *props.At(i);
         PropertyPlan& plan = plans[i];
+        const auto place = static_cast<std::uint32_t>(i);
         const ResolvedType type = types.Resolve(p.PropType);
-        plan.BaseType = type.BuiltIn;
+        plan.Base = BaseOf(type.BuiltIn);
         plan.Compare = CanCompare(type);
         if (changeEvent < 0 && IsChangeEvent(p, type)) changeEvent = static_cast<long>(i);
-        if (PlanHolding(p, plan, type, row, ancestor, make)) {
+        if (PlanHolding(p, place, plan, type, inherited, wants)) {
             hooks[i] = HasOwnOnChange(plan, type);
             continue;
         }
         // An indexed property cannot read or write its array field directly: it always has both.
-        if (p.IsArray && p.GetFunction.empty()) plan.MadeGet = make({"Get", p.Name});
-        if (p.IsArray && p.SetFunction.empty()) plan.MadeSet = make({"Set", p.Name});
-        plan.Get = p.GetFunction.empty() ? std::string_view(plan.MadeGet) : std::string_view(p.GetFunction);
-        plan.Set = p.SetFunction.empty() ? std::string_view(plan.MadeSet) : std::string_view(p.SetFunction);
-        plan.WhyPublic = WhyNotPublished(p, types, row);
-        if (!plan.WhyPublic.empty()) continue;
+        plan.Get = p.GetFunction;
+        plan.Set = p.SetFunction;
+        if (p.IsArray && p.GetFunction.empty()) wants.push_back({place, Want::Get});
+        if (p.IsArray && p.SetFunction.empty()) wants.push_back({place, Want::Set});
+        plan.Why = WhyNotPublished(p, type, types, row);
+        if (plan.Why != PublishProblem::None) continue;
         plan.Directive = TakesDefaultDirective(p, type, types);
         plan.KeepEmpty = !p.DefaultValue.empty() && (IsStringType(type.BuiltIn) || IsRealType(type.BuiltIn));
-        if (plan.KeepEmpty && row.KeepEmpty == EmptyValueKeeping::StoredFunction) {
-            plan.StoredFunction = make({kStoredPrefix, p.Name, kStoredSuffix});
-            plan.KeepEmpty = !plan.StoredFunction.empty();
+        if (plan.KeepEmpty && row.KeepEmpty == EmptyValueKeeping::StoredFunction)
+            wants.push_back({place, Want::Stored});
+    }
+
+    // With an OnChange event that has a fire method, each owned object with an OnChange of its own
+    // wants a method that passes a change on; these come after every other name.
+    const std::size_t handlersFrom = wants.size();
+    if (changeEvent >= 0)
+        for (std::size_t i = 0; i < n; ++i)
+            if (hooks[i] && !plans[i].Republish)
+                wants.push_back({static_cast<std::uint32_t>(i), Want::Handler});
+
+    // A name made here must be new, as the compiler compares names: not a name of the description or
+    // of the class, and not one made for an earlier want. The wanted names are kept in the table, and
+    // each of the description's names that could be one of them is looked up there: those are few
+    // against the description's names.
+    std::vector<std::string_view> texts(wants.size());
+    std::vector<bool> taken(wants.size());
+    NameTable<Wanted, WantedKey> table(wants.size());
+    for (std::size_t w = 0; w < wants.size(); ++w) {
+        const Want& want = wants[w];
+        const std::string_view name = props.At(want.Property)->Name;
+        NameKey key;
+        switch (want.What) {
+            case Want::Fire:
+                key = {"Do", name.substr(want.Skip)};
+                break;
+            case Want::Get:
+                key = {"Get", name};
+                break;
+            case Want::Set:
+                key = {"Set", name};
+                break;
+            case Want::Stored:
+                key = {kStoredPrefix, name, kStoredSuffix};
+                break;
+            case Want::Handler:
+                key = {name, "Changed"};
+                break;
+        }
+        texts[w] = out.Keep(key);
+        taken[w] = table.Insert(key, {texts[w], static_cast<std::uint32_t>(w)}) != nullptr;
+    }
+    auto take = [&](const NameKey& name) {
+        if (const Wanted* wanted = table.Find(name)) taken[wanted->Want] = true;
+    };
+    for (std::string_view fixed : {"About", "FAbout", "ShowAbout", "Create", "Destroy", "DefineProperties",
+                                   "WriteEmptyString", "WriteZero"})
+        take({fixed});
+    for (const auto& p : props) {
+        for (std::string_view name :
+             {std::string_view(p->Name), std::string_view(p->GetFunction), std::string_view(p->SetFunction)})
+            if (CouldBeMade(name)) take({name});
+        if (FieldCouldBeMade(p->Name)) take({"F", p->Name});
+    }
+
+    // A taken name is not made, but with `everyName`.
+    auto made = [&](std::size_t w) {
+        if (!taken[w]) return texts[w];
+        if (nameTaken) *nameTaken = true;
+        return everyName ? texts[w] : std::string_view();
+    };
+    for (std::size_t w = 0; w < handlersFrom; ++w) {
+        PropertyPlan& plan = plans[wants[w].Property];
+        switch (wants[w].What) {
+            case Want::Fire:
+                plan.Method = made(w);
+                break;
+            case Want::Get:
+                plan.Get = made(w);
+                plan.MadeGet = !plan.Get.empty();
+                break;
+            case Want::Set:
+                plan.Set = made(w);
+                plan.MadeSet = !plan.Set.empty();
+                break;
+            case Want::Stored:
+                plan.Method = made(w);
+                plan.KeepEmpty = !plan.Method.empty();
+                break;
+            case Want::Handler:
+                break;
         }
     }
     RepublishAncestorMembers(plans);
-    if (changeEvent >= 0 && !plans[changeEvent].FireMethod.empty()) {
-        const std::string fire = plans[changeEvent].FireMethod;
-        for (std::size_t i = 0; i < plans.size(); ++i) {
-            PropertyPlan& plan = plans[i];
-            if (plan.Republish) continue;
-            if (hooks[i]) {
-                plan.ChangeHandler = make({props.At(i)->Name, "Changed"});
-                if (!plan.ChangeHandler.empty()) plan.ChangeFire = fire;
-            } else if (plan.Holding != THolding::Owned && plan.Holding != THolding::Event && !plan.Set.empty()) {
-                plan.ChangeFire = fire;
-            }
+    if (changeEvent >= 0 && !plans[changeEvent].FireMethod().empty()) {
+        out.changeFire_ = plans[changeEvent].FireMethod();
+        for (std::size_t w = handlersFrom; w < wants.size(); ++w) {
+            PropertyPlan& plan = plans[wants[w].Property];
+            plan.Method = made(w);
+            plan.FiresChange = !plan.Method.empty();
         }
+        for (PropertyPlan& plan : plans)
+            if (!plan.Republish && plan.Holding != THolding::Owned && plan.Holding != THolding::Event &&
+                !plan.Set.empty())
+                plan.FiresChange = true;
     }
-    return plans;
+    return out;
 }
 
 bool PaintsItself(std::string_view ancestor, ClassLibrary library) {
@@ -375,23 +537,23 @@ UnitPlans PlanUnit(const UnitHeader& header, const TDescription& description, Ta
     return out;
 }
 
-std::vector<MadeMember> MadeMembers(const TDescription& description, const std::vector<PropertyPlan>& plans,
+std::vector<MadeMember> MadeMembers(const TDescription& description, const PropertyPlans& plans,
                                     const TargetRow& row) {
     std::vector<MadeMember> out;
     std::string_view emptyStringFor, zeroFor;
     for (std::size_t i = 0; i < plans.size(); ++i) {
         const PropertyPlan& plan = plans[i];
         const TProperty& p = *description.PropertyList.At(i);
-        auto made = [&](const std::string& name, std::string_view what) {
+        auto made = [&](std::string_view name, std::string_view what) {
             if (!name.empty()) out.push_back({name, p.Name, what});
         };
-        made(plan.MadeGet, "Get function");
-        made(plan.MadeSet, "Set procedure");
-        made(plan.StoredFunction, "stored function");
-        made(plan.FireMethod, "method that fires the event");
-        made(plan.ChangeHandler, "method that passes on a change");
+        if (plan.MadeGet) made(plan.Get, "Get function");
+        if (plan.MadeSet) made(plan.Set, "Set procedure");
+        made(plan.StoredFunction(), "stored function");
+        made(plan.FireMethod(), "method that fires the event");
+        made(plan.ChangeHandler(), "method that passes on a change");
         if (plan.KeepEmpty && row.KeepEmpty == EmptyValueKeeping::DefineProperties) {
-            std::string_view& first = IsStringType(plan.BaseType) ? emptyStringFor : zeroFor;
+            std::string_view& first = IsStringType(plan.BaseType()) ? emptyStringFor : zeroFor;
             if (first.data() == nullptr) first = p.Name;
         }
     }
@@ -403,8 +565,10 @@ std::vector<MadeMember> MadeMembers(const TDescription& description, const std::
     return out;
 }
 
-std::string WhyNotPublished(const TProperty& property, const TNewTypeList& types, Target target) {
-    return WhyNotPublished(property, TypeIndex(types), RowOf(target));
+std::string WhyNotPublished(const TProperty& property, const TNewTypeList& list, Target target) {
+    const TypeIndex types(list);
+    return std::string(
+        ProblemText(WhyNotPublished(property, types.Resolve(property.PropType), types, RowOf(target))));
 }
 
 }  // namespace wfold

@@ -5,15 +5,11 @@
 
 namespace wfold {
 
-namespace {
-
-std::uint32_t HashOf(std::string_view name) {
+std::uint32_t NameCounts::HashOf(std::string_view name) {
     std::uint64_t h = 14695981039346656037ull;  // FNV-1a
     for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
-
-}  // namespace
 
 void NameCounts::Reserve(std::size_t n) {
     std::size_t size = 16;
@@ -22,24 +18,29 @@ void NameCounts::Reserve(std::size_t n) {
     std::vector<Slot> old(size);
     old.swap(slots_);
     for (const Slot& s : old)
-        if (s.Data != nullptr) *Probe(s.Key(), s.Hash) = s;
+        if (s.Key != nullptr) *Probe(*s.Key, s.Hash) = s;
 }
 
 NameCounts::Slot* NameCounts::Probe(std::string_view name, std::uint32_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& s = slots_[i];
-        if (s.Data == nullptr || (s.Hash == hash && s.Key() == name)) return const_cast<Slot*>(&s);
+        if (s.Key == nullptr || (s.Hash == hash && *s.Key == name)) return const_cast<Slot*>(&s);
     }
 }
 
-void NameCounts::Add(std::string_view name) {
+void NameCounts::Prefetch(std::uint32_t hash) const {
+    if (slots_.empty()) return;
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)], 1);
+#endif
+}
+
+void NameCounts::Add(const std::string& name, std::uint32_t hash) {
     if (2 * (used_ + 1) > slots_.size()) Reserve(std::max<std::size_t>(2 * used_, 8));
-    const std::uint32_t hash = HashOf(name);
     Slot* s = Probe(name, hash);
-    if (s->Data == nullptr) {
-        // An empty name still needs a view that is not null.
-        *s = {name.data() != nullptr ? name.data() : "", static_cast<std::uint32_t>(name.size()), hash, 0};
+    if (s->Key == nullptr) {
+        *s = {&name, hash, 0};
         ++used_;
     }
     ++s->Count;
@@ -48,14 +49,14 @@ void NameCounts::Add(std::string_view name) {
 NameCounts::Slot* NameCounts::Find(std::string_view name) const {
     if (slots_.empty()) return nullptr;
     Slot* s = Probe(name, HashOf(name));
-    return s->Data == nullptr ? nullptr : s;
+    return s->Key == nullptr ? nullptr : s;
 }
 
 void NameCounts::Erase(Slot* slot) {
     // Backward shift: each later entry of the run moves up into the hole when its home allows.
     const std::size_t mask = slots_.size() - 1;
     std::size_t hole = static_cast<std::size_t>(slot - slots_.data());
-    for (std::size_t i = (hole + 1) & mask; slots_[i].Data != nullptr; i = (i + 1) & mask) {
+    for (std::size_t i = (hole + 1) & mask; slots_[i].Key != nullptr; i = (i + 1) & mask) {
         const std::size_t home = slots_[i].Hash & mask;
         // Moves when its home is not in the stretch (hole, i].
         if (((i - home) & mask) >= ((i - hole) & mask)) {
@@ -77,6 +78,31 @@ Record* RecordList<Record>::Append(std::unique_ptr<Record> r) {
     Record* record = r.get();
     items_.push_back(std::move(r));
     index_.Add(record->Name);
+    return record;
+}
+
+template <class Record>
+Record* RecordList<Record>::AppendAll(std::vector<std::unique_ptr<Record>> records) {
+    if (records.empty()) return nullptr;
+    const std::size_t first = items_.size();
+    index_.Reserve(first + records.size());
+    if (items_.empty())
+        items_ = std::move(records);  // the records' own array, as it stands
+    else
+        items_.insert(items_.end(), std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
+    // Each entry is asked for kAhead records before it is filled: a large index lies far outside
+    // the caches, and one miss at a time would cost more than the rest of the work.
+    constexpr std::size_t kAhead = 8;
+    std::uint32_t hashes[kAhead];
+    const std::size_t last = items_.size();
+    for (std::size_t i = first; i < last + kAhead; ++i) {
+        if (i >= first + kAhead) index_.Add(items_[i - kAhead]->Name, hashes[(i - kAhead) % kAhead]);
+        if (i < last) {
+            const std::uint32_t hash = NameCounts::HashOf(items_[i]->Name);
+            index_.Prefetch(hash);
+            hashes[i % kAhead] = hash;
+        }
+    }
     return items_.back().get();
 }
 
@@ -85,12 +111,12 @@ void RecordList<Record>::Unindex(const Record* r) {
     NameCounts::Slot* slot = index_.Find(r->Name);
     if (slot == nullptr) return;
     const std::size_t left = --slot->Count;
-    if (left > 0 && slot->Data != r->Name.data()) return;
+    if (left > 0 && slot->Key != &r->Name) return;
     // Another record of the same name remains: key the entry to its Name instead.
     if (left > 0)
         for (const auto& other : items_)
             if (other.get() != r && other->Name == r->Name) {
-                slot->Data = other->Name.data();
+                slot->Key = &other->Name;
                 return;
             }
     index_.Erase(slot);

@@ -53,23 +53,27 @@ struct TNewType {
     bool operator==(const TNewType&) const = default;
 };
 
-// How many records bear each name: exact names, in one open-addressed array of views into the
-// records' names, so that counting a name allocates nothing.
+// How many records bear each name: exact names, in one open-addressed array whose entries point at
+// the records' Name strings, so that counting a name allocates nothing. An entry is 16 bytes (a
+// large list's index is as many fresh pages as its records' names are few).
 class NameCounts {
 public:
     struct Slot {
-        const char* Data = nullptr;  // null: free
-        std::uint32_t Size = 0;
+        const std::string* Key = nullptr;  // null: free
         std::uint32_t Hash = 0;
-        std::size_t Count = 0;
-
-        std::string_view Key() const { return {Data, Size}; }
+        std::uint32_t Count = 0;
     };
+
+    static std::uint32_t HashOf(std::string_view name);
 
     // Room for `n` names with the slots at most half full.
     void Reserve(std::size_t n);
-    // One more record named `name`, which the entry views when it is the first.
-    void Add(std::string_view name);
+    // One more record named `name`; the entry points at that string when it is the first of its
+    // name, so the string must stay where it is (and keep its text) while it is indexed.
+    void Add(const std::string& name) { Add(name, HashOf(name)); }
+    void Add(const std::string& name, std::uint32_t hash);
+    // Asks for the memory of the entry of `hash` ahead of an Add or Find of it.
+    void Prefetch(std::uint32_t hash) const;
     // The entry of `name`, or null.
     Slot* Find(std::string_view name) const;
     void Erase(Slot* slot);
@@ -94,6 +98,10 @@ public:
     Record* Last() const { return items_.empty() ? nullptr : items_.back().get(); }
 
     Record* Append(std::unique_ptr<Record> r);
+    // Appends every record of `records` in their order (null pointers are not allowed) and gives
+    // the last one appended (null when there is none). The same as appending them one by one, in
+    // one go: the index makes room once and fetches its entries a few records ahead.
+    Record* AppendAll(std::vector<std::unique_ptr<Record>> records);
     // Makes room for `n` records in all, so that appending them reallocates nothing.
     void Reserve(std::size_t n) {
         items_.reserve(n);
@@ -115,8 +123,8 @@ private:
     void Unindex(const Record* r);
 
     std::vector<std::unique_ptr<Record>> items_;
-    // name -> number of records of that name. The key views the Name of one of those records
-    // (records never move, so the view stays valid while that record keeps its name).
+    // name -> number of records of that name. The key is the Name of one of those records
+    // (records never move, so the pointer stays valid while that record keeps its name).
     NameCounts index_;
 };
 

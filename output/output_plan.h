@@ -71,7 +71,7 @@ struct OutputRequest {
     Clock* UnitClock = nullptr;
     // The plans of the description's properties for Header's ancestor and TargetId, when the caller
     // made them already (PlanUnit, shared with the checks); none: the unit's writer makes them.
-    const std::vector<PropertyPlan>* PropertyPlans = nullptr;
+    const wfold::PropertyPlans* PropertyPlans = nullptr;
     // The unit's file as the user named it (the file system's bytes).
     std::string UnitPath;
     // False: the unit and the files beside it are written already, and only the packages are written

@@ -1,10 +1,14 @@
 #include "persistence/component_file.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -58,6 +62,32 @@ std::string TakeField(std::string_view& rest) {
     return std::string(TakePlainField(rest));
 }
 
+// Where the first CR or LF at or after `at` stands in `text`, or the text's size when none does.
+// Eight bytes at a time: in a word XORed with the line-end byte, (w - ones) & ~w & highs flags a
+// zero byte, and its lowest flag always marks the first one (a false flag can only follow a true
+// one), so the lowest flag of either byte is the line end.
+std::size_t FindLineEnd(std::string_view text, std::size_t at) {
+    const char* const p = text.data();
+    const std::size_t size = text.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101ull;
+        constexpr std::uint64_t highs = 0x8080808080808080ull;
+        for (; at + 8 <= size; at += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + at, 8);
+            const std::uint64_t cr = w ^ (ones * '\r');
+            const std::uint64_t lf = w ^ (ones * '\n');
+            const std::uint64_t hit = (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
+            if (hit != 0) return at + static_cast<std::size_t>(std::countr_zero(hit)) / 8;
+        }
+    }
+    for (; at < size; ++at)
+        if (p[at] == '\r' || p[at] == '\n') return at;
+    return size;
+}
+
+std::size_t g_readPiece = kComponentFileReadPiece;
+
 // A line asked for beyond the last line of the file.
 struct MissingLine {
     std::size_t Index;
@@ -65,15 +95,32 @@ struct MissingLine {
 
 // The lines of the text, found as they are asked for. The readers walk forward, so the text is
 // scanned once, only as far as the last line asked for, and nothing is kept per line: a file of
-// millions of line ends that is refused at its first line costs no more than its bytes.
+// millions of line ends that is refused at its first line costs no more than its bytes. The
+// sections after the records are each looked for from the same line on: Mark keeps the line the
+// walk stands on, and going back to it or after it starts from there, not from the first line.
+//
+// Over a file, the text is read in pieces of kComponentFileReadPiece bytes as the walk needs them,
+// and only the line it stands on (from the mark on, once there is one) is held: a large file is
+// never in memory whole. A line given out stays valid until the next line is asked for. Positions
+// count from the start of the text; the bytes held start at base_.
 class Lines {
 public:
     explicit Lines(std::string_view bytes) : text_(bytes.substr(0, bytes.find('\0'))) {}
+    explicit Lines(FileReader& file) : file_(&file), ended_(false) {}
+
     std::string_view operator[](std::size_t i) {
-        if (i < index_) index_ = 0, start_ = 0;  // going back starts again (the readers never do)
-        while (index_ < i && start_ < text_.size()) start_ = Next(start_), ++index_;
-        if (start_ >= text_.size()) throw MissingLine{i};
-        return text_.substr(start_, End(start_) - start_);
+        if (i < index_) {
+            if (i >= markIndex_)
+                index_ = markIndex_, start_ = markStart_;
+            else
+                index_ = 0, start_ = 0;
+            // the readers never go back before the mark
+            if (start_ < base_) throw std::logic_error("a line of the file was asked for again");
+        }
+        while (index_ < i && Holds(start_)) start_ = Next(start_), ++index_;
+        if (!Holds(start_)) throw MissingLine{i};
+        const std::size_t end = End(start_);
+        return text_.substr(start_ - base_, end - start_);
     }
     // Whether the text has a line i (a line that is missing is no error here).
     bool Has(std::size_t i) {
@@ -84,6 +131,23 @@ public:
             return false;
         }
     }
+    // Whether the whole text is in memory (not read from a file piece by piece).
+    bool InMemory() const { return file_ == nullptr; }
+    // Keeps the line the walk stands on (the last one asked for) as the place to go back to.
+    void Mark() { markIndex_ = index_, markStart_ = start_, marked_ = true; }
+    // How many records to make room for from line i on: over a text in memory, the lines up to the
+    // first empty or missing one; over a file, which is not read that far yet, as many as the
+    // rest of the file holds at the writer's shortest property line (",,,,,,F,F,F" and its line
+    // end), up to kMostRoom. Room that is not used costs address space alone.
+    std::size_t RoomFrom(std::size_t i) {
+        if (file_ == nullptr) return NonEmptyRun(i);
+        constexpr std::size_t kShortestLine = 13;
+        constexpr std::size_t kMostRoom = std::size_t(1) << 22;
+        const std::size_t size = file_->Size();
+        return size > start_ ? std::min((size - start_) / kShortestLine, kMostRoom) : 0;
+    }
+
+private:
     // How many lines from line i on are not empty, up to the first empty or missing one.
     std::size_t NonEmptyRun(std::size_t i) {
         try {
@@ -92,27 +156,54 @@ public:
             return 0;
         }
         std::size_t count = 0;
-        for (std::size_t at = start_; at < text_.size() && End(at) > at; at = Next(at)) ++count;
+        for (std::size_t at = start_; Holds(at) && End(at) > at; at = Next(at)) ++count;
         return count;
     }
-
-private:
+    // Whether the text goes on at position `at`, reading on as far as that.
+    bool Holds(std::size_t at) {
+        while (at >= base_ + text_.size() && !ended_) ReadPiece();
+        return at < base_ + text_.size();
+    }
     // Where the line starting at `at` ends, and where the line after it starts.
-    // A plain scan: find_first_of would call memchr on its two characters for every byte.
-    std::size_t End(std::size_t at) const {
-        for (std::size_t i = at; i < text_.size(); ++i)
-            if (text_[i] == '\r' || text_[i] == '\n') return i;
-        return text_.size();
+    std::size_t End(std::size_t at) {
+        for (;;) {
+            const std::size_t end = base_ + FindLineEnd(text_, at - base_);
+            if (end < base_ + text_.size() || ended_) return end;
+            at = end;  // no line end in what is held: the line goes on in the next piece
+            ReadPiece();
+        }
     }
-    std::size_t Next(std::size_t at) const {
+    std::size_t Next(std::size_t at) {
         const std::size_t end = End(at);
-        if (end >= text_.size()) return end;
-        return end + ((text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ? 2 : 1);
+        if (!Holds(end)) return end;
+        if (text_[end - base_] != '\r') return end + 1;
+        return end + ((Holds(end + 1) && text_[end + 1 - base_] == '\n') ? 2 : 1);
+    }
+    // Drops what the walk no longer needs and reads the next piece of the file after the rest.
+    void ReadPiece() {
+        const std::size_t keep = marked_ ? std::min(markStart_, start_) : start_;
+        if (keep > base_) {
+            buffer_.erase(0, keep - base_);
+            base_ = keep;
+        }
+        const std::size_t held = buffer_.size();
+        buffer_.resize(held + g_readPiece);
+        const std::size_t n = file_->Read(buffer_.data() + held, g_readPiece);
+        buffer_.resize(held + n);
+        ended_ = n == 0;
+        text_ = buffer_;
     }
 
-    std::string_view text_;
-    std::size_t index_ = 0;  // the line that starts at start_
+    FileReader* file_ = nullptr;
+    std::string buffer_;        // over a file: the bytes held
+    std::string_view text_;     // the bytes held, from position base_ on
+    std::size_t base_ = 0;
+    bool ended_ = true;         // no more bytes to read
+    std::size_t index_ = 0;     // the line that starts at start_
     std::size_t start_ = 0;
+    std::size_t markIndex_ = 0;
+    std::size_t markStart_ = 0;
+    bool marked_ = false;
 };
 
 // The type line after its name: kind code, then the whole rest of the line as the definition.
@@ -265,13 +356,31 @@ void ReadOtherSections(Lines& lines, std::size_t from, TDescription& description
 
 enum class Mode { Load, Import };
 
+// Appends what a failed read gathered before it failed. When even that fails (no memory left),
+// the gathered records are dropped and not counted.
+template <class Append>
+void KeepGathered(const Append& append) {
+    try {
+        append();
+    } catch (const std::exception&) {
+    }
+}
+
 // Both readers: the load takes the header and every record; the import skips the header and every
 // record whose name its list already holds.
-ReadResult ReadComponentText(std::string_view bytes, TDescription& description, Mode mode,
-                             std::string_view iconFolder) {
+ReadResult ReadComponentText(Lines& lines, TDescription& description, Mode mode, std::string_view iconFolder) {
     ReadResult result;
+    // The load gathers its properties here and appends them to the (empty) list in one go once
+    // the section is read, also when the read fails part-way: the list then indexes them at once.
+    std::vector<std::unique_ptr<TProperty>> loaded;
+    const auto appendLoaded = [&] {
+        if (loaded.empty()) return;
+        const std::size_t n = loaded.size();
+        description.CurrentProperty = description.PropertyList.AppendAll(std::move(loaded));
+        loaded.clear();
+        result.PropertiesAppended += n;
+    };
     try {
-        Lines lines(bytes);
         if (lines[0] != kMagicLine) {
             result.Status = ReadStatus::NotMine;
             result.Message = std::string(kNotMyFileMessage);
@@ -301,28 +410,46 @@ ReadResult ReadComponentText(std::string_view bytes, TDescription& description, 
         }
 
         i += 2;  // the empty line and "[Properties]"
-        // Room up front for the property lines, counted without keeping them.
-        description.PropertyList.Reserve(description.PropertyList.Count() + lines.NonEmptyRun(i));
-        for (; !lines[i].empty(); ++i) {
-            std::string_view rest = lines[i];
-            std::string name = TakeField(rest);
-            if (mode == Mode::Import && description.PropertyExists(name)) continue;
-            auto property = std::make_unique<TProperty>();
-            property->Name = std::move(name);
-            FillProperty(*property, rest);
-            description.CurrentProperty = description.PropertyList.Append(std::move(property));
-            ++result.PropertiesAppended;
+        if (mode == Mode::Load) {
+            // Room up front for the property lines, counted without keeping them.
+            loaded.reserve(lines.RoomFrom(i));
+            for (; !lines[i].empty(); ++i) {
+                std::string_view rest = lines[i];
+                auto property = std::make_unique<TProperty>();
+                property->Name = TakeField(rest);
+                FillProperty(*property, rest);
+                loaded.push_back(std::move(property));
+            }
+            appendLoaded();
+        } else {
+            // The import makes room only for a count it knows: over a file, whose rest is not read
+            // yet, the lists grow as they must (an index too large would cost more than growing).
+            if (lines.InMemory())
+                description.PropertyList.Reserve(description.PropertyList.Count() + lines.RoomFrom(i));
+            for (; !lines[i].empty(); ++i) {
+                std::string_view rest = lines[i];
+                std::string name = TakeField(rest);
+                if (description.PropertyExists(name)) continue;
+                auto property = std::make_unique<TProperty>();
+                property->Name = std::move(name);
+                FillProperty(*property, rest);
+                description.CurrentProperty = description.PropertyList.Append(std::move(property));
+                ++result.PropertiesAppended;
+            }
         }
+        lines.Mark();
         result.Status = ReadStatus::Complete;
         if (mode == Mode::Load) description.Icon = ReadIconSection(lines, i + 1, iconFolder);
         ReadHoldingSection(lines, i + 1, description, typesBefore, mode == Mode::Load);
         ReadAncestorSection(lines, i + 1, description, mode == Mode::Load);
         if (mode == Mode::Load) ReadOtherSections(lines, i + 1, description);
     } catch (const MissingLine& missing) {
+        KeepGathered(appendLoaded);
         result.Status = ReadStatus::Failed;
         result.Message = std::string(kWentWrongMessage);
         result.Detail = "line " + std::to_string(missing.Index + 1) + " is missing";
     } catch (const std::exception& e) {
+        KeepGathered(appendLoaded);
         result.Status = ReadStatus::Failed;
         result.Message = std::string(kWentWrongMessage);
         result.Detail = e.what();
@@ -331,10 +458,10 @@ ReadResult ReadComponentText(std::string_view bytes, TDescription& description, 
 }
 
 ReadResult ReadComponentFile(const std::string& path, TDescription& description, Mode mode) {
-    std::string bytes;
+    std::optional<FileReader> file;
     std::string folder;
     try {
-        bytes = ReadWholeFile(path);
+        file.emplace(path);
         folder = std::filesystem::absolute(path).parent_path().string();
     } catch (const std::exception& e) {
         ReadResult result;
@@ -343,7 +470,8 @@ ReadResult ReadComponentFile(const std::string& path, TDescription& description,
         result.Detail = e.what();
         return result;
     }
-    return ReadComponentText(bytes, description, mode, folder);
+    Lines lines(*file);
+    return ReadComponentText(lines, description, mode, folder);
 }
 
 // A type name or property text as the writer puts it on its line: quoted when it holds a "," or
@@ -397,6 +525,10 @@ void WriteHoldingSection(const TDescription& description, const LineWriter& line
 }
 
 }  // namespace
+
+void SetComponentFileReadPieceForTesting(std::size_t bytes) {
+    g_readPiece = bytes != 0 ? bytes : kComponentFileReadPiece;
+}
 
 bool FieldNeedsQuotes(std::string_view field) {
     return field.find(',') != std::string_view::npos || (!field.empty() && field.front() == '"');
@@ -554,11 +686,13 @@ std::string WriteComponentText(const ComponentFileHeader& header, const TDescrip
 }
 
 ReadResult LoadComponentText(std::string_view bytes, TDescription& description) {
-    return ReadComponentText(bytes, description, Mode::Load, {});
+    Lines lines(bytes);
+    return ReadComponentText(lines, description, Mode::Load, {});
 }
 
 ReadResult ImportComponentText(std::string_view bytes, TDescription& description) {
-    return ReadComponentText(bytes, description, Mode::Import, {});
+    Lines lines(bytes);
+    return ReadComponentText(lines, description, Mode::Import, {});
 }
 
 ReadResult LoadComponentFile(const std::string& path, TDescription& description) {

@@ -118,6 +118,12 @@ ReadResult ImportComponentText(std::string_view bytes, TDescription& description
 // relative paths from the file's folder, so the description holds absolute ones. Nothing here
 // throws.
 ReadResult LoadComponentFile(const std::string& path, TDescription& description);
+// The file readers read a file in pieces of this many bytes, holding no more of it than the line
+// they are on (and the few lines after the records): a large file is never in memory whole.
+inline constexpr std::size_t kComponentFileReadPiece = 64 * 1024;
+// Test seam: later file reads read pieces of `bytes` bytes (0: kComponentFileReadPiece again), so
+// that a small file crosses many pieces. Not thread-safe; production code never calls it.
+void SetComponentFileReadPieceForTesting(std::size_t bytes);
 ReadResult ImportComponentFile(const std::string& path, TDescription& description);
 
 // Kind codes of the file (the type dialog's order) to and from the in-memory kinds. The code is

@@ -168,27 +168,43 @@ void SetUnnamedTemporaryForTesting(bool allowed) {
     g_unnamedTemporary = allowed;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) Fail("Cannot open file", path, errno);
+FileReader::FileReader(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) Fail("Cannot open file", path, errno);
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) Fail("Cannot open file", path, errno);
-    if (S_ISDIR(st.st_mode)) Fail("Cannot open file", path, EISDIR);
+    const int error = ::fstat(fd_, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (error != 0) {
+        ::close(fd_);
+        Fail("Cannot open file", path, error);
+    }
+    if (S_ISREG(st.st_mode) && st.st_size > 0) size_ = static_cast<std::size_t>(st.st_size);
+}
 
-    std::string bytes;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
+FileReader::~FileReader() {
+    ::close(fd_);
+}
+
+std::size_t FileReader::Read(char* into, std::size_t most) {
+    if (ended_ || most == 0) return 0;
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        const ssize_t n = ::read(fd_, into, most);
         if (n < 0) {
             if (errno == EINTR) continue;
-            Fail("Cannot read file", path, errno);
+            Fail("Cannot read file", path_, errno);
         }
-        if (n == 0) break;
-        const auto* nul = static_cast<const char*>(std::memchr(buffer, '\0', static_cast<std::size_t>(n)));
-        bytes.append(buffer, nul ? static_cast<std::size_t>(nul - buffer) : static_cast<std::size_t>(n));
-        if (nul) break;  // the text ends here; the rest of the file is never read
+        const auto* nul = static_cast<const char*>(std::memchr(into, '\0', static_cast<std::size_t>(n)));
+        // The text ends at the end of the file or at a NUL; the rest of the file is never read.
+        if (n == 0 || nul != nullptr) ended_ = true;
+        return nul != nullptr ? static_cast<std::size_t>(nul - into) : static_cast<std::size_t>(n);
     }
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    FileReader file(path);
+    std::string bytes;
+    bytes.reserve(file.Size());
+    char buffer[65536];
+    while (const std::size_t n = file.Read(buffer, sizeof buffer)) bytes.append(buffer, n);
     return bytes;
 }
 

@@ -16,6 +16,29 @@ namespace wfold {
 //   Cannot open file "/home/q/x.cpt". No such file or directory
 std::string ReadWholeFile(const std::string& path);
 
+// The same text read piece by piece (ReadWholeFile reads through it): the constructor refuses what
+// ReadWholeFile refuses, Read fails as it does, and the text ends at the first NUL byte.
+class FileReader {
+public:
+    explicit FileReader(const std::string& path);
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // Reads the next bytes of the text into `into`, at most `most` of them: how many it read, 0
+    // once the text has ended (and on every call after that).
+    std::size_t Read(char* into, std::size_t most);
+    // The file's size in bytes when it is a regular file, else 0: what a reader may expect, not
+    // what it will get (a NUL byte ends the text early, and the file may change meanwhile).
+    std::size_t Size() const { return size_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::size_t size_ = 0;
+    bool ended_ = false;
+};
+
 // Writes a whole file atomically: a temporary file in the same folder is written, flushed and
 // synced, then put in place of the target, so a failed save leaves the old file intact. The
 // temporary file has no name while it is written (O_TMPFILE) and is linked in only at the end, so

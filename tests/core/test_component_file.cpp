@@ -190,6 +190,37 @@ TEST(ComponentFileLines, EveryLineEndStyleLoadsAlike) {
     }
 }
 
+// The loader finds line ends several bytes at a time: a line end at every position, after texts
+// of every byte the code page has (none of them a line end), and a long file's names all indexed.
+TEST(ComponentFileLines, EveryByteAndEveryLengthReadsBackAsItStands) {
+    TDescription original;
+    for (int length = 0; length < 20; ++length)
+        for (int first = 1; first < 256; first += 7) {
+            std::string value;
+            for (int k = 0; k < length; ++k) {
+                char c = static_cast<char>((first + 37 * k) % 256);
+                if (c == '\0' || c == '\r' || c == '\n') c = static_cast<char>(0x8D);  // looks like CR above bit 7
+                value += c;
+            }
+            Add(original, Prop("P" + std::to_string(length) + "_" + std::to_string(first), "String", value,
+                               value.substr(0, length / 2), "", ""));
+        }
+    Add(original, Prop("P0_1", "Integer"));  // a second record of a name
+    for (const std::string& end : {std::string("\r\n"), std::string("\n"), std::string("\r")}) {
+        std::string text = WriteComponentText({}, original);
+        if (end != "\r\n")
+            for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += end.size())
+                text.replace(at, 2, end);
+        TDescription d;
+        ASSERT_TRUE(LoadComponentText(text, d).Ok());
+        EXPECT_EQ(Properties(d), Properties(original));
+        EXPECT_EQ(d.CurrentProperty, d.PropertyList.Last());
+        for (const auto& p : original.PropertyList) EXPECT_TRUE(d.PropertyExists(p->Name)) << p->Name;
+        EXPECT_EQ(d.PropertyList.FindFirst("P0_1"), d.PropertyList.At(0));
+        EXPECT_FALSE(d.PropertyExists("P20_1"));
+    }
+}
+
 TEST(ComponentFileLines, ANulByteEndsTheTextEvenInsideTheTypeSection) {
     std::string text = kFruitBoxFile;
     text.insert(text.find("Plum"), std::string(1, '\0'));
@@ -743,8 +774,39 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
+    // Loads (or imports) `text` from a file into `fromFile` and from memory into `fromText`, and
+    // expects the same result and the same description of both.
+    ReadResult ReadBoth(const std::string& text, bool load, TDescription& fromFile, TDescription& fromText) {
+        const std::string path = Write("read.cpt", text);
+        const ReadResult file = load ? LoadComponentFile(path, fromFile) : ImportComponentFile(path, fromFile);
+        const ReadResult mem = load ? LoadComponentText(text, fromText) : ImportComponentText(text, fromText);
+        EXPECT_EQ(file.Status, mem.Status);
+        EXPECT_EQ(file.Detail, mem.Detail);
+        EXPECT_EQ(file.Header, mem.Header);
+        EXPECT_EQ(file.HeaderFieldsRead, mem.HeaderFieldsRead);
+        EXPECT_EQ(file.TypesAppended, mem.TypesAppended);
+        EXPECT_EQ(file.PropertiesAppended, mem.PropertiesAppended);
+        EXPECT_EQ(Types(fromFile), Types(fromText));
+        EXPECT_EQ(Properties(fromFile), Properties(fromText));
+        EXPECT_EQ(fromFile.Icon, fromText.Icon);
+        EXPECT_EQ(fromFile.KeptHoldingLines, fromText.KeptHoldingLines);
+        EXPECT_EQ(fromFile.AncestorUnit, fromText.AncestorUnit);
+        EXPECT_EQ(fromFile.PublishedMembers, fromText.PublishedMembers);
+        EXPECT_EQ(fromFile.KeptSections, fromText.KeptSections);
+        EXPECT_EQ(fromFile.PropertyList.IndexOf(fromFile.CurrentProperty),
+                  fromText.PropertyList.IndexOf(fromText.CurrentProperty));
+        return mem;
+    }
     std::string dir_;
 };
+
+// The same text with every CR LF turned into `end`.
+std::string WithLineEnd(std::string text, const std::string& end) {
+    if (end == "\r\n") return text;
+    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += end.size())
+        text.replace(at, 2, end);
+    return text;
+}
 
 TEST_F(ComponentFileOnDisk, ReadsAFileAndReportsAnUnreadableOne) {
     const std::string path = Write("box.cpt", kFruitBoxFile);
@@ -766,6 +828,100 @@ TEST_F(ComponentFileOnDisk, ReadsAFileAndReportsAnUnreadableOne) {
             EXPECT_FALSE(f.HeaderRead);
             EXPECT_TRUE(e.PropertyList.Empty());
         }
+    }
+}
+
+// Read in pieces of a few bytes, so that every line end, field and section crosses pieces, a file
+// loads and imports as its text does: whole, and cut short by a NUL byte anywhere.
+TEST_F(ComponentFileOnDisk, EveryPieceSizeReadsAsTheText) {
+    TDescription original;
+    Add(original, Type("TThing", TNewTypeKind::ntComponent, "ThingUnit", THolding::Owned, "TThingImpl"));
+    Add(original, Type("TSet", TNewTypeKind::ntSet, "[a, b]"));
+    Add(original, Prop("Thing", "TThing"));
+    Add(original, Prop("Styles", "TSet", "[a, b]", "GetStyles", "SetStyles", "", true, true));
+    Add(original, Prop("Items", "String", "\"quoted\"", "", "", "10", false, false, true));
+    Add(original, Prop("Thing", "Integer"));
+    original.Icon.Path36 = "/icons/thing36.png";
+    original.KeptHoldingLines = {"TOther=owned"};
+    original.AncestorUnit = "ThingBase";
+    original.PublishedMembers = {"Align", "OnClick"};
+    original.KeptSections = {{"[Future]", "key=value", "", "more"}};
+    const std::string written = WriteComponentText({"TThingBox", "TComponent", "Samples"}, original);
+    struct Restore {
+        ~Restore() { SetComponentFileReadPieceForTesting(0); }
+    } restore;
+    for (const std::size_t piece : {1, 2, 3, 8, 13}) {
+        SetComponentFileReadPieceForTesting(piece);
+        for (const std::string& end : {std::string("\r\n"), std::string("\n"), std::string("\r")}) {
+            SCOPED_TRACE(testing::Message() << piece << " " << testing::PrintToString(end));
+            const std::string text = WithLineEnd(written, end);
+            TDescription fromFile;
+            TDescription fromText;
+            ASSERT_TRUE(ReadBoth(text, true, fromFile, fromText).Ok());
+            EXPECT_EQ(Properties(fromFile), Properties(original));
+            EXPECT_EQ(fromFile.NewTypeList.At(0)->CreateClass, "TThingImpl");
+            EXPECT_EQ(fromFile.KeptSections, original.KeptSections);
+            TDescription importFile;
+            TDescription importText;
+            for (TDescription* d : {&importFile, &importText}) Add(*d, Prop("Styles", "Boolean"));
+            EXPECT_TRUE(ReadBoth(text, false, importFile, importText).Ok());
+            for (std::size_t at = 0; piece % 2 == 1 && piece > 1 && at < text.size(); at += 5) {
+                std::string cut = text;
+                cut[at] = '\0';
+                TDescription cutFile;
+                TDescription cutText;
+                ReadBoth(cut, true, cutFile, cutText);
+            }
+        }
+    }
+}
+
+// A file is read in pieces: what it loads and imports is what its text loads and imports, with a
+// line end split between two pieces, a line longer than a piece, the sections after "[End]", and
+// a NUL byte pieces after the start.
+TEST_F(ComponentFileOnDisk, ALargeFileReadsInPiecesAsItsTextDoes) {
+    TDescription original;
+    Add(original, Type("TThing", TNewTypeKind::ntComponent, "ThingUnit"));
+    for (int i = 0; i < 6000; ++i)
+        Add(original, Prop("Property" + std::to_string(i), i % 3 ? "Integer" : "TThing", std::to_string(i * 7),
+                           i % 2 ? "" : "GetProperty" + std::to_string(i), "", "", i % 4 == 0));
+    Add(original, Prop("Long", std::string(3 * kComponentFileReadPiece, 'x')));
+    Add(original, Prop("Property5", "Integer"));  // a second record of a name
+    original.Icon.Path24 = "/icons/box24.png";
+    original.NewTypeList.At(0)->Holding = THolding::Reference;
+    original.AncestorUnit = "ThingBase";
+    original.PublishedMembers = {"Align"};
+    original.KeptSections = {{"[Future]", "key=value"}};
+
+    const auto textOf = [&](std::size_t pad, const std::string& end) {
+        return WithLineEnd(WriteComponentText({"TBig" + std::string(pad, 'z'), "TComponent", "Samples"}, original), end);
+    };
+    for (const std::string& end : {std::string("\r\n"), std::string("\n"), std::string("\r")}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        // A longer component name moves the last line end within the first piece onto its last byte.
+        const std::size_t last = textOf(0, end).rfind(end, kComponentFileReadPiece - 1);
+        const std::string text = textOf(kComponentFileReadPiece - 1 - last, end);
+        ASSERT_EQ(text[kComponentFileReadPiece - 1], end[0]);
+        TDescription fromFile;
+        TDescription fromText;
+        EXPECT_TRUE(ReadBoth(text, true, fromFile, fromText).Ok());
+        EXPECT_EQ(Properties(fromText), Properties(original));
+        EXPECT_EQ(fromText.KeptSections, original.KeptSections);
+        EXPECT_EQ(fromFile.NewTypeList.At(0)->Holding, THolding::Reference);
+        EXPECT_EQ(fromFile.PropertyList.FindFirst("Property5"), fromFile.PropertyList.At(5));
+
+        TDescription importFile;
+        TDescription importText;
+        for (TDescription* d : {&importFile, &importText}) Add(*d, Prop("Property3", "Boolean"));
+        EXPECT_TRUE(ReadBoth(text, false, importFile, importText).Ok());
+
+        std::string cut = text;
+        cut[cut.find("Long,") + 2 * kComponentFileReadPiece] = '\0';  // the long line is cut short
+        TDescription cutFile;
+        TDescription cutText;
+        EXPECT_EQ(ReadBoth(cut, true, cutFile, cutText).Status, ReadStatus::Failed);
+        ASSERT_EQ(cutFile.PropertyList.Count(), 6001u);
+        EXPECT_EQ(cutFile.PropertyList.Last()->PropType.size(), 2 * kComponentFileReadPiece - 5);
     }
 }
 

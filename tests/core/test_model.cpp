@@ -193,6 +193,48 @@ TEST(RecordList, IndexFollowsAppendRemoveRenameAndClear) {
     EXPECT_EQ(list.Last(), nullptr);
 }
 
+// Appending in one go is appending one by one: onto an empty list and onto one that holds
+// records, with names repeated within the batch and names the list holds already.
+TEST(RecordList, AppendAllIndexesAsAppendingOneByOne) {
+    const std::string L = "AVeryLongPropertyNameIndeed";  // outside the string object
+    const std::vector<std::string> before[] = {{}, {L, "B"}};
+    for (const std::vector<std::string>& held : before) {
+        SCOPED_TRACE(held.size());
+        TPropertyList list;
+        for (const std::string& name : held) list.Append(Property(name));
+        std::vector<std::unique_ptr<TProperty>> batch;
+        std::vector<TProperty*> added;
+        // more records than the index fetches ahead, so that every step of the walk is taken
+        for (int i = 0; i < 40; ++i) {
+            batch.push_back(Property(i % 10 == 3 ? L : i % 10 == 7 ? "" : "P" + std::to_string(i)));
+            added.push_back(batch.back().get());
+        }
+        EXPECT_EQ(list.AppendAll(std::move(batch)), added.back());
+        ASSERT_EQ(list.Count(), held.size() + added.size());
+        for (std::size_t i = 0; i < added.size(); ++i) EXPECT_EQ(list.At(held.size() + i), added[i]);
+        for (int i = 0; i < 40; ++i) {
+            if (i % 10 == 3 || i % 10 == 7) continue;
+            EXPECT_EQ(list.FindFirst("P" + std::to_string(i)), added[static_cast<std::size_t>(i)]);
+        }
+        EXPECT_EQ(list.FindFirst(""), added[7]);
+        EXPECT_EQ(list.FindFirst(L), held.empty() ? added[3] : list.At(0));
+        EXPECT_FALSE(list.Contains("P3"));
+
+        // The counts are right: removing every record of a name but one keeps it, the last frees it.
+        for (std::size_t i = list.Count(); i-- > 0;)
+            if (list.At(i)->Name == L && list.FindFirst(L) != list.At(i)) list.RemoveAt(i);
+        EXPECT_TRUE(list.Contains(L));
+        list.RemoveAt(static_cast<std::size_t>(list.IndexOf(list.FindFirst(L))));
+        EXPECT_FALSE(list.Contains(L));
+        list.Rename(added[5], "Q");
+        EXPECT_FALSE(list.Contains("P5"));
+        EXPECT_EQ(list.FindFirst("Q"), added[5]);
+    }
+    TPropertyList list;
+    EXPECT_EQ(list.AppendAll({}), nullptr);
+    EXPECT_TRUE(list.Empty());
+}
+
 TEST(ClearLists, EmptiesBothListsAndDropsBothCurrentReferences) {
     TDescription d;
     d.ClearLists();  // on empty lists
