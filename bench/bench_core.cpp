@@ -219,6 +219,26 @@ void BM_CheckUnit(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckUnit)->Arg(20000)->Arg(200000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
+// The same checks given the plans that the unit's writer follows, as wfoldc runs them (on a thread
+// of their own, beside the writing): the checks' own part.
+void BM_CheckUnitGivenPlans(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    static std::map<std::size_t, std::unique_ptr<TDescription>> cache;
+    auto& d = cache[n];
+    if (!d) d = bench::MakeBenchDescription(n, true);
+    const UnitPlans plans = PlanUnit(kHeader, *d, Target::Delphi5);
+    std::size_t findings = 0;
+    const long faults = MinorFaults();
+    for (auto _ : state) {
+        const std::vector<CheckFinding> f = CheckUnit(kHeader, *d, Target::Delphi5, &plans);
+        findings = f.size();
+        benchmark::DoNotOptimize(f.data());
+    }
+    state.counters["findings"] = static_cast<double>(findings);
+    Report(state, 0, faults);
+}
+BENCHMARK(BM_CheckUnitGivenPlans)->Arg(20000)->Arg(200000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
 // The plans of the properties that the checks and the unit's writer share, on the description of
 // BM_CheckUnit.
 void BM_PlanUnit(benchmark::State& state) {

@@ -208,15 +208,19 @@ public:
           plans_(given != nullptr && !given->NameTaken ? given->Properties : ownPlans_),
           made_(MadeMembers(description, plans_, RowOf(target))),
           types_(description.NewTypeList),
-          declared_(64 + description.NewTypeList.Count() + 4 * description.PropertyList.Count() + made_.size()) {}
+          inherited_(Trim(header.AncestorName), library_),
+          declared_(64 + description.NewTypeList.Count() + made_.size() + PropertyNames(description)) {}
 
     std::vector<CheckFinding> Run() {
         CheckComponent();
         CheckAncestor();
         DeclareUnitNames();
         for (const auto& t : description_.NewTypeList) CheckType(*t);
-        for (std::size_t i = 0; i < description_.PropertyList.Count(); ++i)
+        const std::size_t count = description_.PropertyList.Count();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) PrefetchNames(*description_.PropertyList.At(i + kAhead));
             CheckProperty(*description_.PropertyList.At(i), plans_[i].WhyPublic());
+        }
         std::stable_partition(findings_.begin(), findings_.end(),
                               [](const CheckFinding& f) { return f.Severity == CheckSeverity::Error; });
         return std::move(findings_);
@@ -500,6 +504,22 @@ private:
         }
     }
 
+    // How many names the properties declare at most: each its name and field, and its accessors.
+    static std::size_t PropertyNames(const TDescription& d) {
+        std::size_t n = 0;
+        for (const auto& p : d.PropertyList) n += 2 + !p->GetFunction.empty() + !p->SetFunction.empty();
+        return n;
+    }
+
+    // The names a property declares are fetched from the table this many properties ahead.
+    static constexpr std::size_t kAhead = 4;
+    void PrefetchNames(const TProperty& p) const {
+        declared_.Prefetch({p.Name});
+        declared_.Prefetch({"F", p.Name});
+        if (!p.GetFunction.empty()) declared_.Prefetch({p.GetFunction});
+        if (!p.SetFunction.empty()) declared_.Prefetch({p.SetFunction});
+    }
+
     // `whyPublic`: why the unit declares the property under public, or "".
     void CheckProperty(const TProperty& p, std::string_view whyPublic) {
         const std::string subject = "property " + Quoted(p.Name);
@@ -513,7 +533,7 @@ private:
             Declare(subject, "its Set procedure", Owner{Owner::Set, &p});
         if (p.IsArray) CheckArrayBound(subject, p.ArraySize);
         if (!Trim(p.DefaultValue).empty()) CheckDefault(subject, p);
-        if (AncestorDeclares(Trim(header_.AncestorName), p.Name, library_))
+        if (inherited_.Declares(p.Name))
             Add(CheckSeverity::Warning, subject,
                 "the ancestor " + std::string(Trim(header_.AncestorName)) + " already declares " + Quoted(p.Name) +
                     ": the property re-publishes the ancestor's member");
@@ -600,6 +620,7 @@ private:
     const PropertyPlans& plans_;
     const std::vector<MadeMember> made_;
     TypeIndex types_;
+    const AncestorMembers inherited_;
     std::vector<CheckFinding> findings_;
     // Every name declared so far, as Pascal compares them, and who declared it.
     NameTable<Owner, OwnerName> declared_;

@@ -48,13 +48,19 @@ public:
     // Inserts `entry`, whose name is `key`, and returns null; when the name is there already,
     // returns that entry and changes nothing.
     Entry* Insert(const NameKey& key, Entry entry) {
-        if (2 * (entries_.size() + 1) > slots_.size()) Rehash(slots_.size());
+        if (Full(entries_.size() + 1)) Rehash(slots_.size());
         const std::uint32_t hash = static_cast<std::uint32_t>(HashName(key));
         Slot& slot = Probe(key, hash);
         if (slot.Place != kFree) return &entries_[slot.Place];
         slot = {hash, static_cast<std::uint32_t>(entries_.size())};
         entries_.push_back(std::move(entry));
         return nullptr;
+    }
+
+    // Starts to fetch the slot where `key` is looked for, for an Insert or Find a little later: in a
+    // large table nearly every look-up waits for memory, and a loop can fetch ahead.
+    void Prefetch(const NameKey& key) const {
+        __builtin_prefetch(&slots_[static_cast<std::uint32_t>(HashName(key)) & (slots_.size() - 1)]);
     }
 
     // The entry whose name is `key`, or none.
@@ -82,10 +88,13 @@ private:
             if (s.Place == kFree || (s.Hash == hash && SameName(keyOf_(entries_[s.Place]), key))) return s;
         }
     }
-    // Room for `expected` names, the slots at most half full; the entries keep their places.
+    // Whether `n` names fill more than five eighths of the slots: a look-up then probes about two
+    // slots, most often in one cache line.
+    bool Full(std::size_t n) const { return 8 * n > 5 * slots_.size(); }
+    // Room for `expected` names; the entries keep their places.
     void Rehash(std::size_t expected) {
         std::size_t size = 16;
-        while (size < 2 * expected + 2) size *= 2;
+        while (8 * (expected + 1) > 5 * size) size *= 2;
         std::vector<Slot> old(size, Slot{});
         old.swap(slots_);
         for (const Slot& s : old) {

@@ -183,29 +183,6 @@ bool TakesDefaultDirective(const TProperty& p, const ResolvedType& r, const Type
     return b.Enumeration != nullptr && b.Low >= 0 && b.High <= 31;
 }
 
-// A name's own text as its key.
-struct ViewKey {
-    NameKey operator()(std::string_view name) const { return {name}; }
-};
-
-// The members the ancestor declares (AncestorDeclares), found in constant time: the table is read
-// once for all the properties.
-class AncestorMembers {
-public:
-    AncestorMembers(std::string_view ancestor, ClassLibrary library) {
-        const TAncestorRow* row = FindAncestor(library, ancestor);
-        if (row == nullptr) row = FindAncestor(library, "TComponent");
-        if (row == nullptr) return;
-        for (std::string_view list : {row->Publishable, row->Published})
-            for (std::string_view word : ListWords(list)) names_.Insert({word}, word);
-    }
-
-    bool Declares(std::string_view member) const { return names_.Find({Trim(member)}) != nullptr; }
-
-private:
-    NameTable<std::string_view, ViewKey> names_;
-};
-
 // A name the unit wants for a property, made once every name of the description is known, in the
 // order the properties want them.
 struct Want {
@@ -514,6 +491,14 @@ PropertyPlans PlanProperties(const TDescription& d, const TargetRow& row, std::s
                 plan.FiresChange = true;
     }
     return out;
+}
+
+AncestorMembers::AncestorMembers(std::string_view ancestor, ClassLibrary library) {
+    const TAncestorRow* row = FindAncestor(library, ancestor);
+    if (row == nullptr) row = FindAncestor(library, "TComponent");
+    if (row == nullptr) return;
+    for (std::string_view list : {row->Publishable, row->Published})
+        for (std::string_view word : ListWords(list)) names_.Insert({word}, word);
 }
 
 bool PaintsItself(std::string_view ancestor, ClassLibrary library) {

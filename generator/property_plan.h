@@ -151,6 +151,20 @@ struct MadeMember {
 std::vector<MadeMember> MadeMembers(const TDescription& description, const PropertyPlans& plans,
                                     const TargetRow& row);
 
+// The members the ancestor declares (AncestorDeclares), found in constant time: the ancestor table
+// is read once for all the properties.
+class AncestorMembers {
+public:
+    AncestorMembers(std::string_view ancestor, ClassLibrary library);
+    bool Declares(std::string_view member) const { return names_.Find({Trim(member)}) != nullptr; }
+
+private:
+    struct ViewKey {
+        NameKey operator()(std::string_view name) const { return {name}; }
+    };
+    NameTable<std::string_view, ViewKey> names_;
+};
+
 // The descendants of TGraphicControl and TCustomControl (in the target's ancestor table) paint
 // themselves: the unit writes a Paint method for the user to fill, which shows the component at
 // design time. A class the table does not know is taken to paint nothing.
