@@ -764,8 +764,9 @@ TEST(ComponentFileLoad, SectionsAreFoundByPositionNotByTheirBracketLines) {
 class ComponentFileOnDisk : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/wfold-cpt-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::filesystem::create_directories(WFOLD_TEST_WORK);
+        std::string pattern = (std::filesystem::path(WFOLD_TEST_WORK) / "cpt-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }

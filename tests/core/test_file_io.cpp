@@ -24,8 +24,9 @@ namespace fs = std::filesystem;
 class FileIo : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/wfold-io-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::filesystem::create_directories(WFOLD_TEST_WORK);
+        std::string pattern = (std::filesystem::path(WFOLD_TEST_WORK) / "io-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         oldMask_ = ::umask(022);
     }
