@@ -61,7 +61,7 @@ std::size_t HashName(const NameKey& key) {
     std::size_t n = 0;
     for (std::string_view piece : {key.Head, key.Body, key.Tail}) {
         const std::size_t take = std::min(piece.size(), sizeof bytes - n);
-        std::memcpy(bytes + n, piece.data(), take);
+        if (take > 0) std::memcpy(bytes + n, piece.data(), take);  // an empty piece may view nothing
         n += take;
     }
     std::memset(bytes + n, 0, (8 - n % 8) % 8);
