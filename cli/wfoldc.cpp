@@ -550,6 +550,13 @@ UnitHeader MakeHeader(const Options& o, const ReadResult& read, Clock& clock) {
     return header;
 }
 
+// Says why the component file could not be loaded: the exit status.
+int LoadFailed(const std::string& input, const ReadResult& read) {
+    std::fprintf(stderr, "wfoldc: %s: %s%s%s%s\n", input.c_str(), read.Message.c_str(),
+                 read.Detail.empty() ? "" : " (", read.Detail.c_str(), read.Detail.empty() ? "" : ")");
+    return Code(Exit::Refused);
+}
+
 // Shows what the checks found; false when there is an error (nothing is then written).
 bool ShowFindings(const std::string& input, const std::vector<CheckFinding>& findings) {
     for (const CheckFinding& f : findings)
@@ -593,15 +600,8 @@ private:
 // A region's lines as "  | text" lines, in UTF-8.
 std::string QuotedLines(const std::string& text, Target target) {
     std::string out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out += "    | " + (RowOf(target).Utf8 ? line : AnsiToUtf8(line)) + "\n";
-        at = end + 1;
-    }
+    for (std::string_view line : RegionLines(text))
+        out += "    | " + (RowOf(target).Utf8 ? std::string(line) : AnsiToUtf8(line)) + "\n";
     return out;
 }
 
@@ -693,9 +693,7 @@ std::optional<int> ReadCheckInput(const Options& options, const TargetRow& row, 
     } else {
         const ReadResult read = LoadComponentFile(input, *description);
         if (read.Status != ReadStatus::Complete) {
-            std::fprintf(stderr, "wfoldc: %s: %s%s%s%s\n", input.c_str(), read.Message.c_str(),
-                         read.Detail.empty() ? "" : " (", read.Detail.c_str(), read.Detail.empty() ? "" : ")");
-            return Code(Exit::Refused);
+            return LoadFailed(input, read);
         }
         UnitHeader header = MakeHeader(options, read, clock);
         if (!PassesChecks(input, header, *description, row.Id, PlanUnit(header, *description, row.Id)))
@@ -812,9 +810,7 @@ int main(int argc, char** argv) {
     TDescription* const description = new TDescription;
     const ReadResult read = LoadComponentFile(input, *description);
     if (read.Status != ReadStatus::Complete) {
-        std::fprintf(stderr, "wfoldc: %s: %s%s%s%s\n", input.c_str(), read.Message.c_str(),
-                     read.Detail.empty() ? "" : " (", read.Detail.c_str(), read.Detail.empty() ? "" : ")");
-        return Code(Exit::Refused);
+        return LoadFailed(input, read);
     }
 
     // Header, then the checks, which run beside the rest: an error writes nothing. The properties'

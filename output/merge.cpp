@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "persistence/file_io.h"
@@ -257,6 +258,20 @@ MergeResult MergeThreeWay(std::string_view base, std::string_view mine, std::str
     result.Merged = ends == LineEnds::Crlf && !result.Conflicts.empty() ? WithLineEnds(merged.Output, LineEnds::Crlf)
                                                                        : merged.Output;
     return result;
+}
+
+std::vector<std::string_view> RegionLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
 }
 
 }  // namespace wfold

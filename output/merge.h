@@ -24,6 +24,9 @@ struct MergeRegion {
     std::string Mine, Base, New;  // the region's lines in each text, line ends included
 };
 
+// The lines of a region's text (Mine, Base or New), without their line ends (LF or CR LF).
+std::vector<std::string_view> RegionLines(std::string_view text);
+
 struct MergeResult {
     // The merged text: without conflicts, every change of both sides; with conflicts, each region
     // between markers ("<<<<<<< MINE_LABEL", "=======", ">>>>>>> NEW_LABEL"), mine first.

@@ -36,15 +36,8 @@ QString FileNameOf(const std::string& path) {
 // The lines of a region's text as the user reads them: decoded, without their line ends.
 QStringList LinesOf(const std::string& text, bool utf8) {
     QStringList lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.append(utf8 ? QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())) : FromAnsi(line));
-        at = end + 1;
-    }
+    for (std::string_view line : RegionLines(text))
+        lines.append(utf8 ? QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())) : FromAnsi(std::string(line)));
     return lines;
 }
 
