@@ -494,8 +494,7 @@ PropertyPlans PlanProperties(const TDescription& d, const TargetRow& row, std::s
 }
 
 AncestorMembers::AncestorMembers(std::string_view ancestor, ClassLibrary library) {
-    const TAncestorRow* row = FindAncestor(library, ancestor);
-    if (row == nullptr) row = FindAncestor(library, "TComponent");
+    const TAncestorRow* row = DeclaringRow(ancestor, library);
     if (row == nullptr) return;
     for (std::string_view list : {row->Publishable, row->Published})
         for (std::string_view word : ListWords(list)) names_.Insert({word}, word);

@@ -85,9 +85,13 @@ const TWellKnownType* FindWellKnownType(std::string_view name) {
     return nullptr;
 }
 
-bool AncestorDeclares(std::string_view ancestorClass, std::string_view member, ClassLibrary library) {
+const TAncestorRow* DeclaringRow(std::string_view ancestorClass, ClassLibrary library) {
     const TAncestorRow* row = FindAncestor(library, ancestorClass);
-    if (row == nullptr) row = FindAncestor(library, "TComponent");
+    return row != nullptr ? row : FindAncestor(library, "TComponent");
+}
+
+bool AncestorDeclares(std::string_view ancestorClass, std::string_view member, ClassLibrary library) {
+    const TAncestorRow* row = DeclaringRow(ancestorClass, library);
     return row != nullptr && (ListHolds(row->Publishable, member) || ListHolds(row->Published, member));
 }
 

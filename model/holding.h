@@ -55,6 +55,9 @@ const TWellKnownType* FindWellKnownType(std::string_view name);
 // declares what TComponent does): such a member is re-published ("property Font;"), never declared
 // again.
 bool AncestorDeclares(std::string_view ancestorClass, std::string_view member, ClassLibrary library);
+// The row of the ancestor table whose Publishable and Published lists say what `ancestorClass`
+// declares: its own, else TComponent's (null only when the table has neither).
+const TAncestorRow* DeclaringRow(std::string_view ancestorClass, ClassLibrary library);
 
 // The name of the method that fires an event: "Do" and the event's name, without a leading "On"
 // when an upper-case letter follows it (OnChange: DoChange; Online: DoOnline).
