@@ -11,11 +11,15 @@
 // the files go through the output plan (output/output_plan.h), as the window's do: the registration
 // unit, the icon file and the packages are its business. The exit statuses are one table,
 // kExitStatuses, which --help shows.
+#include <malloc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdint>
@@ -746,15 +750,34 @@ int TryFile(const Options& options, const TargetRow& row, Clock& clock) {
 }  // namespace
 
 // A large component file means hundreds of thousands of small records, and on many machines the
-// first touch of each fresh page of the heap costs more than filling it. The C library can back
-// its heap with huge pages, but reads that setting only when a process starts: for a large input,
-// wfoldc starts itself once more with it set. Nothing changes when the restart fails.
-static void UseHugePagesForLargeInput(const std::string& input, char** argv) {
+// first touch of each fresh 4 KiB page costs more than filling it. For a large input the heap is
+// set up before anything is allocated: one arena for both threads, blocks of every size taken
+// from it rather than mapped one by one, and room for the whole run reserved at once and backed
+// with huge pages where the kernel allows them. None of it is given back before the process
+// ends. Nothing else changes when a step fails: the heap is then only slower.
+static void UseHugePagesForLargeInput(const std::string& input) {
     constexpr off_t kLargeInput = 4 << 20;
     struct stat st {};
-    if (std::getenv("GLIBC_TUNABLES") || ::stat(input.c_str(), &st) != 0 || st.st_size < kLargeInput) return;
-    if (::setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1) != 0) return;
-    ::execv("/proc/self/exe", argv);
+    if (::stat(input.c_str(), &st) != 0 || st.st_size < kLargeInput) return;
+    // Room for about 25 times the input: the description, the plans, the checks' tables and the
+    // unit's buffers of a large run fit, and a larger run goes on in ordinary pages.
+    const std::size_t room = std::min<std::size_t>(std::size_t(st.st_size) * 25, std::size_t{1} << 30);
+    ::mallopt(M_ARENA_MAX, 1);
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    ::mallopt(M_TOP_PAD, int(room));
+    // A block larger than what is free grows the heap by the room; freed, it stays there. When the
+    // heap cannot grow (a memory limit), the block is mapped elsewhere and no huge pages are asked for.
+    const auto heapEnd = std::uintptr_t(::sbrk(0));
+    void* const grown = std::malloc(std::size_t{1} << 20);
+    ::mallopt(M_TOP_PAD, 128 << 10);
+    if (grown == nullptr) return;
+    const auto pageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto from = (std::uintptr_t(grown) + pageSize - 1) & ~(pageSize - 1);
+    std::free(grown);
+    const auto to = std::uintptr_t(::sbrk(0));
+    if (to > heapEnd && to > from && to - from <= room + (std::size_t{2} << 20))
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 int main(int argc, char** argv) {
@@ -799,7 +822,7 @@ int main(int argc, char** argv) {
     // Load: an empty description, loaded from the file as the editor's Open loads it. The
     // description lives until the process ends: its records are left to the operating system
     // rather than freed one by one, which would cost as much as a large load.
-    UseHugePagesForLargeInput(input, argv);
+    UseHugePagesForLargeInput(input);
     // Whether the unit on disk is one the user has not edited (it equals its kept base) is found out
     // on a second thread while the description loads: reading both files takes a while when they are large.
     std::shared_future<bool> unitUnedited;

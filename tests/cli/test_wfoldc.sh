@@ -469,7 +469,13 @@ for sig in KILL INT TERM HUP; do
     rmdir "$tmp/k/.wrenfold" 2>/dev/null
     [ "$(ls -A "$tmp/k")" = "unit.pas" ] || fail "SIG$sig left: $(ls -A "$tmp/k")"
 done
-rm -f "$tmp/big.cpt"
+# a large component file (the heap is set up for it before loading) gives its whole unit
+big 150000
+"$wfoldc" "$tmp/big.cpt" >"$tmp/big.pas" 2>"$tmp/err" || fail "a large component file: $(cat "$tmp/err")"
+[ "$(tail -n 1 "$tmp/big.pas")" = "$(printf 'end.\r')" ] || fail "the unit of a large component file is cut short"
+[ "$(grep -c '^    Property P[0-9]*: Integer read FP[0-9]* write SetP[0-9]* default 1;' "$tmp/big.pas")" = 150000 ] ||
+    fail "the unit of a large component file lacks properties"
+rm -f "$tmp/big.cpt" "$tmp/big.pas"
 
 # --- reading: a NUL ends the text, and reading stops there
 expect_status 1 sh -c 'ulimit -v 2000000 && exec timeout 20 "$0" "$@"' "$wfoldc" /dev/zero
