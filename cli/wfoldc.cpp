@@ -47,11 +47,8 @@
 #include "persistence/component_file.h"
 #include "persistence/default_author.h"
 #include "persistence/settings_store.h"
-#ifdef WFOLD_ICONS
-#include "icons/palette_icon.h"
-#endif
 #ifdef WFOLD_SETTINGS_STORE
-#include "persistence/qt/qsettings_key.h"
+#include "cli/qt_parts.h"
 #endif
 
 namespace {
@@ -541,9 +538,15 @@ UnitHeader MakeHeader(const Options& o, const ReadResult& read, Clock& clock) {
     StoredSettings stored{Utf8ToAnsi(AccountFullName()), "", "", ""};
 #ifdef WFOLD_SETTINGS_STORE
     if (!o.Author || !o.Email || !o.Copyright) {
-        ReadSettings(QSettingsKeyFactory(), stored, [](const std::string& message) {
-            std::fprintf(stderr, "wfoldc: %s\n", message.c_str());
-        });
+        const auto show = [](const std::string& message) { std::fprintf(stderr, "wfoldc: %s\n", message.c_str()); };
+        // Without the module the store cannot be read: said, as a store that cannot be read is.
+        RegistryKeyFactory keys;
+        try {
+            keys = QtParts().SettingsKeys();
+        } catch (const std::exception& e) {
+            show(std::string("the settings cannot be read: ") + e.what());
+        }
+        if (keys) ReadSettings(keys, stored, show);
     }
 #endif
     header.AuthorText = o.Author ? Utf8ToAnsi(*o.Author) : stored.Author;
@@ -809,6 +812,9 @@ int main(int argc, char** argv) {
     }
     const Target target = row->Id;
     const std::string& input = *options.Input;
+#ifdef WFOLD_SETTINGS_STORE
+    StartLoadingQtParts();
+#endif
 
     std::optional<std::time_t> instant;
     if (const auto refused = ReadSourceDateEpoch(instant)) {

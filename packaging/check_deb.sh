@@ -57,9 +57,19 @@ for f in /usr/bin/wfold /usr/bin/wfoldc /usr/share/applications/wfold.desktop \
     /usr/share/man/man1/wfold.1.gz /usr/share/man/man1/wfoldc.1.gz /usr/share/icons/hicolor/scalable/apps/wfold.svg \
     /usr/share/doc/wrenfold/copyright /usr/share/doc/wrenfold/changelog.gz \
     /usr/share/wrenfold/pascal/DesignerView.pas /usr/share/wrenfold/pascal/build_lazarus_units.sh \
-    /usr/share/wrenfold/pascal/delphi/DsgnIntf.pas /usr/share/wrenfold/examples/ThingUnit.pas; do
+    /usr/share/wrenfold/pascal/delphi/DsgnIntf.pas /usr/share/wrenfold/examples/ThingUnit.pas \
+    /usr/libexec/wrenfold/wfoldc-qt.so; do
     grep -qxF "$f" "$out/packaged.txt" || fail "the package lacks $f"
 done
+# The installed wfoldc finds its Qt module: it reads the settings store (a fresh one, empty) and
+# writes the rating bar's palette icon file.
+mkdir -p "$out/run"
+HOME="$out/run" XDG_CONFIG_HOME="$out/run/config" "$out/installed/usr/bin/wfoldc" --target lazarus \
+    -o "$out/run/RatingBar.pas" "$out/installed/usr/share/wrenfold/examples/ratingbar.cpt" 2>"$out/run/err" ||
+    fail "the installed wfoldc failed: $(cat "$out/run/err")"
+grep -q "wfoldc-qt\|settings" "$out/run/err" && fail "the installed wfoldc said: $(cat "$out/run/err")"
+[ -s "$out/run/design/ratingbar_icon.res" ] || fail "the installed wfoldc wrote no icon file: $(ls -R "$out/run")"
+
 # Nothing of the package runs a refresh by hand: the MIME, desktop and icon caches are dpkg
 # triggers of their own packages.
 dpkg-deb -e "$deb" "$out/control"

@@ -1,0 +1,34 @@
+// The parts of wfoldc that are built with Qt: the settings store's key (QSettings) and the palette
+// icon's files (QImage). They live in a module of their own, wfoldc-qt.so, because loading Qt's
+// libraries takes longer than a whole small run: wfoldc starts loading the module on a second
+// thread as it starts, and a run that needs neither the settings nor an icon never waits for it.
+//
+// The module is looked for in the installed library folder relative to the program, then beside
+// the program (the build tree); nowhere else.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "icons/palette_icon.h"
+#include "persistence/settings_store.h"
+
+namespace wfold {
+
+struct WfoldcQtParts {
+    RegistryKeyFactory (*SettingsKeys)();
+    PaletteIconImages (*ReadPaletteIcon)(const std::array<std::string, 3>& paths);
+    std::string (*PaletteIconFile)(IconFileKind kind, std::string_view className, const PaletteIconImages& images);
+};
+
+// Starts loading the module on a second thread; later calls do nothing.
+void StartLoadingQtParts();
+// The module's parts, once loaded (loading it now when it was not started). Throws
+// std::runtime_error saying which module could not be loaded and why.
+const WfoldcQtParts& QtParts();
+
+}  // namespace wfold
+
+// The module's one entry point.
+extern "C" const wfold::WfoldcQtParts* wfoldc_qt_parts();
