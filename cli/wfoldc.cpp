@@ -526,15 +526,21 @@ std::optional<std::string> ReadSourceDateEpoch(std::optional<std::time_t>& insta
 }
 
 
+// The component file's three header fields.
+UnitHeader FileHeader(const ReadResult& read) {
+    UnitHeader header;
+    header.ComponentName = read.Header.ComponentName;
+    header.AncestorName = read.Header.AncestorName;
+    header.PalettePage = read.Header.PalettePage;
+    return header;
+}
+
 // The header fields: the component file's three, and author, e-mail and copyright from the options,
 // else the editor's first-run texts replaced by the non-empty texts of its settings store, as the
 // editor's start-up replaces them. Without a stored copyright, the copyright names the author the
 // unit carries.
 UnitHeader MakeHeader(const Options& o, const ReadResult& read, Clock& clock) {
-    UnitHeader header;
-    header.ComponentName = read.Header.ComponentName;
-    header.AncestorName = read.Header.AncestorName;
-    header.PalettePage = read.Header.PalettePage;
+    UnitHeader header = FileHeader(read);
     StoredSettings stored{Utf8ToAnsi(AccountFullName()), "", "", ""};
 #ifdef WFOLD_SETTINGS_STORE
     if (!o.Author || !o.Email || !o.Copyright) {
@@ -812,9 +818,6 @@ int main(int argc, char** argv) {
     }
     const Target target = row->Id;
     const std::string& input = *options.Input;
-#ifdef WFOLD_SETTINGS_STORE
-    StartLoadingQtParts();
-#endif
 
     std::optional<std::time_t> instant;
     if (const auto refused = ReadSourceDateEpoch(instant)) {
@@ -844,8 +847,16 @@ int main(int argc, char** argv) {
 
     // Header, then the checks, which run beside the rest: an error writes nothing. The properties'
     // plans are made once, for the checks and the writer.
+#ifdef WFOLD_SETTINGS_STORE
+    // Qt's libraries load on a second thread while the plans are made, which need only the file's
+    // header fields (loaded beside the description, they would slow the loading as much), when the
+    // settings or an icon's file are wanted. Anything else that wants them loads them then.
+    if (!options.Author || !options.Email || !options.Copyright ||
+        (options.Output && (options.IconGiven || !description->Icon.Empty())))
+        StartLoadingQtParts();
+#endif
+    const UnitPlans plans = PlanUnit(FileHeader(read), *description, target);
     UnitHeader header = MakeHeader(options, read, clock);
-    const UnitPlans plans = PlanUnit(header, *description, target);
     ChecksBeside checks(input, header, *description, target, plans);
 
     // Icon: without --icon the component file's [Icon] section gives it (its paths are absolute
