@@ -1,8 +1,8 @@
 // The parts of wfoldc that are built with Qt: the settings store's key (QSettings) and the palette
 // icon's files (QImage). They live in a module of their own, wfoldc-qt.so, because loading Qt's
-// libraries takes longer than a whole small run: once the description is loaded, wfoldc loads the
-// module on a second thread while it plans the unit, and a run that needs neither the settings nor
-// an icon does without it.
+// libraries takes longer than a whole small run: wfoldc loads the module on a second thread while
+// it reads a small component file or plans the unit of a large one, and a run that needs neither
+// the settings nor an icon does without it.
 //
 // The module is looked for in the installed library folder relative to the program, then beside
 // the program (the build tree); nowhere else.

@@ -544,15 +544,11 @@ UnitHeader MakeHeader(const Options& o, const ReadResult& read, Clock& clock) {
     StoredSettings stored{Utf8ToAnsi(AccountFullName()), "", "", ""};
 #ifdef WFOLD_SETTINGS_STORE
     if (!o.Author || !o.Email || !o.Copyright) {
-        const auto show = [](const std::string& message) { std::fprintf(stderr, "wfoldc: %s\n", message.c_str()); };
-        // Without the module the store cannot be read: said, as a store that cannot be read is.
-        RegistryKeyFactory keys;
-        try {
-            keys = QtParts().SettingsKeys();
-        } catch (const std::exception& e) {
-            show(std::string("the settings cannot be read: ") + e.what());
-        }
-        if (keys) ReadSettings(keys, stored, show);
+        // Without the module (not installed, or no memory to load it) nothing is written: the texts
+        // would not be the user's.
+        ReadSettings(QtParts().SettingsKeys(), stored, [](const std::string& message) {
+            std::fprintf(stderr, "wfoldc: %s\n", message.c_str());
+        });
     }
 #endif
     header.AuthorText = o.Author ? Utf8ToAnsi(*o.Author) : stored.Author;
@@ -763,11 +759,11 @@ int TryFile(const Options& options, const TargetRow& row, Clock& clock) {
 // set up before anything is allocated: one arena for both threads, blocks of every size taken
 // from it rather than mapped one by one, and room for the whole run reserved at once and backed
 // with huge pages where the kernel allows them. None of it is given back before the process
-// ends. Nothing else changes when a step fails: the heap is then only slower.
-static void UseHugePagesForLargeInput(const std::string& input) {
+// ends. Nothing else changes when a step fails: the heap is then only slower. True for a large input.
+static bool UseHugePagesForLargeInput(const std::string& input) {
     constexpr off_t kLargeInput = 4 << 20;
     struct stat st {};
-    if (::stat(input.c_str(), &st) != 0 || st.st_size < kLargeInput) return;
+    if (::stat(input.c_str(), &st) != 0 || st.st_size < kLargeInput) return false;
     // Room for about 25 times the input: the description, the plans, the checks' tables and the
     // unit's buffers of a large run fit, and a larger run goes on in ordinary pages.
     const std::size_t room = std::min<std::size_t>(std::size_t(st.st_size) * 25, std::size_t{1} << 30);
@@ -780,16 +776,17 @@ static void UseHugePagesForLargeInput(const std::string& input) {
     const auto heapEnd = std::uintptr_t(::sbrk(0));
     void* const grown = std::malloc(std::size_t{1} << 20);
     ::mallopt(M_TOP_PAD, 128 << 10);
-    if (grown == nullptr) return;
+    if (grown == nullptr) return true;
     const auto pageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
     const auto from = (std::uintptr_t(grown) + pageSize - 1) & ~(pageSize - 1);
     std::free(grown);
     const auto to = std::uintptr_t(::sbrk(0));
     if (to > heapEnd && to > from && to - from <= room + (std::size_t{2} << 20))
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    return true;
 }
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     // A write beyond the file-size limit (ulimit -f) then fails as "File too large" and is
     // reported, instead of ending the process with a part of the unit written.
@@ -831,7 +828,18 @@ int main(int argc, char** argv) {
     // Load: an empty description, loaded from the file as the editor's Open loads it. The
     // description lives until the process ends: its records are left to the operating system
     // rather than freed one by one, which would cost as much as a large load.
-    UseHugePagesForLargeInput(input);
+    const bool large = UseHugePagesForLargeInput(input);
+#ifdef WFOLD_SETTINGS_STORE
+    // Qt's libraries load on a second thread when the settings or an icon's file are wanted (anything
+    // else that wants them loads them then): beside a small load, which takes less time than they
+    // do; after a large one, which they would slow as much, while the plans are made, which need
+    // only the file's header fields.
+    const auto needsQtParts = [&options](const TIconPaths& icon) {
+        return !options.Author || !options.Email || !options.Copyright ||
+               (options.Output && (options.IconGiven || !icon.Empty()));
+    };
+    if (!large && needsQtParts({})) StartLoadingQtParts();
+#endif
     // Whether the unit on disk is one the user has not edited (it equals its kept base) is found out
     // on a second thread while the description loads: reading both files takes a while when they are large.
     std::shared_future<bool> unitUnedited;
@@ -848,12 +856,7 @@ int main(int argc, char** argv) {
     // Header, then the checks, which run beside the rest: an error writes nothing. The properties'
     // plans are made once, for the checks and the writer.
 #ifdef WFOLD_SETTINGS_STORE
-    // Qt's libraries load on a second thread while the plans are made, which need only the file's
-    // header fields (loaded beside the description, they would slow the loading as much), when the
-    // settings or an icon's file are wanted. Anything else that wants them loads them then.
-    if (!options.Author || !options.Email || !options.Copyright ||
-        (options.Output && (options.IconGiven || !description->Icon.Empty())))
-        StartLoadingQtParts();
+    if (needsQtParts(description->Icon)) StartLoadingQtParts();
 #endif
     const UnitPlans plans = PlanUnit(FileHeader(read), *description, target);
     UnitHeader header = MakeHeader(options, read, clock);
@@ -924,4 +927,16 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "wfoldc: %s\n", result.Message.c_str());
     return Code(Exit::Refused);
+}
+
+// A fault of the machine (no memory left, no thread to be had) ends the run with a message and exit
+// status 1, as a component file that cannot be loaded does; what was being written is taken away by
+// the writer on its way out.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wfoldc: %.*s (%s)\n", int(kWentWrongMessage.size()), kWentWrongMessage.data(), e.what());
+        return Code(Exit::Refused);
+    }
 }

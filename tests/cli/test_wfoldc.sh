@@ -475,6 +475,25 @@ big 150000
 [ "$(tail -n 1 "$tmp/big.pas")" = "$(printf 'end.\r')" ] || fail "the unit of a large component file is cut short"
 [ "$(grep -c '^    Property P[0-9]*: Integer read FP[0-9]* write SetP[0-9]* default 1;' "$tmp/big.pas")" = 150000 ] ||
     fail "the unit of a large component file lacks properties"
+# short of memory at any point (the limit goes down step by step): exit 1 with the message and
+# nothing written, or the whole unit; never a crash
+mkdir "$tmp/lim"
+limit=400000
+while [ "$limit" -ge 80000 ]; do
+    sh -c 'ulimit -v "$0" && exec "$1" -o "$2" "$3"' "$limit" "$wfoldc" "$tmp/lim/Big.pas" "$tmp/big.cpt" \
+        >/dev/null 2>"$tmp/err"
+    status=$?
+    case $status in
+    0) [ "$(tail -n 1 "$tmp/lim/Big.pas")" = "$(printf 'end.\r')" ] || fail "ulimit -v $limit: the unit is cut short" ;;
+    1)
+        has "$tmp/err" "wfoldc: $went_wrong ("
+        [ -z "$(ls -A "$tmp/lim")" ] || fail "ulimit -v $limit left: $(ls -A "$tmp/lim")"
+        ;;
+    *) fail "ulimit -v $limit: exit $status: $(cat "$tmp/err")" ;;
+    esac
+    rm -rf "$tmp/lim" && mkdir "$tmp/lim"
+    limit=$((limit - 40000))
+done
 rm -f "$tmp/big.cpt" "$tmp/big.pas"
 
 # --- reading: a NUL ends the text, and reading stops there
