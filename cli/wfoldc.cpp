@@ -828,7 +828,7 @@ static int Run(int argc, char** argv) {
     // Load: an empty description, loaded from the file as the editor's Open loads it. The
     // description lives until the process ends: its records are left to the operating system
     // rather than freed one by one, which would cost as much as a large load.
-    const bool large = UseHugePagesForLargeInput(input);
+    [[maybe_unused]] const bool large = UseHugePagesForLargeInput(input);  // read where Qt is built
 #ifdef WFOLD_SETTINGS_STORE
     // Qt's libraries load on a second thread when the settings or an icon's file are wanted (anything
     // else that wants them loads them then): beside a small load, which takes less time than they
