@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <fstream>
 #include <iterator>
@@ -14,6 +16,14 @@
 #include "model/model.h"
 
 namespace wfold::test {
+
+// A fresh folder in `parent` (made when missing), named PREFIX-XXXXXX; empty when it cannot be made.
+inline std::string MakeFolderIn(const std::string& parent, std::string_view prefix) {
+    std::error_code ignored;
+    std::filesystem::create_directories(parent, ignored);
+    std::string pattern = (std::filesystem::path(parent) / (std::string(prefix) + "-XXXXXX")).string();
+    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
 
 // The clock of the tests: a fixed year, and a fixed clock text (by default 5 March 2001, 14:30);
 // with several texts, one reading after the other, the last one from then on. It counts its

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "persistence/file_io.h"
+#include "tests/fixture.h"
 
 namespace wfold {
 namespace {
@@ -22,9 +23,7 @@ using Files = std::map<std::string, std::string>;
 class Folder {
 public:
     Folder() {
-        fs::create_directories(WFOLD_TEST_WORK);
-        std::string pattern = (fs::path(WFOLD_TEST_WORK) / "together-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
+        path_ = test::MakeFolderIn(WFOLD_TEST_WORK, "together");
     }
     ~Folder() {
         std::error_code ignored;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "persistence/component_file.h"
+#include "tests/fixture.h"
 
 namespace wfold {
 namespace {
@@ -764,10 +765,8 @@ TEST(ComponentFileLoad, SectionsAreFoundByPositionNotByTheirBracketLines) {
 class ComponentFileOnDisk : public testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(WFOLD_TEST_WORK);
-        std::string pattern = (std::filesystem::path(WFOLD_TEST_WORK) / "cpt-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = test::MakeFolderIn(WFOLD_TEST_WORK, "cpt");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Write(const std::string& name, const std::string& bytes) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "persistence/file_io.h"
+#include "tests/fixture.h"
 
 namespace wfold {
 namespace {
@@ -24,10 +25,8 @@ namespace fs = std::filesystem;
 class FileIo : public testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(WFOLD_TEST_WORK);
-        std::string pattern = (std::filesystem::path(WFOLD_TEST_WORK) / "io-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = test::MakeFolderIn(WFOLD_TEST_WORK, "io");
+        ASSERT_FALSE(dir_.empty());
         oldMask_ = ::umask(022);
     }
     void TearDown() override {

@@ -109,9 +109,7 @@ TEST(ResolveConflicts, PutsTheChosenSideInEachRegion) {
 class Folder {
 public:
     Folder() {
-        fs::create_directories(WFOLD_TEST_WORK);
-        std::string pattern = (fs::path(WFOLD_TEST_WORK) / "merge-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
+        path_ = test::MakeFolderIn(WFOLD_TEST_WORK, "merge");
     }
     ~Folder() {
         std::error_code ignored;

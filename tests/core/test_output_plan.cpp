@@ -23,9 +23,7 @@ namespace fs = std::filesystem;
 class Folder {
 public:
     Folder() {
-        fs::create_directories(WFOLD_TEST_WORK);
-        std::string pattern = (fs::path(WFOLD_TEST_WORK) / "plan-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
+        path_ = test::MakeFolderIn(WFOLD_TEST_WORK, "plan");
     }
     ~Folder() {
         std::error_code ignored;

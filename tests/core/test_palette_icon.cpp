@@ -21,6 +21,7 @@
 #include "icons/palette_icon.h"
 #include "tests/pascal/designer_view.h"
 #include "tests/pascal/fpc_check.h"
+#include "tests/fixture.h"
 
 namespace wfold {
 namespace {
@@ -65,9 +66,7 @@ CommandRun RunCommand(const std::string& command) {
 class TempFolder {
 public:
     TempFolder() {
-        fs::create_directories(WFOLD_TEST_WORK);
-        std::string pattern = (fs::path(WFOLD_TEST_WORK) / "wfold-icon-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
+        path_ = test::MakeFolderIn(WFOLD_TEST_WORK, "wfold-icon");
     }
     ~TempFolder() {
         std::error_code ignored;
