@@ -2,14 +2,20 @@
 
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "generator/package.h"
 #include "persistence/file_io.h"
@@ -89,6 +95,122 @@ bool IconGiven(const std::array<std::string, 3>& paths) {
         if (!p.empty()) return true;
     return false;
 }
+
+// Writes a generated unit to its file and its kept base, on a second thread once the unit is
+// large, while the generator goes on: copying a large unit into two files takes about half as long
+// as generating it. The pieces are gathered in blocks, and a few blocks at most wait for the
+// thread, so the unit is never held whole. A write that fails is thrown by the next Add or by
+// Finish, and the rest is not written. A small unit, and one for which no thread can be had, is
+// written block by block as the blocks fill.
+class WriterBeside {
+public:
+    WriterBeside(AtomicFileWriter& unit, AtomicFileWriter* base) : unit_(unit), base_(base) {
+        block_.reserve(kBlock + (64 << 10));
+    }
+    ~WriterBeside() { Stop(); }
+    WriterBeside(const WriterBeside&) = delete;
+    WriterBeside& operator=(const WriterBeside&) = delete;
+
+    void Add(std::string_view piece) {
+        block_.append(piece);
+        if (block_.size() >= kBlock) Hand();
+    }
+
+    // Hands on what is left and waits until every block is written.
+    void Finish() {
+        if (!block_.empty()) Hand();
+        Stop();
+        if (error_) std::rethrow_exception(error_);
+    }
+
+private:
+    static constexpr std::size_t kBlock = 256 << 10;
+    static constexpr std::size_t kWaiting = 4;         // blocks handed on and not yet written, at most
+    static constexpr std::size_t kBesideFrom = 16 << 20;  // bytes written here before the thread starts
+
+    void WriteBlock(const std::string& block) {
+        unit_.Write(block);
+        if (base_) base_->Write(block);
+    }
+
+    void Hand() {
+        if (!thread_.joinable() && !triedThread_ && written_ >= kBesideFrom) {
+            triedThread_ = true;
+            try {
+                thread_ = std::thread([this] { Run(); });
+            } catch (const std::system_error&) {
+                // written here instead
+            }
+        }
+        if (!thread_.joinable()) {
+            WriteBlock(block_);
+            written_ += block_.size();
+            block_.clear();
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return full_.size() < kWaiting || error_; });
+        if (error_) std::rethrow_exception(error_);
+        full_.push_back(std::move(block_));
+        if (spare_.empty()) {
+            block_ = std::string();
+            block_.reserve(kBlock + (64 << 10));
+        } else {
+            block_ = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        changed_.notify_all();
+    }
+
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return !full_.empty() || stopping_; });
+            if (full_.empty()) return;
+            std::string block = std::move(full_.front());
+            full_.erase(full_.begin());
+            lock.unlock();
+            std::exception_ptr failed;
+            try {
+                WriteBlock(block);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            block.clear();
+            lock.lock();
+            spare_.push_back(std::move(block));
+            if (failed) {
+                error_ = failed;
+                full_.clear();
+                changed_.notify_all();
+                return;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    void Stop() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    AtomicFileWriter& unit_;
+    AtomicFileWriter* const base_;
+    std::string block_;
+    std::size_t written_ = 0;  // bytes written here
+    bool triedThread_ = false;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> full_, spare_;
+    bool stopping_ = false;
+    std::exception_ptr error_;
+};
 
 }  // namespace
 
@@ -385,10 +507,9 @@ OutputResult WriteOutputs(const OutputRequest& q) {
             }
             if (f.Role == OutputRole::Unit && !q.UnitText && !f.Generated) {
                 // The unit is handed on in pieces as it is generated, so a large one is never held whole.
-                generateUnit([&w, base](std::string_view piece) {
-                    w.Write(piece);
-                    if (base) base->Write(piece);
-                });
+                WriterBeside beside(w, base);
+                generateUnit([&beside](std::string_view piece) { beside.Add(piece); });
+                beside.Finish();
             } else {
                 w.Write(f.IsMerged ? f.MergedBytes : f.Bytes);
                 if (base) base->Write(f.Bytes);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace wfold {
 
@@ -334,10 +335,14 @@ void SetRenameFailureForTesting(std::optional<std::size_t> failingRename) {
     g_failingRename = failingRename;
 }
 
+// A replaced file of at least this size is removed on a thread of its own.
+constexpr off_t kRemoveBeside = 4 << 20;
+
 void CommitTogether(const std::vector<AtomicFileWriter*>& writers) {
     for (AtomicFileWriter* w : writers) w->Prepare();
     // The files that are replaced, kept under a second name until every new file is in place.
     std::vector<std::string> kept(writers.size());
+    std::vector<off_t> keptSizes(writers.size());
     auto dropKept = [&kept] {
         for (const std::string& k : kept)
             if (!k.empty()) ::unlink(k.c_str());
@@ -346,6 +351,7 @@ void CommitTogether(const std::vector<AtomicFileWriter*>& writers) {
         AtomicFileWriter& w = *writers[i];
         struct stat st {};
         if (::lstat(w.target_.c_str(), &st) != 0) continue;
+        keptSizes[i] = st.st_size;
         int error = EEXIST;
         for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
             std::string name = TemporaryName(w.target_);
@@ -378,12 +384,26 @@ void CommitTogether(const std::vector<AtomicFileWriter*>& writers) {
         dropKept();
         Fail("Cannot create file", w.path_, error);
     }
+    // The replaced files go now. Removing a large one frees its blocks and its cached pages, which
+    // takes a while (some 30 ms for 90 MB): each large one is removed on a thread of its own, beside
+    // the others and the folders' syncs. Where no thread can be had, it is removed here.
+    std::vector<std::thread> removers;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].empty() || keptSizes[i] < kRemoveBeside) continue;
+        try {
+            removers.emplace_back([name = kept[i]] { ::unlink(name.c_str()); });
+            kept[i].clear();
+        } catch (const std::exception&) {
+            break;
+        }
+    }
     dropKept();
     // Make the renames durable; a folder that cannot be synced does not undo the save.
     for (AtomicFileWriter* w : writers) {
         FileDescriptor folder(::open(FolderOf(w->target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.get() >= 0) ::fsync(folder.get());
     }
+    for (std::thread& remover : removers) remover.join();
 }
 
 std::string TargetPathOf(const std::string& path) {
