@@ -579,29 +579,38 @@ bool PassesChecks(const std::string& input, const UnitHeader& header, const TDes
     return ShowFindings(input, CheckUnit(header, description, target, &plans));
 }
 
-// The checks of a run, made on a second thread while the unit is generated and written to its
-// temporary files, which takes about as long on a large description. Their findings are shown before
-// anything else the run says, and nothing is put in place, or written to standard output, until
-// they have passed. The description and the plans are only read, by both threads, and outlive this.
+// The checks of a run, made on a second thread from Start on: while the unit's files, written
+// meanwhile, are synced to the disk, which leaves the processors idle about as long on a large
+// description. Their findings are shown before anything else the run says, and nothing is put in
+// place, or written to standard output, until they have passed. The description and the plans are
+// only read, by both threads, and outlive this.
 class ChecksBeside {
 public:
     ChecksBeside(const std::string& input, const UnitHeader& header, const TDescription& description, Target target,
                  const UnitPlans& plans)
-        : input_(input),
-          header_(header),
-          findings_(std::async(std::launch::async, [this, &description, target, &plans] {
-              return CheckUnit(header_, description, target, &plans);
-          })) {}
+        : input_(input), header_(header), description_(description), target_(target), plans_(plans) {}
 
-    // Waits for the checks and shows what they found (the first time); false when there is an error.
+    void Start() {
+        if (!findings_.valid())
+            findings_ = std::async(std::launch::async, [this] { return CheckUnit(header_, description_, target_, &plans_); });
+    }
+
+    // Waits for the checks (started now if they were not) and shows what they found (the first
+    // time); false when there is an error.
     bool Passed() {
-        if (!passed_) passed_ = ShowFindings(input_, findings_.get());
+        if (!passed_) {
+            Start();
+            passed_ = ShowFindings(input_, findings_.get());
+        }
         return *passed_;
     }
 
 private:
     const std::string input_;
     const UnitHeader header_;  // a copy: the run's own header is completed meanwhile
+    const TDescription& description_;
+    const Target target_;
+    const UnitPlans& plans_;
     std::future<std::vector<CheckFinding>> findings_;
     std::optional<bool> passed_;
 };
@@ -896,6 +905,7 @@ static int Run(int argc, char** argv) {
     if (options.Package) request.PackagePath = *options.Package;
     request.Existing = options.Replace ? ExistingFiles::Replace : ExistingFiles::Merge;
     request.ConflictMarkers = options.ConflictMarkers;
+    request.Written = [&checks] { checks.Start(); };
     request.BeforeCommit = [&checks] { return checks.Passed(); };
     if (unitUnedited.valid()) request.UnitUnedited = [unitUnedited] { return unitUnedited.get(); };
     const OutputResult result = WriteOutputs(request);

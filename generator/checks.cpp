@@ -122,7 +122,11 @@ bool IsStringLiteral(std::string_view text, std::size_t& characters) {
 enum class ValueKind { Whole, Real, Text, Char, Boolean, Other };
 
 ValueKind KindOfType(std::string_view type) {
-    static const std::unordered_map<std::string, ValueKind> kinds = {
+    struct Row {
+        std::string_view Name;
+        ValueKind Kind;
+    };
+    static constexpr Row kKinds[] = {
         {"integer", ValueKind::Whole},  {"cardinal", ValueKind::Whole},   {"shortint", ValueKind::Whole},
         {"smallint", ValueKind::Whole}, {"longint", ValueKind::Whole},    {"byte", ValueKind::Whole},
         {"word", ValueKind::Whole},     {"dword", ValueKind::Whole},      {"longword", ValueKind::Whole},
@@ -132,8 +136,10 @@ ValueKind KindOfType(std::string_view type) {
         {"ansichar", ValueKind::Char},  {"widechar", ValueKind::Char},    {"string", ValueKind::Text},
         {"shortstring", ValueKind::Text}, {"ansistring", ValueKind::Text}, {"widestring", ValueKind::Text},
         {"unicodestring", ValueKind::Text}, {"boolean", ValueKind::Boolean}};
-    const auto it = kinds.find(Lower(Trim(type)));
-    return it == kinds.end() ? ValueKind::Other : it->second;
+    const std::string_view name = Trim(type);
+    for (const Row& row : kKinds)
+        if (SameName({row.Name}, {name})) return row.Kind;
+    return ValueKind::Other;
 }
 
 // The values of an enumeration's definition ("Red, Green = 5, Blue"), in lower case.
@@ -227,12 +233,19 @@ public:
     }
 
 private:
-    void Add(CheckSeverity severity, const std::string& subject, std::string message) {
-        findings_.push_back({severity, subject, std::move(message)});
+    // What a finding is about: a word and a name ("property", "Size"). Its text ("property 'Size'")
+    // is made only for a finding, which most subjects never have.
+    struct Subject {
+        std::string_view Kind;
+        std::string_view Name;
+    };
+
+    void Add(CheckSeverity severity, const Subject& subject, std::string message) {
+        findings_.push_back({severity, std::string(subject.Kind) + " " + Quoted(subject.Name), std::move(message)});
     }
 
     // `what` is how the message names the text: "the name", "its Get function".
-    bool CheckName(const std::string& subject, std::string_view what, std::string_view name) {
+    bool CheckName(const Subject& subject, std::string_view what, std::string_view name) {
         if (!IsPascalIdentifier(name)) {
             Add(CheckSeverity::Error, subject,
                 std::string(what) + " " + Quoted(name) +
@@ -314,7 +327,7 @@ private:
 
     // Records a name the unit declares; a name already declared, in any case, is an error. `owner`
     // tells the name, which views a text that stays while the checks run.
-    void Declare(const std::string& subject, std::string_view what, Owner owner) {
+    void Declare(const Subject& subject, std::string_view what, Owner owner) {
         const NameKey name = OwnerName()(owner);
         const Owner* before = declared_.Insert(name, owner);
         if (before == nullptr) return;
@@ -324,7 +337,7 @@ private:
 
     void CheckComponent() {
         const std::string& name = header_.ComponentName;
-        const std::string subject = "component " + Quoted(name);
+        const Subject subject{"component", name};
         if (name.empty()) {
             Add(CheckSeverity::Error, subject, "the component has no name");
             return;
@@ -351,7 +364,7 @@ private:
     void CheckAncestor() {
         const std::string_view name = Trim(header_.AncestorName);
         if (name.empty()) return;
-        const std::string subject = "ancestor " + Quoted(name);
+        const Subject subject{"ancestor", name};
         const TAncestorRow* row = FindAncestor(library_, name);
         const ClassLibrary other = library_ == ClassLibrary::Lazarus ? ClassLibrary::Delphi : ClassLibrary::Lazarus;
         const TAncestorRow* elsewhere = row == nullptr ? FindAncestor(other, name) : nullptr;
@@ -401,7 +414,7 @@ private:
                     what + " is no property or event of " + named + " that a descendant may publish");
             for (const auto& p : description_.PropertyList)
                 if (Lower(p->Name) == Lower(member))
-                    Add(CheckSeverity::Error, "property " + Quoted(p->Name),
+                    Add(CheckSeverity::Error, {"property", p->Name},
                         "the property is declared and also checked in the ancestor's publish list: keep one of the "
                         "two (the property re-declares the member with its default; the list publishes it as "
                         "the ancestor has it)");
@@ -420,7 +433,7 @@ private:
         if (PaintsItself(header_.AncestorName, library_))
             declared_.Insert({"Paint"}, TextOwner({"Paint"}, "\"Paint\", which the unit declares itself"));
         if (IsPascalIdentifier(header_.ComponentName))
-            Declare("component " + Quoted(header_.ComponentName), "the name",
+            Declare({"component", header_.ComponentName}, "the name",
                     TextOwner({header_.ComponentName}, "the component's class"));
         // The methods the unit makes come before the description's names, so that a property or
         // accessor that takes one of their names is the one reported.
@@ -428,14 +441,14 @@ private:
             if (!IsPascalIdentifier(m.Name)) continue;
             const Owner* before = declared_.Insert({m.Name}, Owner{Owner::Made, &m});
             if (before != nullptr)
-                Add(CheckSeverity::Error, "property " + Quoted(m.Property),
+                Add(CheckSeverity::Error, {"property", m.Property},
                     MadeWhat(m) + ", which the unit makes for it, clashes with " + OwnerText(*before) +
                         std::string(kCaseNote));
         }
     }
 
     void CheckType(const TNewType& t) {
-        const std::string subject = "type " + Quoted(t.Name);
+        const Subject subject{"type", t.Name};
         if (CheckName(subject, "the name", t.Name)) Declare(subject, "the name", Owner{Owner::Type, &t});
         if (t.Kind == TNewTypeKind::ntEnumerated && Trim(t.Definition).empty())
             Add(CheckSeverity::Error, subject, "the enumeration has no values");
@@ -451,7 +464,7 @@ private:
     // a type and a semicolon ("Left, Top: Integer;"); several such on one line, a line of comments
     // alone and an empty line are fine, and the last field may leave out its semicolon, as the
     // compiler allows before "end".
-    void CheckRecordFields(const std::string& subject, std::string_view definition) {
+    void CheckRecordFields(const Subject& subject, std::string_view definition) {
         const std::vector<std::string> lines = UnpackRecordLines(definition);
         std::size_t lastField = lines.size();
         for (std::size_t i = lines.size(); i-- > 0;)
@@ -522,7 +535,7 @@ private:
 
     // `whyPublic`: why the unit declares the property under public, or "".
     void CheckProperty(const TProperty& p, std::string_view whyPublic) {
-        const std::string subject = "property " + Quoted(p.Name);
+        const Subject subject{"property", p.Name};
         if (CheckName(subject, "the name", p.Name)) {
             Declare(subject, "the name", Owner{Owner::Property, &p});
             Declare(subject, "its field", Owner{Owner::Field, &p});
@@ -544,7 +557,7 @@ private:
                     "): the Object Inspector does not show it and forms do not store it");
     }
 
-    void CheckArrayBound(const std::string& subject, std::string_view bound) {
+    void CheckArrayBound(const Subject& subject, std::string_view bound) {
         bound = Trim(bound);
         if (IsWholeNumber(bound, false)) return;
         if (IsPlainIdentifier(bound)) {
@@ -557,15 +570,18 @@ private:
             "the array bound " + Quoted(bound) + " is neither a whole number (0 or more) nor the name of a constant");
     }
 
-    void CheckDefault(const std::string& subject, const TProperty& p) {
+    void CheckDefault(const Subject& subject, const TProperty& p) {
         const std::string_view value = Trim(p.DefaultValue);
-        const std::string shown = "the default " + Quoted(value);
+        const auto shown = [value] { return "the default " + Quoted(value); };
         const ResolvedType type = types_.Resolve(p.PropType);
         if (type.Cycle) return;  // the type's own finding says why
         if (const TNewType* t = type.Type; t && t->Kind == TNewTypeKind::ntEnumerated) {
-            const auto values = EnumerationValues(t->Definition);
-            if (std::find(values.begin(), values.end(), Lower(value)) == values.end())
-                Add(CheckSeverity::Error, subject, shown + " is not a value of " + t->Name + " (" + std::string(Trim(t->Definition)) + ")");
+            // An enumeration's values are read from its definition once, for all its properties.
+            auto [at, fresh] = enumerationValues_.try_emplace(t);
+            if (fresh) at->second = EnumerationValues(t->Definition);
+            const std::vector<std::string>& values = at->second;
+            if (std::none_of(values.begin(), values.end(), [value](const std::string& v) { return SameName({v}, {value}); }))
+                Add(CheckSeverity::Error, subject, shown() + " is not a value of " + t->Name + " (" + std::string(Trim(t->Definition)) + ")");
             return;
         }
         const ValueKind kind = type.Type ? ValueKind::Other : KindOfType(type.Name);
@@ -574,7 +590,7 @@ private:
         std::size_t characters = 0;
         const bool literal = IsStringLiteral(value, characters);
         bool fits = false;
-        std::string expected;
+        std::string_view expected;
         switch (kind) {
             case ValueKind::Whole:
                 fits = IsWholeNumber(value, true);
@@ -593,7 +609,7 @@ private:
                 expected = "one quoted character ('a') or a character code (#65)";
                 break;
             case ValueKind::Boolean:
-                fits = Lower(value) == "true" || Lower(value) == "false";
+                fits = SameName({value}, {"true"}) || SameName({value}, {"false"});
                 expected = "True or False";
                 break;
             case ValueKind::Other:
@@ -602,14 +618,14 @@ private:
         if (fits) return;
         if (name) {
             Add(CheckSeverity::Warning, subject,
-                shown + " is a name: it must be a constant declared elsewhere, as MaxInt is");
+                shown() + " is a name: it must be a constant declared elsewhere, as MaxInt is");
             return;
         }
-        std::string what = "it is not " + expected;
+        std::string what = "it is not " + std::string(expected);
         if (literal && kind != ValueKind::Text && kind != ValueKind::Char)
-            what = "it is a quoted text, not " + expected;
+            what = "it is a quoted text, not " + std::string(expected);
         Add(CheckSeverity::Error, subject,
-            shown + " cannot be a constant of type " + std::string(Trim(p.PropType)) +
+            shown() + " cannot be a constant of type " + std::string(Trim(p.PropType)) +
                 (type.ViaAlias ? " (" + std::string(type.Name) + ")" : "") + ": " + what);
     }
 
@@ -622,6 +638,7 @@ private:
     TypeIndex types_;
     const AncestorMembers inherited_;
     std::vector<CheckFinding> findings_;
+    std::unordered_map<const TNewType*, std::vector<std::string>> enumerationValues_;
     // Every name declared so far, as Pascal compares them, and who declared it.
     NameTable<Owner, OwnerName> declared_;
     std::deque<TextName> texts_;

@@ -92,6 +92,9 @@ struct OutputRequest {
     // false withholds them all (the refusal Withheld), so that a caller can let the checks of the
     // description run meanwhile and keep the files back when those find an error. None: no question.
     std::function<bool()> BeforeCommit;
+    // Called once every file is written to its temporary file, before they are synced: the syncs
+    // of a large unit leave the processor idle a while, for work that BeforeCommit then waits for.
+    std::function<void()> Written;
     // With Merge: whether the unit's file still equals its kept base (SameFileBytes), when the caller
     // compared them already, such as while the description was being loaded; none: compared here.
     std::function<bool()> UnitUnedited;
