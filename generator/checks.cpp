@@ -119,6 +119,10 @@ bool IsStringLiteral(std::string_view text, std::size_t& characters) {
     return true;
 }
 
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 enum class ValueKind { Whole, Real, Text, Char, Boolean, Other };
 
 ValueKind KindOfType(std::string_view type) {
@@ -137,8 +141,12 @@ ValueKind KindOfType(std::string_view type) {
         {"shortstring", ValueKind::Text}, {"ansistring", ValueKind::Text}, {"widestring", ValueKind::Text},
         {"unicodestring", ValueKind::Text}, {"boolean", ValueKind::Boolean}};
     const std::string_view name = Trim(type);
+    char lower[16];
+    if (name.size() > sizeof lower) return ValueKind::Other;  // longer than any of them
+    for (std::size_t i = 0; i < name.size(); ++i) lower[i] = AsciiLower(name[i]);
+    const std::string_view key(lower, name.size());
     for (const Row& row : kKinds)
-        if (SameName({row.Name}, {name})) return row.Kind;
+        if (row.Name == key) return row.Kind;
     return ValueKind::Other;
 }
 
@@ -223,9 +231,12 @@ public:
         DeclareUnitNames();
         for (const auto& t : description_.NewTypeList) CheckType(*t);
         const std::size_t count = description_.PropertyList.Count();
+        // The hashes of the names of the next few properties, made once for the fetch and the insert.
+        std::array<NameHashes, kAhead + 1> ahead;
+        for (std::size_t i = 0; i < std::min(count, kAhead); ++i) ahead[i] = PrefetchNames(*description_.PropertyList.At(i));
         for (std::size_t i = 0; i < count; ++i) {
-            if (i + kAhead < count) PrefetchNames(*description_.PropertyList.At(i + kAhead));
-            CheckProperty(*description_.PropertyList.At(i), plans_[i].WhyPublic());
+            if (i + kAhead < count) ahead[(i + kAhead) % ahead.size()] = PrefetchNames(*description_.PropertyList.At(i + kAhead));
+            CheckProperty(*description_.PropertyList.At(i), plans_[i].WhyPublic(), ahead[i % ahead.size()]);
         }
         std::stable_partition(findings_.begin(), findings_.end(),
                               [](const CheckFinding& f) { return f.Severity == CheckSeverity::Error; });
@@ -328,8 +339,12 @@ private:
     // Records a name the unit declares; a name already declared, in any case, is an error. `owner`
     // tells the name, which views a text that stays while the checks run.
     void Declare(const Subject& subject, std::string_view what, Owner owner) {
+        Declare(subject, what, owner, declared_.HashOf(OwnerName()(owner)));
+    }
+    // The same with the hash of the owner's name (the table's HashOf).
+    void Declare(const Subject& subject, std::string_view what, Owner owner, std::uint32_t hash) {
         const NameKey name = OwnerName()(owner);
-        const Owner* before = declared_.Insert(name, owner);
+        const Owner* before = declared_.Insert(name, hash, owner);
         if (before == nullptr) return;
         Add(CheckSeverity::Error, subject,
             std::string(what) + " " + Quoted(name.Text()) + " clashes with " + OwnerText(*before) + std::string(kCaseNote));
@@ -526,24 +541,31 @@ private:
 
     // The names a property declares are fetched from the table this many properties ahead.
     static constexpr std::size_t kAhead = 4;
-    void PrefetchNames(const TProperty& p) const {
-        declared_.Prefetch({p.Name});
-        declared_.Prefetch({"F", p.Name});
-        if (!p.GetFunction.empty()) declared_.Prefetch({p.GetFunction});
-        if (!p.SetFunction.empty()) declared_.Prefetch({p.SetFunction});
+    struct NameHashes {
+        std::uint32_t Name = 0, Field = 0, Get = 0, Set = 0;
+    };
+    NameHashes PrefetchNames(const TProperty& p) const {
+        NameHashes h;
+        h.Name = declared_.HashOf({p.Name});
+        h.Field = declared_.HashOf({"F", p.Name});
+        declared_.Prefetch(h.Name);
+        declared_.Prefetch(h.Field);
+        if (!p.GetFunction.empty()) declared_.Prefetch(h.Get = declared_.HashOf({p.GetFunction}));
+        if (!p.SetFunction.empty()) declared_.Prefetch(h.Set = declared_.HashOf({p.SetFunction}));
+        return h;
     }
 
     // `whyPublic`: why the unit declares the property under public, or "".
-    void CheckProperty(const TProperty& p, std::string_view whyPublic) {
+    void CheckProperty(const TProperty& p, std::string_view whyPublic, const NameHashes& hashes) {
         const Subject subject{"property", p.Name};
         if (CheckName(subject, "the name", p.Name)) {
-            Declare(subject, "the name", Owner{Owner::Property, &p});
-            Declare(subject, "its field", Owner{Owner::Field, &p});
+            Declare(subject, "the name", Owner{Owner::Property, &p}, hashes.Name);
+            Declare(subject, "its field", Owner{Owner::Field, &p}, hashes.Field);
         }
         if (!p.GetFunction.empty() && CheckName(subject, "its Get function", p.GetFunction))
-            Declare(subject, "its Get function", Owner{Owner::Get, &p});
+            Declare(subject, "its Get function", Owner{Owner::Get, &p}, hashes.Get);
         if (!p.SetFunction.empty() && CheckName(subject, "its Set procedure", p.SetFunction))
-            Declare(subject, "its Set procedure", Owner{Owner::Set, &p});
+            Declare(subject, "its Set procedure", Owner{Owner::Set, &p}, hashes.Set);
         if (p.IsArray) CheckArrayBound(subject, p.ArraySize);
         if (!Trim(p.DefaultValue).empty()) CheckDefault(subject, p);
         if (inherited_.Declares(p.Name))
@@ -647,12 +669,22 @@ private:
 }  // namespace
 
 bool IsReservedWord(std::string_view name) {
-    static const std::unordered_set<std::string_view> words(kReservedWords.begin(), kReservedWords.end());
-    char key[16];
-    if (name.size() > sizeof key) return false;  // longer than any reserved word
-    for (std::size_t i = 0; i < name.size(); ++i)
-        key[i] = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
-    return words.contains(std::string_view(key, name.size()));
+    // The words by their length: a name is compared with the few of its own length.
+    constexpr std::size_t kLongest = 16;
+    static_assert(std::all_of(kReservedWords.begin(), kReservedWords.end(),
+                              [](std::string_view w) { return w.size() <= kLongest; }));
+    static const auto byLength = [] {
+        std::array<std::vector<std::string_view>, kLongest + 1> lists;
+        for (std::string_view w : kReservedWords) lists[w.size()].push_back(w);
+        return lists;
+    }();
+    if (name.size() > kLongest) return false;  // longer than any reserved word
+    const std::vector<std::string_view>& words = byLength[name.size()];
+    if (words.empty()) return false;
+    char key[kLongest];
+    for (std::size_t i = 0; i < name.size(); ++i) key[i] = AsciiLower(name[i]);
+    const std::string_view lower(key, name.size());
+    return std::find(words.begin(), words.end(), lower) != words.end();
 }
 
 bool IsPlainIdentifier(std::string_view name) {

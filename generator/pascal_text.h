@@ -47,9 +47,10 @@ public:
 
     // Inserts `entry`, whose name is `key`, and returns null; when the name is there already,
     // returns that entry and changes nothing.
-    Entry* Insert(const NameKey& key, Entry entry) {
+    Entry* Insert(const NameKey& key, Entry entry) { return Insert(key, HashOf(key), std::move(entry)); }
+    // The same with the key's HashOf, when the caller has it already.
+    Entry* Insert(const NameKey& key, std::uint32_t hash, Entry entry) {
         if (Full(entries_.size() + 1)) Rehash(slots_.size());
-        const std::uint32_t hash = static_cast<std::uint32_t>(HashName(key));
         Slot& slot = Probe(key, hash);
         if (slot.Place != kFree) return &entries_[slot.Place];
         slot = {hash, static_cast<std::uint32_t>(entries_.size())};
@@ -59,9 +60,9 @@ public:
 
     // Starts to fetch the slot where `key` is looked for, for an Insert or Find a little later: in a
     // large table nearly every look-up waits for memory, and a loop can fetch ahead.
-    void Prefetch(const NameKey& key) const {
-        __builtin_prefetch(&slots_[static_cast<std::uint32_t>(HashName(key)) & (slots_.size() - 1)]);
-    }
+    void Prefetch(const NameKey& key) const { Prefetch(HashOf(key)); }
+    void Prefetch(std::uint32_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+    static std::uint32_t HashOf(const NameKey& key) { return static_cast<std::uint32_t>(HashName(key)); }
 
     // The entry whose name is `key`, or none.
     const Entry* Find(const NameKey& key) const {

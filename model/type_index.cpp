@@ -19,6 +19,22 @@ std::string LowerKey(std::string_view text) {
     return key;
 }
 
+// The lower-case key of a name to look up, without its blanks: in `buffer` when it fits, so that
+// a look-up allocates nothing; else in `spill`.
+std::string_view LookupKey(std::string_view text, char (&buffer)[64], std::string& spill) {
+    text = TrimBlanks(text);
+    char* out = buffer;
+    if (text.size() > sizeof buffer) {
+        spill.assign(text);
+        out = spill.data();
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return {out, text.size()};
+}
+
 bool IsIdentifier(std::string_view text) {
     const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
     if (text.empty() || !letter(text[0])) return false;
@@ -28,12 +44,14 @@ bool IsIdentifier(std::string_view text) {
 }  // namespace
 
 std::string_view CanonicalBuiltIn(std::string_view name) {
-    static const std::unordered_map<std::string, std::string_view> byKey = [] {
-        std::unordered_map<std::string, std::string_view> m;
+    static const std::unordered_map<std::string, std::string_view, TypeIndex::TextHash, std::equal_to<>> byKey = [] {
+        std::unordered_map<std::string, std::string_view, TypeIndex::TextHash, std::equal_to<>> m;
         for (const std::string& n : BuiltInTypes()) m.emplace(LowerKey(n), n);
         return m;
     }();
-    const auto it = byKey.find(LowerKey(name));
+    char buffer[64];
+    std::string spill;
+    const auto it = byKey.find(LookupKey(name, buffer, spill));
     return it == byKey.end() ? std::string_view() : it->second;
 }
 
@@ -43,7 +61,9 @@ TypeIndex::TypeIndex(const TNewTypeList& types) {
 }
 
 const TNewType* TypeIndex::Find(std::string_view name) const {
-    const auto it = byName_.find(LowerKey(name));
+    char buffer[64];
+    std::string spill;
+    const auto it = byName_.find(LookupKey(name, buffer, spill));
     return it == byName_.end() ? nullptr : it->second;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,8 +49,16 @@ public:
     // ("TA = TB = TA"); "" when it does not.
     std::string CycleText(std::string_view typeName) const;
 
+    // A hash of text that a std::string and a std::string_view give alike, so that a name is
+    // looked up without a copy of it.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    using NameMap = std::unordered_map<std::string, const TNewType*, TextHash, std::equal_to<>>;
+
 private:
-    std::unordered_map<std::string, const TNewType*> byName_;
+    NameMap byName_;
 };
 
 // The built-in type of BuiltInTypes with this name in any case ("Double" for "double"), or "".
