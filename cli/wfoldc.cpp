@@ -11,6 +11,7 @@
 // the files go through the output plan (output/output_plan.h), as the window's do: the registration
 // unit, the icon file and the packages are its business. The exit statuses are one table,
 // kExitStatuses, which --help shows.
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -34,6 +35,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -769,6 +772,27 @@ int TryFile(const Options& options, const TargetRow& row, Clock& clock) {
 // from it rather than mapped one by one, and room for the whole run reserved at once and backed
 // with huge pages where the kernel allows them. None of it is given back before the process
 // ends. Nothing else changes when a step fails: the heap is then only slower. True for a large input.
+// How many lines of the file hold anything but their line end (0 when it cannot be read).
+static std::size_t LinesWithText(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    std::size_t lines = 0;
+    bool text = false;  // the line read so far holds something
+    char buffer[64 << 10];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            if (c == '\n') {
+                lines += text;
+                text = false;
+            } else if (c != '\r') {
+                text = true;
+            }
+        }
+    ::close(fd);
+    return lines + text;
+}
+
 static bool UseHugePagesForLargeInput(const std::string& input) {
     constexpr off_t kLargeInput = 4 << 20;
     struct stat st {};
@@ -790,8 +814,25 @@ static bool UseHugePagesForLargeInput(const std::string& input) {
     const auto from = (std::uintptr_t(grown) + pageSize - 1) & ~(pageSize - 1);
     std::free(grown);
     const auto to = std::uintptr_t(::sbrk(0));
-    if (to > heapEnd && to > from && to - from <= room + (std::size_t{2} << 20))
+    if (to > heapEnd && to > from && to - from <= room + (std::size_t{2} << 20)) {
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        // The memory the description and the plans will take is made present on a second thread,
+        // a step ahead of the load, which is left to read and sort the file: on a virtual machine a
+        // fresh page can cost more than filling it. They take about 400 bytes for each line of the
+        // file that holds anything, which the thread counts first (blank lines take nothing).
+        try {
+            std::thread([from, room = to - from, path = input] {
+                const std::size_t lines = LinesWithText(path);
+                const std::size_t ahead = std::min(room, lines * 400);
+                constexpr std::size_t kStep = std::size_t{2} << 20;
+                for (std::size_t at = 0; at < ahead; at += kStep)
+                    if (::madvise(reinterpret_cast<void*>(from + at), std::min(kStep, ahead - at), MADV_POPULATE_WRITE) != 0)
+                        break;
+            }).detach();
+        } catch (const std::system_error&) {
+            // the load makes its pages present itself
+        }
+    }
     return true;
 }
 
