@@ -946,7 +946,7 @@ static int Run(int argc, char** argv) {
     if (options.Package) request.PackagePath = *options.Package;
     request.Existing = options.Replace ? ExistingFiles::Replace : ExistingFiles::Merge;
     request.ConflictMarkers = options.ConflictMarkers;
-    request.Written = [&checks] { checks.Start(); };
+    request.BeforeSync = [&checks] { checks.Start(); };
     request.BeforeCommit = [&checks] { return checks.Passed(); };
     if (unitUnedited.valid()) request.UnitUnedited = [unitUnedited] { return unitUnedited.get(); };
     const OutputResult result = WriteOutputs(request);

@@ -524,7 +524,7 @@ OutputResult WriteOutputs(const OutputRequest& q) {
         }
         // Each file is synced to the disk under a name of its own before the last question, which
         // may take as long: then only the renames are left.
-        if (q.Written) q.Written();
+        if (q.BeforeSync) q.BeforeSync();
         for (AtomicFileWriter* w : all) w->Prepare();
         if (q.BeforeCommit && !q.BeforeCommit()) {
             writers.clear();  // takes away the temporary files, then their folders can go

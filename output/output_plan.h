@@ -94,7 +94,7 @@ struct OutputRequest {
     std::function<bool()> BeforeCommit;
     // Called once every file is written to its temporary file, before they are synced: the syncs
     // of a large unit leave the processor idle a while, for work that BeforeCommit then waits for.
-    std::function<void()> Written;
+    std::function<void()> BeforeSync;
     // With Merge: whether the unit's file still equals its kept base (SameFileBytes), when the caller
     // compared them already, such as while the description was being loaded; none: compared here.
     std::function<bool()> UnitUnedited;

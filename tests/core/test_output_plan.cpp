@@ -301,14 +301,24 @@ TEST(OutputPlan, TheLastQuestionWithholdsOrPutsEveryFileInPlace) {
     OutputRequest q = e.Request(Target::Lazarus, f / "RatingBar.pas", true);
     q.PackagePath = f / "ratingbarpkg.lpk";
     q.Existing = ExistingFiles::Merge;
+    // The call before the syncs comes once a run, before the question, with nothing in place yet.
+    int toldBeforeSync = 0;
+    std::vector<std::string> filesBeforeSync;
+    q.BeforeSync = [&] {
+        EXPECT_EQ(toldBeforeSync, asked);
+        ++toldBeforeSync;
+        filesBeforeSync = f.Files();
+    };
     q.BeforeCommit = [&] {
         ++asked;
+        EXPECT_EQ(toldBeforeSync, asked);
         return answer;
     };
     OutputResult r = WriteOutputs(q);
     EXPECT_EQ(r.Refusal, OutputRefusal::Withheld);
     EXPECT_TRUE(r.Written.empty());
     EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(filesBeforeSync.empty()) << filesBeforeSync.front();
     EXPECT_EQ(f.Entries(), 0u) << "made something in a fresh folder";
 
     answer = true;
