@@ -766,12 +766,6 @@ int TryFile(const Options& options, const TargetRow& row, Clock& clock) {
 
 }  // namespace
 
-// A large component file means hundreds of thousands of small records, and on many machines the
-// first touch of each fresh 4 KiB page costs more than filling it. For a large input the heap is
-// set up before anything is allocated: one arena for both threads, blocks of every size taken
-// from it rather than mapped one by one, and room for the whole run reserved at once and backed
-// with huge pages where the kernel allows them. None of it is given back before the process
-// ends. Nothing else changes when a step fails: the heap is then only slower. True for a large input.
 // How many lines of the file hold anything but their line end (0 when it cannot be read).
 static std::size_t LinesWithText(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -793,6 +787,13 @@ static std::size_t LinesWithText(const std::string& path) {
     return lines + text;
 }
 
+// A large component file means hundreds of thousands of small records, and on many machines the
+// first touch of each fresh 4 KiB page costs more than filling it. For a large input the heap is
+// set up before anything is allocated: one arena for all threads, blocks of every size taken
+// from it rather than mapped one by one, and room for the whole run reserved at once and backed
+// with huge pages where the kernel allows them; a second thread makes the part the load and the
+// plans will take present ahead of them. None of it is given back before the process ends.
+// Nothing else changes when a step fails: the heap is then only slower. True for a large input.
 static bool UseHugePagesForLargeInput(const std::string& input) {
     constexpr off_t kLargeInput = 4 << 20;
     struct stat st {};
