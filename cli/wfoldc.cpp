@@ -11,7 +11,6 @@
 // the files go through the output plan (output/output_plan.h), as the window's do: the registration
 // unit, the icon file and the packages are its business. The exit statuses are one table,
 // kExitStatuses, which --help shows.
-#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -49,6 +48,7 @@
 #include "output/output_plan.h"
 #include "persistence/component_file.h"
 #include "persistence/default_author.h"
+#include "persistence/file_io.h"
 #include "persistence/settings_store.h"
 #ifdef WFOLD_SETTINGS_STORE
 #include "cli/qt_parts.h"
@@ -768,22 +768,23 @@ int TryFile(const Options& options, const TargetRow& row, Clock& clock) {
 
 // How many lines of the file hold anything but their line end (0 when it cannot be read).
 static std::size_t LinesWithText(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
     std::size_t lines = 0;
     bool text = false;  // the line read so far holds something
-    char buffer[64 << 10];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        for (ssize_t i = 0; i < n; ++i) {
-            const char c = buffer[i];
-            if (c == '\n') {
-                lines += text;
-                text = false;
-            } else if (c != '\r') {
-                text = true;
+    try {
+        FileReader file(path);
+        char buffer[64 << 10];
+        for (std::size_t n; (n = file.Read(buffer, sizeof buffer)) > 0;)
+            for (std::size_t i = 0; i < n; ++i) {
+                if (buffer[i] == '\n') {
+                    lines += text;
+                    text = false;
+                } else if (buffer[i] != '\r') {
+                    text = true;
+                }
             }
-        }
-    ::close(fd);
+    } catch (const std::exception&) {
+        return 0;
+    }
     return lines + text;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -119,8 +120,13 @@ bool IsStringLiteral(std::string_view text, std::size_t& characters) {
     return true;
 }
 
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+// A short name in lower case, copied into `buffer`; none when it is longer than the buffer, and so
+// than any word of a fixed list it is compared with.
+constexpr std::size_t kShortName = 16;
+std::optional<std::string_view> LowerShortName(std::string_view name, char (&buffer)[kShortName]) {
+    if (name.size() > kShortName) return std::nullopt;
+    for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = LowerChar(name[i]);
+    return std::string_view(buffer, name.size());
 }
 
 enum class ValueKind { Whole, Real, Text, Char, Boolean, Other };
@@ -140,23 +146,21 @@ ValueKind KindOfType(std::string_view type) {
         {"ansichar", ValueKind::Char},  {"widechar", ValueKind::Char},    {"string", ValueKind::Text},
         {"shortstring", ValueKind::Text}, {"ansistring", ValueKind::Text}, {"widestring", ValueKind::Text},
         {"unicodestring", ValueKind::Text}, {"boolean", ValueKind::Boolean}};
-    const std::string_view name = Trim(type);
-    char lower[16];
-    if (name.size() > sizeof lower) return ValueKind::Other;  // longer than any of them
-    for (std::size_t i = 0; i < name.size(); ++i) lower[i] = AsciiLower(name[i]);
-    const std::string_view key(lower, name.size());
-    for (const Row& row : kKinds)
-        if (row.Name == key) return row.Kind;
+    char buffer[kShortName];
+    const std::optional<std::string_view> key = LowerShortName(Trim(type), buffer);
+    if (key)
+        for (const Row& row : kKinds)
+            if (row.Name == *key) return row.Kind;
     return ValueKind::Other;
 }
 
-// The values of an enumeration's definition ("Red, Green = 5, Blue"), in lower case.
+// The values of an enumeration's definition ("Red, Green = 5, Blue"), as written.
 std::vector<std::string> EnumerationValues(std::string_view definition) {
     std::vector<std::string> values;
     while (!definition.empty()) {
         std::string_view item = SplitAt(definition, ",");
         item = Trim(item.substr(0, item.find('=')));
-        if (!item.empty()) values.push_back(Lower(item));
+        if (!item.empty()) values.emplace_back(item);
     }
     return values;
 }
@@ -670,21 +674,17 @@ private:
 
 bool IsReservedWord(std::string_view name) {
     // The words by their length: a name is compared with the few of its own length.
-    constexpr std::size_t kLongest = 16;
     static_assert(std::all_of(kReservedWords.begin(), kReservedWords.end(),
-                              [](std::string_view w) { return w.size() <= kLongest; }));
+                              [](std::string_view w) { return w.size() <= kShortName; }));
     static const auto byLength = [] {
-        std::array<std::vector<std::string_view>, kLongest + 1> lists;
+        std::array<std::vector<std::string_view>, kShortName + 1> lists;
         for (std::string_view w : kReservedWords) lists[w.size()].push_back(w);
         return lists;
     }();
-    if (name.size() > kLongest) return false;  // longer than any reserved word
+    if (name.size() > kShortName || byLength[name.size()].empty()) return false;
     const std::vector<std::string_view>& words = byLength[name.size()];
-    if (words.empty()) return false;
-    char key[kLongest];
-    for (std::size_t i = 0; i < name.size(); ++i) key[i] = AsciiLower(name[i]);
-    const std::string_view lower(key, name.size());
-    return std::find(words.begin(), words.end(), lower) != words.end();
+    char buffer[kShortName];
+    return std::find(words.begin(), words.end(), *LowerShortName(name, buffer)) != words.end();
 }
 
 bool IsPlainIdentifier(std::string_view name) {

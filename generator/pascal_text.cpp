@@ -8,8 +8,7 @@ namespace wfold {
 
 std::string Lower(std::string_view text) {
     std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : out) c = LowerChar(c);
     return out;
 }
 
@@ -23,13 +22,6 @@ std::string_view Trim(std::string_view text) {
 
 namespace wfold {
 
-namespace {
-
-char LowerChar(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
 
 std::string NameKey::Text() const {
     std::string text;

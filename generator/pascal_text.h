@@ -8,6 +8,9 @@ namespace wfold {
 
 // ASCII letters in lower case: Pascal compares identifiers so.
 std::string Lower(std::string_view text);
+inline char LowerChar(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 // Without the blanks and tabs around it.
 std::string_view Trim(std::string_view text);
 

@@ -12,15 +12,8 @@ std::string_view TrimBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-std::string LowerKey(std::string_view text) {
-    std::string key(TrimBlanks(text));
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
-}
-
-// The lower-case key of a name to look up, without its blanks: in `buffer` when it fits, so that
-// a look-up allocates nothing; else in `spill`.
+// The lower-case key of a name, without its blanks: in `buffer` when it fits, so that a look-up
+// allocates nothing; else in `spill`.
 std::string_view LookupKey(std::string_view text, char (&buffer)[64], std::string& spill) {
     text = TrimBlanks(text);
     char* out = buffer;
@@ -33,6 +26,12 @@ std::string_view LookupKey(std::string_view text, char (&buffer)[64], std::strin
         out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
     return {out, text.size()};
+}
+
+std::string LowerKey(std::string_view text) {
+    char buffer[64];
+    std::string spill;
+    return std::string(LookupKey(text, buffer, spill));
 }
 
 bool IsIdentifier(std::string_view text) {
