@@ -4,8 +4,8 @@
 // it reads a small component file or plans the unit of a large one, and a run that needs neither
 // the settings nor an icon does without it.
 //
-// The module is looked for in the installed library folder relative to the program, then beside
-// the program (the build tree); nowhere else.
+// The module is looked for in the installed folder of the program's helpers (libexec/wrenfold,
+// relative to the program), then beside the program (the build tree); nowhere else.
 #pragma once
 
 #include <array>

@@ -788,6 +788,24 @@ static std::size_t LinesWithText(const std::string& path) {
     return lines + text;
 }
 
+// The memory the description and the plans will take is made present on a second thread, a step
+// ahead of the load, which is left to read and sort the file: on a virtual machine a fresh page can
+// cost more than filling it. They take about 400 bytes for each line of the file that holds
+// anything, which the thread counts first (blank lines take nothing); at most `room` bytes from
+// `from` are made present. Where no thread can be had, the load makes its pages present itself.
+static void MakePresentAhead(std::uintptr_t from, std::size_t room, const std::string& input) {
+    try {
+        std::thread([from, room, path = input] {
+            const std::size_t ahead = std::min(room, LinesWithText(path) * 400);
+            constexpr std::size_t kStep = std::size_t{2} << 20;
+            for (std::size_t at = 0; at < ahead; at += kStep)
+                if (::madvise(reinterpret_cast<void*>(from + at), std::min(kStep, ahead - at), MADV_POPULATE_WRITE) != 0)
+                    break;
+        }).detach();
+    } catch (const std::system_error&) {
+    }
+}
+
 // A large component file means hundreds of thousands of small records, and on many machines the
 // first touch of each fresh 4 KiB page costs more than filling it. For a large input the heap is
 // set up before anything is allocated: one arena for all threads, blocks of every size taken
@@ -818,22 +836,7 @@ static bool UseHugePagesForLargeInput(const std::string& input) {
     const auto to = std::uintptr_t(::sbrk(0));
     if (to > heapEnd && to > from && to - from <= room + (std::size_t{2} << 20)) {
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-        // The memory the description and the plans will take is made present on a second thread,
-        // a step ahead of the load, which is left to read and sort the file: on a virtual machine a
-        // fresh page can cost more than filling it. They take about 400 bytes for each line of the
-        // file that holds anything, which the thread counts first (blank lines take nothing).
-        try {
-            std::thread([from, room = to - from, path = input] {
-                const std::size_t lines = LinesWithText(path);
-                const std::size_t ahead = std::min(room, lines * 400);
-                constexpr std::size_t kStep = std::size_t{2} << 20;
-                for (std::size_t at = 0; at < ahead; at += kStep)
-                    if (::madvise(reinterpret_cast<void*>(from + at), std::min(kStep, ahead - at), MADV_POPULATE_WRITE) != 0)
-                        break;
-            }).detach();
-        } catch (const std::system_error&) {
-            // the load makes its pages present itself
-        }
+        MakePresentAhead(from, to - from, input);
     }
     return true;
 }
