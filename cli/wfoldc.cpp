@@ -219,7 +219,8 @@ const OptionSpec kOptions[] = {
          return "also write the unit's two Lazarus packages: the runtime package FILE.lpk and the design-time "
                 "package design/FILE_dsgn.lpk beside it (--target " +
                 JoinWords(KeysOf([](const TargetRow& r) { return r.WritesPackage; }), " or --target ") +
-                " and -o only; FILE.lpk in the unit's folder; the package's name is FILE, a Pascal identifier)";
+                " and -o only; FILE.lpk in the unit's folder; the package's name is FILE, a Pascal identifier that, "
+                "with or without _dsgn and case aside, is neither the unit's name nor its registration unit's)";
      },
      [](Options& o, std::string v) -> std::optional<std::string> { return o.Package = std::move(v), std::nullopt; }},
     {"", "--replace", "", nullptr, true, false,
@@ -618,11 +619,14 @@ private:
     std::optional<bool> passed_;
 };
 
-// A region's lines as "  | text" lines, in UTF-8.
+// A region's lines as "  | text" lines, in UTF-8: the first few, then how many more there are.
 std::string QuotedLines(const std::string& text, Target target) {
     std::string out;
-    for (std::string_view line : RegionLines(text))
-        out += "    | " + (RowOf(target).Utf8 ? std::string(line) : AnsiToUtf8(line)) + "\n";
+    const std::vector<std::string_view> lines = RegionLines(text);
+    for (std::size_t i = 0; i < lines.size() && i < kShownRegionLines; ++i)
+        out += "    | " + (RowOf(target).Utf8 ? std::string(lines[i]) : AnsiToUtf8(lines[i])) + "\n";
+    if (lines.size() > kShownRegionLines)
+        out += "    \u2026 " + std::to_string(lines.size() - kShownRegionLines) + " more lines\n";
     return out;
 }
 
@@ -900,7 +904,7 @@ static int Run(int argc, char** argv) {
     std::shared_future<bool> unitUnedited;
     if (options.Output && !options.Replace)
         unitUnedited = std::async(std::launch::async, [path = *options.Output] {
-                           return SameFileBytes(path, KeptBasePath(path));
+                           return SameAsKeptBase(path);
                        }).share();
     TDescription* const description = new TDescription;
     const ReadResult read = LoadComponentFile(input, *description);
@@ -969,13 +973,16 @@ static int Run(int argc, char** argv) {
         case OutputRefusal::MergeToolMissing:
             std::fprintf(stderr, "wfoldc: %s\n", result.Message.c_str());
             return Code(Exit::ToolMissing);
+        // Refused to write: the one line that says why, without the usage text, which is not at fault.
         case OutputRefusal::MergeFailed:
         case OutputRefusal::NoBase:
         case OutputRefusal::Clash:
         case OutputRefusal::UnitNameNotIdentifier:
         case OutputRefusal::PackageName:
         case OutputRefusal::PackageFolder:
-            return UsageError(result.Message);
+        case OutputRefusal::BaseRefused:
+            std::fprintf(stderr, "wfoldc: %s\n", result.Message.c_str());
+            return Code(Exit::Usage);
         case OutputRefusal::IconUnreadable:
         case OutputRefusal::WriteFailed:
         case OutputRefusal::Withheld:  // only ever for the checks, which said why

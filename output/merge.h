@@ -27,6 +27,10 @@ struct MergeRegion {
 // The lines of a region's text (Mine, Base or New), without their line ends (LF or CR LF).
 std::vector<std::string_view> RegionLines(std::string_view text);
 
+// How many lines of each side of a region a report of conflicts lists; the rest it counts
+// ("… 40 more lines"). Files written with markers hold every line.
+inline constexpr std::size_t kShownRegionLines = 12;
+
 struct MergeResult {
     // The merged text: without conflicts, every change of both sides; with conflicts, each region
     // between markers ("<<<<<<< MINE_LABEL", "=======", ">>>>>>> NEW_LABEL"), mine first.

@@ -1,12 +1,12 @@
 #include "output/output_plan.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -35,8 +35,11 @@ struct PlannedFile {
     std::string Path;
     std::string Bytes;
     bool Written = true;
-    // Where its base is kept; empty: none is kept.
+    // Where its base is kept (for messages), the folder that keeps it and its name there; empty: none
+    // is kept.
     std::string BasePath{};
+    OwnFolder* BaseFolder = nullptr;
+    std::string BaseName{};
     // The unit's text was generated into Bytes (for a merge) rather than streamed to its file.
     bool Generated = false;
     // Merged with the user's edits: MergedBytes is written, Bytes kept as the base.
@@ -56,11 +59,58 @@ OutputResult Refused(OutputResult r, OutputRefusal refusal, std::string message)
 }
 
 // Takes away the folders made for files that are not put in place, the last made first (each only
-// when it is empty).
-void RemoveMadeFolders(const std::vector<std::string>& madeFolders) {
+// when it is empty): the base folders, then the design folder.
+void RemoveMadeFolders(const std::vector<std::unique_ptr<OwnFolder>>& baseFolders,
+                       const std::vector<std::string>& madeFolders) {
+    for (auto it = baseFolders.rbegin(); it != baseFolders.rend(); ++it) (*it)->RemoveIfEmpty();
     for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) {
         std::error_code ignored;
         fs::remove(*it, ignored);
+    }
+}
+
+// A base folder, or a base in it, that is not what Wrenfold keeps there: refused, nothing written.
+OutputResult RefusedBase(OutputResult r, const std::string& path, const std::string& what, bool isFolder,
+                         bool replaceable) {
+    r.RefusedBasePath = path;
+    r.RefusedBaseWhat = what;
+    std::string message = "\"" + path + "\" is " + what + ", not " +
+                          (isFolder ? "the folder in which Wrenfold keeps its bases" : "a base that Wrenfold kept") +
+                          ": nothing was written. " +
+                          (replaceable ? "Remove it, or give --replace to write over it." : "Remove it, then write again.");
+    return Refused(std::move(r), OutputRefusal::BaseRefused, std::move(message));
+}
+
+// The text of a kept base; a NUL byte, which no unit holds, refuses it.
+std::string ReadKeptBase(const OwnFolder& folder, const std::string& name) {
+    FileReader file(folder, name);
+    std::string bytes;
+    bytes.reserve(file.Size());
+    char buffer[65536];
+    while (const std::size_t n = file.Read(buffer, sizeof buffer)) bytes.append(buffer, n);
+    if (file.EndedAtNul()) throw OwnFolderRefused(folder.PathOf(name), "a file with a NUL byte");
+    return bytes;
+}
+
+// Whether the user's file at `path` holds the bytes of its base: sizes first, then the bytes side by
+// side, a piece at a time, so that a large file is never held whole. False when either cannot be read.
+bool SameAsBase(const std::string& path, const OwnFolder& folder, const std::string& name) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error) || folder.EntryOf(name) != OwnFolder::Entry::File) return false;
+    try {
+        FileReader mine(path), base(folder, name);
+        if (mine.Size() != base.Size()) return false;
+        constexpr std::size_t kPiece = 1 << 18;
+        const auto pieceA = std::make_unique<char[]>(kPiece), pieceB = std::make_unique<char[]>(kPiece);
+        for (;;) {
+            const std::size_t n = mine.Read(pieceA.get(), kPiece);
+            if (base.Read(pieceB.get(), kPiece) != n) return false;
+            if (mine.EndedAtNul() || base.EndedAtNul()) return false;
+            if (n == 0) return true;
+            if (std::memcmp(pieceA.get(), pieceB.get(), n) != 0) return false;
+        }
+    } catch (const std::exception&) {
+        return false;
     }
 }
 
@@ -219,22 +269,24 @@ std::string KeptBasePath(const std::string& path) {
     return (target.parent_path() / std::string(kBaseFolder) / target.filename()).string();
 }
 
-// Whether two files hold the same bytes: their sizes first, then their bytes side by side, a piece at
-// a time, so that an unedited unit is never held whole. False when either cannot be read (the merge
-// that follows reads them, and says why).
-bool SameFileBytes(const std::string& a, const std::string& b) {
-    std::error_code error;
-    const auto size = fs::file_size(a, error);
-    if (error || size != fs::file_size(b, error) || error) return false;
-    std::ifstream inA(a, std::ios::binary), inB(b, std::ios::binary);
-    if (!inA || !inB) return false;
-    constexpr std::streamsize kPiece = 1 << 18;
-    const auto pieceA = std::make_unique<char[]>(kPiece), pieceB = std::make_unique<char[]>(kPiece);
-    for (;;) {
-        const std::streamsize n = inA.rdbuf()->sgetn(pieceA.get(), kPiece);
-        if (inB.rdbuf()->sgetn(pieceB.get(), kPiece) != n) return false;
-        if (n == 0) return true;
-        if (std::memcmp(pieceA.get(), pieceB.get(), static_cast<std::size_t>(n)) != 0) return false;
+bool SameAsKeptBase(const std::string& path) {
+    try {
+        const fs::path target(TargetPathOf(path));
+        const OwnFolder folder(target.parent_path().string(), std::string(kBaseFolder));
+        return SameAsBase(path, folder, target.filename().string());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool HasKeptBase(const std::string& path) {
+    try {
+        const fs::path target(TargetPathOf(path));
+        const OwnFolder folder(target.parent_path().string(), std::string(kBaseFolder));
+        return folder.Taken() != OwnFolder::Entry::Missing ||
+               folder.EntryOf(target.filename().string()) != OwnFolder::Entry::Missing;
+    } catch (const std::exception&) {
+        return true;  // the write says what is wrong
     }
 }
 
@@ -327,6 +379,12 @@ OutputResult WriteOutputs(const OutputRequest& q) {
     // unit's path names, or into the target's design folder beside it.
     const fs::path unitTarget(TargetPathOf(q.UnitPath));
     r.UnitFolder = unitTarget.parent_path().string() + "/";
+    if (std::error_code error; !fs::is_directory(unitTarget.parent_path(), error)) {
+        const std::string given = fs::path(q.UnitPath).parent_path().string();
+        return Refused(std::move(r), OutputRefusal::WriteFailed,
+                       "Cannot create file \"" + q.UnitPath + "\". The folder \"" + (given.empty() ? "." : given) +
+                           "\" does not exist.");
+    }
     const std::string designFolder =
         row.DesignFolder.empty() ? r.UnitFolder : r.UnitFolder + std::string(row.DesignFolder) + "/";
     const std::string fileStem = unitTarget.stem().string();
@@ -410,30 +468,52 @@ OutputResult WriteOutputs(const OutputRequest& q) {
         GenerateUnitTo(header, *q.Description, q.Description->PropertyList.Count(), *q.UnitClock, sink, 1 << 16,
                        q.TargetId, q.PropertyPlans);
     };
+    // The folders that keep the bases, one for each folder written into; they outlive every writer.
+    std::vector<std::unique_ptr<OwnFolder>> baseFolders;
+    const bool replace = q.Existing != ExistingFiles::Merge;
     try {
         for (PlannedFile& f : files) {
             if (!f.Written || !f.KeepsBase()) continue;
-            f.BasePath = KeptBasePath(f.Path);
-            if (q.Existing != ExistingFiles::Merge) continue;
+            const fs::path target(TargetPathOf(f.Path));
+            const std::string folder = target.parent_path().string();
+            auto known = std::find_if(baseFolders.begin(), baseFolders.end(), [&folder](const auto& b) {
+                return b->Path() == folder + "/" + std::string(kBaseFolder);
+            });
+            if (known == baseFolders.end())
+                known = baseFolders.insert(baseFolders.end(), std::make_unique<OwnFolder>(folder, std::string(kBaseFolder)));
+            f.BaseFolder = known->get();
+            f.BaseName = target.filename().string();
+            f.BasePath = f.BaseFolder->PathOf(f.BaseName);
+            // Someone else's .wrenfold, or what is in it, is never followed nor merged: with Replace
+            // its entries are written over, else it is refused.
+            const OwnFolder::Entry base = f.BaseFolder->EntryOf(f.BaseName);
+            if (f.BaseFolder->Taken() != OwnFolder::Entry::Missing && !replace)
+                return RefusedBase(std::move(r), f.BaseFolder->Path(), EntryText(f.BaseFolder->Taken()), true, true);
+            if (base == OwnFolder::Entry::Folder)
+                return RefusedBase(std::move(r), f.BasePath, EntryText(base), false, false);
+            if (replace) continue;
+            if (base == OwnFolder::Entry::Link || base == OwnFolder::Entry::Other)
+                return RefusedBase(std::move(r), f.BasePath, EntryText(base), false, true);
             std::error_code error;
             // Only a regular file is merged; anything else is the writer's to refuse.
             if (!fs::is_regular_file(f.Path, error)) continue;
-            if (!fs::exists(f.BasePath, error)) {
+            if (base == OwnFolder::Entry::Missing) {
                 r.NoBasePath = f.Path;
                 return Refused(std::move(r), OutputRefusal::NoBase,
                                f.Path + " exists and was not written by Wrenfold (it has no kept base in " +
                                    std::string(kBaseFolder) + "/): it is left as it is. Give --replace to write over it.");
             }
             // Unedited: written over at once.
-            if (f.Role == OutputRole::Unit && q.UnitUnedited ? q.UnitUnedited() : SameFileBytes(f.Path, f.BasePath))
+            if (f.Role == OutputRole::Unit && q.UnitUnedited ? q.UnitUnedited()
+                                                             : SameAsBase(f.Path, *f.BaseFolder, f.BaseName))
                 continue;
             const std::string mine = ReadWholeFile(f.Path);
-            const std::string base = ReadWholeFile(f.BasePath);
+            const std::string baseText = ReadKeptBase(*f.BaseFolder, f.BaseName);
             if (f.Role == OutputRole::Unit && !q.UnitText) {
                 generateUnit([&f](std::string_view piece) { f.Bytes.append(piece); });
                 f.Generated = true;
             }
-            MergeResult merged = MergeThreeWay(base, mine, f.Bytes);
+            MergeResult merged = MergeThreeWay(baseText, mine, f.Bytes);
             if (const ConflictResolution* chosen = ResolutionOf(q.Resolutions, f.Path, merged.Conflicts)) {
                 merged.Merged = ResolveConflicts(merged.Merged, merged.Conflicts, chosen->Choices);
                 // The lines of the user's that a region kept count with the others.
@@ -445,8 +525,10 @@ OutputResult WriteOutputs(const OutputRequest& q) {
             f.MergedBytes = std::move(merged.Merged);
             f.UserLines = merged.UserLines;
             f.IsMerged = true;
-            if (f.Role == OutputRole::Unit) {
-                const std::vector<std::string> before = DeclaredProperties(base), after = DeclaredProperties(f.Bytes);
+            // The summary compares units: a base that is no unit (only a writer's mistake or someone
+            // else's file can make one) gives none.
+            if (f.Role == OutputRole::Unit && !UnitNameInCode(baseText).empty()) {
+                const std::vector<std::string> before = DeclaredProperties(baseText), after = DeclaredProperties(f.Bytes);
                 // A set of names for each look-up: a unit may declare a great many properties.
                 const auto missingFrom = [](const std::vector<std::string>& names, const std::vector<std::string>& in) {
                     const std::unordered_set<std::string_view> there(in.begin(), in.end());
@@ -459,6 +541,8 @@ OutputResult WriteOutputs(const OutputRequest& q) {
                 r.PropertiesRemoved = missingFrom(before, after);
             }
         }
+    } catch (const OwnFolderRefused& e) {
+        return RefusedBase(std::move(r), e.Path(), e.What(), false, true);
     } catch (const MergeToolMissing& e) {
         return Refused(std::move(r), OutputRefusal::MergeToolMissing, e.what());
     } catch (const MergeToolError& e) {
@@ -491,8 +575,8 @@ OutputResult WriteOutputs(const OutputRequest& q) {
             }
         for (const PlannedFile& f : files)
             // A folder that is not there is the file's writer's to report.
-            if (f.Written && !f.BasePath.empty() && fs::is_directory(fs::path(f.BasePath).parent_path().parent_path()))
-                makeFolder(fs::path(f.BasePath).parent_path().string());
+            if (f.Written && f.BaseFolder && fs::is_directory(fs::path(f.BasePath).parent_path().parent_path()))
+                f.BaseFolder->Make(replace);
         // Every file and its base go to their temporary files, then all go in place together.
         std::vector<std::unique_ptr<AtomicFileWriter>> writers;
         std::vector<AtomicFileWriter*> all;
@@ -501,8 +585,8 @@ OutputResult WriteOutputs(const OutputRequest& q) {
             writers.push_back(std::make_unique<AtomicFileWriter>(f.Path));
             AtomicFileWriter& w = *writers.back();
             AtomicFileWriter* base = nullptr;
-            if (!f.BasePath.empty()) {
-                writers.push_back(std::make_unique<AtomicFileWriter>(f.BasePath));
+            if (f.BaseFolder) {
+                writers.push_back(std::make_unique<AtomicFileWriter>(*f.BaseFolder, f.BaseName));
                 base = writers.back().get();
             }
             if (f.Role == OutputRole::Unit && !q.UnitText && !f.Generated) {
@@ -528,12 +612,15 @@ OutputResult WriteOutputs(const OutputRequest& q) {
         for (AtomicFileWriter* w : all) w->Prepare();
         if (q.BeforeCommit && !q.BeforeCommit()) {
             writers.clear();  // takes away the temporary files, then their folders can go
-            RemoveMadeFolders(madeFolders);
+            RemoveMadeFolders(baseFolders, madeFolders);
             return Withheld(std::move(r));
         }
         CommitTogether(all);
+    } catch (const OwnFolderRefused& e) {
+        RemoveMadeFolders(baseFolders, madeFolders);
+        return RefusedBase(Withheld(std::move(r)), e.Path(), e.What(), e.Path().ends_with(kBaseFolder), true);
     } catch (const std::exception& e) {
-        RemoveMadeFolders(madeFolders);
+        RemoveMadeFolders(baseFolders, madeFolders);
         return Refused(Withheld(std::move(r)), OutputRefusal::WriteFailed, e.what());
     }
     return r;

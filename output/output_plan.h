@@ -36,13 +36,18 @@ namespace wfold {
 inline constexpr std::string_view kBaseFolder = ".wrenfold";
 
 // Where the base of the file at `path` is kept: .wrenfold/NAME in the folder of the file it names
-// once its links are followed.
+// once its links are followed. The folder and the bases in it are the program's own: read and
+// written relative to the folder, never through a symbolic link, only regular files (OwnFolder).
 std::string KeptBasePath(const std::string& path);
 
-// Whether two files hold the same bytes, such as a file and its kept base (the user has not edited
-// it): their sizes first, then their bytes side by side, a piece at a time, so that a large file is
-// never held whole. False when either cannot be read.
-bool SameFileBytes(const std::string& a, const std::string& b);
+// Whether the file at `path` still holds the bytes of its kept base (the user has not edited it),
+// compared a piece at a time, so that a large file is never held whole. False when either cannot be
+// read, or the base is not a regular file of the program's own.
+bool SameAsKeptBase(const std::string& path);
+
+// Whether anything stands where the base of the file at `path` is kept, a base or not: a write that
+// merges then either merges or says what is wrong.
+bool HasKeptBase(const std::string& path);
 
 // What becomes of a file that exists already.
 enum class ExistingFiles {
@@ -95,7 +100,7 @@ struct OutputRequest {
     // Called once every file is written to its temporary file, before they are synced: the syncs
     // of a large unit leave the processor idle a while, for work that BeforeCommit then waits for.
     std::function<void()> BeforeSync;
-    // With Merge: whether the unit's file still equals its kept base (SameFileBytes), when the caller
+    // With Merge: whether the unit's file still equals its kept base (SameAsKeptBase), when the caller
     // compared them already, such as while the description was being loaded; none: compared here.
     std::function<bool()> UnitUnedited;
 };
@@ -132,6 +137,9 @@ enum class OutputRefusal {
     MergeToolMissing,
     // BeforeCommit answered false: the files were made but none was put in place.
     Withheld,
+    // The folder that keeps the bases, or a base in it, is not the program's own (a symbolic link, a
+    // FIFO, a folder, a file with a NUL byte: RefusedBasePath is RefusedBaseWhat).
+    BaseRefused,
 };
 
 // The conflicts of one file.
@@ -169,6 +177,7 @@ struct OutputResult {
     // The regions in conflict: the refusal's, or those written between markers.
     std::vector<FileConflicts> Conflicts;
     std::string NoBasePath;
+    std::string RefusedBasePath, RefusedBaseWhat;
 
     bool Ok() const { return Refusal == OutputRefusal::None; }
 };

@@ -93,12 +93,12 @@ std::string TemporaryName(const std::string& target) {
     return (folder == "/" ? "/" : folder + "/") + "." + base + suffix;
 }
 
-// The named temporary file, created exclusively with 0666 less the umask. Gives the open
-// descriptor and the name.
-int CreateNamedTemporary(const std::string& target, const std::string& shownPath, std::string& name) {
+// The named temporary file, created exclusively with 0666 less the umask, its name counting from
+// `dir`. Gives the open descriptor and the name.
+int CreateNamedTemporary(int dir, const std::string& target, const std::string& shownPath, std::string& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = TemporaryName(target);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) return fd;
         if (errno != EEXIST) Fail("Cannot create file", shownPath, errno);
     }
@@ -107,20 +107,20 @@ int CreateNamedTemporary(const std::string& target, const std::string& shownPath
 
 // A file without a name in the folder of `target`, which the kernel frees when the process ends
 // before it is linked in. Gives -1 where the file system (or the kernel) cannot make one.
-int CreateUnnamedTemporary(const std::string& target) {
+int CreateUnnamedTemporary(int dir, const std::string& target) {
     if (!g_unnamedTemporary) return -1;
-    return ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    return ::openat(dir, FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 }
 
 // Gives the unnamed file open as `fd` the name `name`; 0 or the error (EEXIST when the name is
 // taken). Through /proc any process may do it; linking the descriptor itself needs a privilege.
-int LinkUnnamed(int fd, const std::string& name) {
+int LinkUnnamed(int fd, int dir, const std::string& name) {
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (::linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
     const int error = errno;
     if (error == EEXIST) return error;
-    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
     return errno == EEXIST ? EEXIST : error;
 }
 
@@ -169,6 +169,120 @@ void SetUnnamedTemporaryForTesting(bool allowed) {
     g_unnamedTemporary = allowed;
 }
 
+OwnFolderRefused::OwnFolderRefused(std::string path, std::string what)
+    : std::runtime_error("\"" + path + "\" is " + what),
+      path_(std::move(path)),
+      what_(std::move(what)) {}
+
+std::string EntryText(OwnFolder::Entry entry) {
+    switch (entry) {
+        case OwnFolder::Entry::Link:
+            return "a symbolic link";
+        case OwnFolder::Entry::Folder:
+            return "a folder";
+        case OwnFolder::Entry::Other:
+            return "a FIFO, a device or a socket";
+        case OwnFolder::Entry::File:
+            return "a file";
+        case OwnFolder::Entry::Missing:
+            break;
+    }
+    return "missing";
+}
+
+namespace {
+
+OwnFolder::Entry EntryOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return OwnFolder::Entry::File;
+    if (S_ISLNK(mode)) return OwnFolder::Entry::Link;
+    if (S_ISDIR(mode)) return OwnFolder::Entry::Folder;
+    return OwnFolder::Entry::Other;
+}
+
+// Opens NAME in `parent` as a folder, never through a link: the descriptor, or -1 with errno.
+int OpenFolderAt(int parent, const std::string& name) {
+    return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+}  // namespace
+
+OwnFolder::OwnFolder(const std::string& dir, const std::string& name)
+    : dir_(dir), name_(name), path_((dir.empty() ? std::string(".") : dir == "/" ? std::string() : dir) + "/" + name) {
+    FileDescriptor parent(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.get() < 0) return;  // not there yet: Make says why when it cannot make it
+    fd_ = OpenFolderAt(parent.get(), name_);
+    if (fd_ >= 0) return;
+    const int error = errno;
+    struct stat st {};
+    if (::fstatat(parent.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        taken_ = EntryOfMode(st.st_mode);
+    else if (error != ENOENT)
+        Fail("Cannot open folder", path_, error);
+}
+
+OwnFolder::~OwnFolder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void OwnFolder::Refuse() const {
+    if (taken_ != Entry::Missing) throw OwnFolderRefused(path_, EntryText(taken_));
+}
+
+bool OwnFolder::Make(bool replaceEntry) {
+    if (fd_ >= 0) return false;
+    if (!replaceEntry) Refuse();
+    FileDescriptor parent(::open(dir_.empty() ? "." : dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.get() < 0) Fail("Cannot create folder", path_, errno);
+    // Only the entry goes: a link is removed, never what it points to.
+    if (taken_ != Entry::Missing && taken_ != Entry::Folder && ::unlinkat(parent.get(), name_.c_str(), 0) != 0 &&
+        errno != ENOENT)
+        Fail("Cannot create folder", path_, errno);
+    const bool made = ::mkdirat(parent.get(), name_.c_str(), 0777) == 0;
+    if (!made && errno != EEXIST) Fail("Cannot create folder", path_, errno);
+    fd_ = OpenFolderAt(parent.get(), name_);
+    if (fd_ < 0) {
+        struct stat st {};
+        if (::fstatat(parent.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+            throw OwnFolderRefused(path_, EntryText(EntryOfMode(st.st_mode)));
+        Fail("Cannot open folder", path_, errno);
+    }
+    taken_ = Entry::Missing;
+    made_ = made;
+    return made;
+}
+
+void OwnFolder::RemoveIfEmpty() {
+    if (!made_) return;
+    FileDescriptor parent(::open(dir_.empty() ? "." : dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.get() >= 0 && ::unlinkat(parent.get(), name_.c_str(), AT_REMOVEDIR) == 0) made_ = false;
+}
+
+OwnFolder::Entry OwnFolder::EntryOf(const std::string& file) const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstatat(fd_, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Entry::Missing;
+    return EntryOfMode(st.st_mode);
+}
+
+FileReader::FileReader(const OwnFolder& folder, const std::string& name) : path_(folder.PathOf(name)) {
+    // A FIFO is opened without waiting for a writer, and then refused like any other non-file.
+    fd_ = ::openat(folder.Descriptor(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) {
+        const int error = errno;
+        if (error == ELOOP) throw OwnFolderRefused(path_, EntryText(OwnFolder::Entry::Link));
+        if (error == ENXIO) throw OwnFolderRefused(path_, EntryText(OwnFolder::Entry::Other));
+        Fail("Cannot open file", path_, error);
+    }
+    struct stat st {};
+    const int error = ::fstat(fd_, &st) == 0 ? 0 : errno;
+    if (error != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        if (error != 0) Fail("Cannot open file", path_, error);
+        throw OwnFolderRefused(path_, EntryText(EntryOfMode(st.st_mode)));
+    }
+    size_ = static_cast<std::size_t>(st.st_size);
+}
+
 FileReader::FileReader(const std::string& path) : path_(path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) Fail("Cannot open file", path, errno);
@@ -182,7 +296,7 @@ FileReader::FileReader(const std::string& path) : path_(path) {
 }
 
 FileReader::~FileReader() {
-    ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 std::size_t FileReader::Read(char* into, std::size_t most) {
@@ -196,6 +310,7 @@ std::size_t FileReader::Read(char* into, std::size_t most) {
         const auto* nul = static_cast<const char*>(std::memchr(into, '\0', static_cast<std::size_t>(n)));
         // The text ends at the end of the file or at a NUL; the rest of the file is never read.
         if (n == 0 || nul != nullptr) ended_ = true;
+        endedAtNul_ = nul != nullptr;
         return nul != nullptr ? static_cast<std::size_t>(nul - into) : static_cast<std::size_t>(n);
     }
 }
@@ -209,7 +324,7 @@ std::string ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path), dir_(AT_FDCWD) {
     IgnoreFileSizeSignal();
     // Through a symbolic link, the file it points to is replaced and the link stays.
     target_ = FollowLinks(path, path);
@@ -225,19 +340,41 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
     mode_ = st.st_mode & 07777;
     owner_ = st.st_uid;
     group_ = st.st_gid;
-    fd_ = CreateUnnamedTemporary(target_);
-    if (fd_ < 0) fd_ = CreateNamedTemporary(target_, path, temporary_);
+    CreateTemporary();
+}
+
+AtomicFileWriter::AtomicFileWriter(const OwnFolder& folder, const std::string& name)
+    : path_(folder.PathOf(name)), dir_(folder.Descriptor()), target_(name) {
+    IgnoreFileSizeSignal();
+    if (dir_ < 0) Fail("Cannot create file", path_, ENOENT);
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        Fail("Cannot create file", path_, EINVAL);
+    struct stat st {};
+    const bool there = ::fstatat(dir_, target_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (there && S_ISDIR(st.st_mode)) throw OwnFolderRefused(path_, EntryText(OwnFolder::Entry::Folder));
+    // A link, a FIFO or a device in its place is replaced as an entry; only a file gives its mode.
+    exists_ = there && S_ISREG(st.st_mode);
+    if (exists_ && ::faccessat(dir_, target_.c_str(), W_OK, AT_EACCESS) != 0) Fail("Cannot create file", path_, errno);
+    mode_ = st.st_mode & 07777;
+    owner_ = st.st_uid;
+    group_ = st.st_gid;
+    CreateTemporary();
+}
+
+void AtomicFileWriter::CreateTemporary() {
+    fd_ = CreateUnnamedTemporary(dir_, target_);
+    if (fd_ < 0) fd_ = CreateNamedTemporary(dir_, target_, path_, temporary_);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
     if (fd_ >= 0) ::close(fd_);
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) ::unlinkat(dir_, temporary_.c_str(), 0);
 }
 
 void AtomicFileWriter::FailAndRemove(const char* what, int error) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) ::unlinkat(dir_, temporary_.c_str(), 0);
     temporary_.clear();
     Fail(what, path_, error);
 }
@@ -274,7 +411,7 @@ int AtomicFileWriter::LinkUnderTemporaryName() {
     int error = EEXIST;
     for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
         std::string name = TemporaryName(target_);
-        error = LinkUnnamed(fd_, name);
+        error = LinkUnnamed(fd_, dir_, name);
         if (error == 0) temporary_ = std::move(name);
     }
     return error;
@@ -304,7 +441,10 @@ void AtomicFileWriter::Commit() {
     // else a temporary one that the rename below puts in place of the old file at once.
     bool inPlace = false;
     if (temporary_.empty()) {
-        int error = exists_ ? EEXIST : LinkUnnamed(fd_, target_);
+        // A link or a FIFO in its place is an entry to rename over, not a name to link to.
+        struct stat st {};
+        const bool taken = exists_ || ::fstatat(dir_, target_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        int error = taken ? EEXIST : LinkUnnamed(fd_, dir_, target_);
         inPlace = error == 0;
         if (error == EEXIST) error = LinkUnderTemporaryName();
         if (error != 0) FailAndRemove("Cannot create file", error);
@@ -313,15 +453,15 @@ void AtomicFileWriter::Commit() {
     fd_ = -1;
     if (::close(fd) != 0) {
         const int error = errno;
-        if (inPlace) ::unlink(target_.c_str());
+        if (inPlace) ::unlinkat(dir_, target_.c_str(), 0);
         FailAndRemove("Cannot write file", error);
     }
-    if (!inPlace && ::rename(temporary_.c_str(), target_.c_str()) != 0)
+    if (!inPlace && ::renameat(dir_, temporary_.c_str(), dir_, target_.c_str()) != 0)
         FailAndRemove("Cannot create file", errno);
     temporary_.clear();
 
     // Make the rename itself durable; a folder that cannot be synced does not undo the save.
-    FileDescriptor folder(::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder(::openat(dir_, FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0) ::fsync(folder.get());
 }
 
@@ -341,21 +481,23 @@ constexpr off_t kRemoveBeside = 4 << 20;
 void CommitTogether(const std::vector<AtomicFileWriter*>& writers) {
     for (AtomicFileWriter* w : writers) w->Prepare();
     // The files that are replaced, kept under a second name until every new file is in place.
+    // Each writer's names count from its folder (dir_).
     std::vector<std::string> kept(writers.size());
     std::vector<off_t> keptSizes(writers.size());
-    auto dropKept = [&kept] {
-        for (const std::string& k : kept)
-            if (!k.empty()) ::unlink(k.c_str());
+    auto dropKept = [&kept, &writers] {
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            if (!kept[i].empty()) ::unlinkat(writers[i]->dir_, kept[i].c_str(), 0);
     };
     for (std::size_t i = 0; i < writers.size(); ++i) {
         AtomicFileWriter& w = *writers[i];
         struct stat st {};
-        if (::lstat(w.target_.c_str(), &st) != 0) continue;
+        if (::fstatat(w.dir_, w.target_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         keptSizes[i] = st.st_size;
         int error = EEXIST;
         for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
             std::string name = TemporaryName(w.target_);
-            error = ::link(w.target_.c_str(), name.c_str()) == 0 ? 0 : errno;
+            // The entry itself is kept (a link as a link), to be put back as it was.
+            error = ::linkat(w.dir_, w.target_.c_str(), w.dir_, name.c_str(), 0) == 0 ? 0 : errno;
             if (error == 0) kept[i] = std::move(name);
         }
         if (error != 0) {
@@ -366,8 +508,8 @@ void CommitTogether(const std::vector<AtomicFileWriter*>& writers) {
     for (std::size_t i = 0; i < writers.size(); ++i) {
         AtomicFileWriter& w = *writers[i];
         const int error = g_failingRename == i                                      ? EIO
-                          : ::rename(w.temporary_.c_str(), w.target_.c_str()) == 0 ? 0
-                                                                                    : errno;
+                          : ::renameat(w.dir_, w.temporary_.c_str(), w.dir_, w.target_.c_str()) == 0 ? 0
+                                                                                                      : errno;
         if (error == 0) {
             w.temporary_.clear();
             continue;
@@ -376,8 +518,8 @@ void CommitTogether(const std::vector<AtomicFileWriter*>& writers) {
         for (std::size_t j = i; j-- > 0;) {
             AtomicFileWriter& done = *writers[j];
             if (kept[j].empty()) {
-                ::unlink(done.target_.c_str());
-            } else if (::rename(kept[j].c_str(), done.target_.c_str()) == 0) {
+                ::unlinkat(done.dir_, done.target_.c_str(), 0);
+            } else if (::renameat(done.dir_, kept[j].c_str(), done.dir_, done.target_.c_str()) == 0) {
                 kept[j].clear();
             }
         }
@@ -391,7 +533,7 @@ void CommitTogether(const std::vector<AtomicFileWriter*>& writers) {
     for (std::size_t i = 0; i < kept.size(); ++i) {
         if (kept[i].empty() || keptSizes[i] < kRemoveBeside) continue;
         try {
-            removers.emplace_back([name = kept[i]] { ::unlink(name.c_str()); });
+            removers.emplace_back([dir = writers[i]->dir_, name = kept[i]] { ::unlinkat(dir, name.c_str(), 0); });
             kept[i].clear();
         } catch (const std::exception&) {
             break;
@@ -400,7 +542,7 @@ void CommitTogether(const std::vector<AtomicFileWriter*>& writers) {
     dropKept();
     // Make the renames durable; a folder that cannot be synced does not undo the save.
     for (AtomicFileWriter* w : writers) {
-        FileDescriptor folder(::open(FolderOf(w->target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FileDescriptor folder(::openat(w->dir_, FolderOf(w->target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.get() >= 0) ::fsync(folder.get());
     }
     for (std::thread& remover : removers) remover.join();

@@ -3,11 +3,14 @@
 
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace wfold {
+
+class OwnFolder;
 
 // Reads the text of a file byte for byte. A NUL byte ends the text: reading stops at the first
 // one, so a device that gives NULs without end (/dev/zero) ends at once. Throws
@@ -21,6 +24,9 @@ std::string ReadWholeFile(const std::string& path);
 class FileReader {
 public:
     explicit FileReader(const std::string& path);
+    // A file of a folder of the program's own (OwnFolder), opened without following a link and
+    // without waiting: anything but a regular file there is refused (OwnFolderRefused).
+    FileReader(const OwnFolder& folder, const std::string& name);
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
@@ -31,13 +37,74 @@ public:
     // The file's size in bytes when it is a regular file, else 0: what a reader may expect, not
     // what it will get (a NUL byte ends the text early, and the file may change meanwhile).
     std::size_t Size() const { return size_; }
+    // Whether the text ended at a NUL byte rather than at the end of the file.
+    bool EndedAtNul() const { return endedAtNul_; }
 
 private:
     std::string path_;
     int fd_ = -1;
     std::size_t size_ = 0;
     bool ended_ = false;
+    bool endedAtNul_ = false;
 };
+
+// A folder of the program's own inside a folder of the user's, such as DIR/.wrenfold. Whoever made DIR
+// (someone else's repository, say) may have put anything under that name or in it, so the folder is
+// opened once, relative to DIR and never through a symbolic link, and its files are read and written
+// relative to it, never through a link either (FileReader, AtomicFileWriter). DIR itself is the
+// user's: its path is followed as given.
+class OwnFolder {
+public:
+    enum class Entry { Missing, File, Link, Folder, Other };
+
+    // Opens DIR/NAME when it is there (Exists). Something else of that name (a symbolic link, a
+    // file, a FIFO...) is noted (Taken), not followed.
+    OwnFolder(const std::string& dir, const std::string& name);
+    ~OwnFolder();
+    OwnFolder(const OwnFolder&) = delete;
+    OwnFolder& operator=(const OwnFolder&) = delete;
+
+    bool Exists() const { return fd_ >= 0; }
+    // What has the folder's name when it is not a folder; Missing when nothing has.
+    Entry Taken() const { return taken_; }
+    // Throws OwnFolderRefused when something else has the folder's name.
+    void Refuse() const;
+    // Makes the folder when it is not there: true when it was made now. What else has its name is
+    // refused (OwnFolderRefused), or with `replaceEntry` removed first (a link, not what it points
+    // to). Throws std::runtime_error when the folder cannot be made.
+    bool Make(bool replaceEntry = false);
+    // Takes away a folder that Make made, when it is empty.
+    void RemoveIfEmpty();
+    // DIR/NAME, and DIR/NAME/FILE: for messages.
+    const std::string& Path() const { return path_; }
+    std::string PathOf(const std::string& file) const { return path_ + "/" + file; }
+    int Descriptor() const { return fd_; }
+
+    // What is in the folder under that name, its links not followed: a regular file, a symbolic link,
+    // a folder, or other (a FIFO, a device, a socket). Missing when the folder is not there.
+    Entry EntryOf(const std::string& file) const;
+
+private:
+    std::string dir_, name_, path_;
+    int fd_ = -1;
+    Entry taken_ = Entry::Missing;
+    bool made_ = false;
+};
+
+// A folder of the program's own, or a file in it, is not what the program keeps there: the path and
+// what it is instead ("a symbolic link"). The text reads "\"PATH\" is a symbolic link".
+class OwnFolderRefused : public std::runtime_error {
+public:
+    OwnFolderRefused(std::string path, std::string what);
+    const std::string& Path() const { return path_; }
+    const std::string& What() const { return what_; }
+
+private:
+    std::string path_, what_;
+};
+
+// "a symbolic link", "a folder", "a FIFO, a device or a socket", "a file".
+std::string EntryText(OwnFolder::Entry entry);
 
 // Writes a whole file atomically: a temporary file in the same folder is written, flushed and
 // synced, then put in place of the target, so a failed save leaves the old file intact. The
@@ -64,6 +131,9 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes);
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const std::string& path);
+    // A file of a folder of the program's own: never a link followed, the folder's entry replaced by
+    // renaming over it (a link or a FIFO of that name included; a folder there is refused).
+    AtomicFileWriter(const OwnFolder& folder, const std::string& name);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -73,8 +143,6 @@ public:
     // The first half of Commit: the written file is synced and named, beside the target, which is
     // not touched yet. Commit (or CommitTogether) then puts it in place.
     void Prepare();
-    // The file that is replaced: the path once its symbolic links are followed.
-    const std::string& TargetPath() const { return target_; }
 
 private:
     friend void CommitTogether(const std::vector<AtomicFileWriter*>& writers);
@@ -84,7 +152,11 @@ private:
     // Names the unnamed file with a fresh temporary name beside the target: 0 or the errno.
     int LinkUnderTemporaryName();
 
+    // Creates the temporary file beside the target.
+    void CreateTemporary();
+
     std::string path_;       // as the caller named it, for messages
+    int dir_;                // the folder the two names below count from (AT_FDCWD: the working folder)
     std::string target_;     // the file that is replaced (a link's destination)
     std::string temporary_;  // the named temporary file; empty while the file has no name
     int fd_ = -1;

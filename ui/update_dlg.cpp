@@ -287,7 +287,7 @@ std::optional<OutputResult> WriteOverExisting(const Platform& platform, QWidget*
     namespace fs = std::filesystem;
     std::error_code error;
     if (fs::exists(request.UnitPath, error)) {
-        const bool baseKept = fs::exists(KeptBasePath(request.UnitPath), error);
+        const bool baseKept = HasKeptBase(request.UnitPath);
         const QStringList buttons =
             baseKept ? QStringList{QStringLiteral("Update (keep my code)"), QStringLiteral("Replace"),
                                    QStringLiteral("Cancel")}

@@ -315,6 +315,13 @@ bool TWfoldForm::ShowOutputRefusal(const OutputResult& result) {
         case OutputRefusal::Withheld:  // the window asks no last question
             ShowMessage(QString::fromLocal8Bit(result.Message.c_str()));
             return false;
+        case OutputRefusal::BaseRefused:
+            // Someone else's .wrenfold: the window's Replace writes over what is in it.
+            ShowMessage(path(result.RefusedBasePath) + QStringLiteral(" is ") + FromAnsi(result.RefusedBaseWhat) +
+                        QStringLiteral(", not a copy Wrenfold kept of the code it wrote: nothing is saved. Remove it") +
+                        (result.RefusedBaseWhat == "a folder" ? QStringLiteral(".")
+                                                              : QStringLiteral(", or choose Replace to write over it.")));
+            return false;
         // Save Code As asks about these itself; any other command that meets one says why it stopped.
         case OutputRefusal::NoBase:
         case OutputRefusal::MergeConflict:

@@ -138,7 +138,7 @@ has "$tmp/err" "$tmp/lower.cpt: $not_mine"
 
 # an output file that cannot be made
 expect_status 1 "$wfoldc" -o "$tmp/nowhere/x.pas" "$example"
-has "$tmp/err" "Cannot create file \"$tmp/nowhere/x.pas\". No such file or directory"
+has "$tmp/err" "Cannot create file \"$tmp/nowhere/x.pas\". The folder \"$tmp/nowhere\" does not exist."
 
 # --- targets: the Delphi 1-5 unit is the default, with its design-time code; the others keep that
 # code in a registration unit beside the unit (with -o); for Lazarus it and the design-time package go
@@ -177,13 +177,25 @@ cmp -s "$tmp/laz/Foo.pas" "$tmp/laz/Foo2.pas" || fail "the Lazarus unit differs 
 # a file not named after its unit is written, with a warning
 has "$tmp/err" 'warning: The file name "Foo2" differs from the unit name "Foo"'
 [ -s "$tmp/laz/design/FooReg.pas" ] || fail "no registration unit in design/ beside Foo2.pas"
-for args in "--target delphi7" "--target lazarus --package $tmp/laz/p.lpk" "--package $tmp/laz/p.lpk -o $tmp/laz/Foo.pas" \
-    "--target lazarus -o $tmp/laz/Foo.pas --package $tmp/p.lpk" "--target lazarus -o $tmp/laz/Foo.pas --package $tmp/laz/p.txt" \
-    "--target lazarus -o $tmp/laz/Foo.pas --package $tmp/laz/foo.lpk" "--target lazarus -o $tmp/laz/Foo.pas --package $tmp/laz/9lives.lpk"; do
+for args in "--target delphi7" "--target lazarus --package $tmp/laz/p.lpk" "--package $tmp/laz/p.lpk -o $tmp/laz/Foo.pas"; do
     # shellcheck disable=SC2086
     expect_status 2 "$wfoldc" $args "$example"
     has "$tmp/err" "usage: wfoldc"
 done
+# a package the plan refuses is one line that says why, without the usage text
+for args in "--package $tmp/p.lpk" "--package $tmp/laz/p.txt" "--package $tmp/laz/foo.lpk" "--package $tmp/laz/9lives.lpk"; do
+    # shellcheck disable=SC2086
+    expect_status 2 "$wfoldc" --target lazarus -o "$tmp/laz/Foo.pas" $args "$example"
+    [ "$(wc -l <"$tmp/err")" -eq 1 ] || fail "a refused $args is not one line: $(cat "$tmp/err")"
+done
+has "$tmp/err" "is not a Pascal identifier"
+expect_status 2 "$wfoldc" --target lazarus -o "$tmp/laz/Foo.pas" --package "$tmp/laz/foo.lpk" "$example"
+has "$tmp/err" 'wfoldc: The package cannot have the name of its unit "Foo".'
+# a unit into a folder that does not exist names that folder, not the design folder in it
+expect_status 1 "$wfoldc" --target lazarus -o "$tmp/nowhere/Foo.pas" "$example"
+has "$tmp/err" "The folder \"$tmp/nowhere\" does not exist."
+expect_status 1 "$wfoldc" --target lazarus -o nowhere/Foo.pas "$example"
+has "$tmp/err" "The folder \"nowhere\" does not exist."
 [ -e "$tmp/p.lpk" ] || [ -e "$tmp/laz/p.lpk" ] || [ -e "$tmp/laz/foo.lpk" ] || [ -e "$tmp/laz/design/p_dsgn.lpk" ] &&
     fail "a refused --package wrote a file"
 

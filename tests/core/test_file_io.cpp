@@ -362,5 +362,60 @@ TEST_F(FileIo, ARelativePathWritesIntoTheCurrentFolder) {
     EXPECT_EQ(Entries(), std::set<std::string>{"plain.pas"});
 }
 
+// A folder of the program's own takes nothing from a link: neither the folder nor a file in it.
+TEST_F(FileIo, AnOwnFolderIsNeverReachedThroughALink) {
+    fs::create_directory(Path("elsewhere"));
+    fs::create_directory_symlink(Path("elsewhere"), Path(".own"));
+    OwnFolder linked(dir_, ".own");
+    EXPECT_FALSE(linked.Exists());
+    EXPECT_EQ(linked.Taken(), OwnFolder::Entry::Link);
+    EXPECT_THROW(linked.Make(), OwnFolderRefused);
+    // Replaced as an entry: the link goes, the folder it named stays as it was.
+    EXPECT_TRUE(linked.Make(true));
+    EXPECT_FALSE(fs::is_symlink(Path(".own")));
+    EXPECT_TRUE(fs::is_empty(Path("elsewhere")));
+
+    Put(Path("outside.txt"), "outside");
+    fs::create_symlink(Path("outside.txt"), Path(".own/base.pas"));
+    fs::create_symlink(Path("nothing.txt"), Path(".own/dangling.pas"));
+    ASSERT_EQ(::mkfifo(Path(".own/fifo.pas").c_str(), 0600), 0);
+    fs::create_directory(Path(".own/folder.pas"));
+    EXPECT_EQ(linked.EntryOf("base.pas"), OwnFolder::Entry::Link);
+    EXPECT_EQ(linked.EntryOf("fifo.pas"), OwnFolder::Entry::Other);
+    EXPECT_EQ(linked.EntryOf("folder.pas"), OwnFolder::Entry::Folder);
+    EXPECT_EQ(linked.EntryOf("none.pas"), OwnFolder::Entry::Missing);
+    // Read: refused without following the link or waiting for the FIFO's writer.
+    for (const char* name : {"base.pas", "dangling.pas", "fifo.pas", "folder.pas"})
+        EXPECT_THROW(FileReader(linked, name), OwnFolderRefused) << name;
+    // Written: each entry is replaced by a file, and what a link named is left alone.
+    for (const char* name : {"base.pas", "dangling.pas", "fifo.pas"}) {
+        AtomicFileWriter writer(linked, name);
+        writer.Write(name);
+        CommitTogether({&writer});
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Path(std::string(".own/") + name)))) << name;
+        EXPECT_EQ(Contents(Path(std::string(".own/") + name)), name);
+    }
+    EXPECT_EQ(Contents(Path("outside.txt")), "outside");
+    EXPECT_FALSE(fs::exists(Path("nothing.txt")));
+    EXPECT_THROW(AtomicFileWriter(linked, "folder.pas"), OwnFolderRefused);
+    EXPECT_THROW(AtomicFileWriter(linked, "../escape.pas"), std::runtime_error);
+}
+
+// A file of the own folder reads like any other, and says when a NUL ended it.
+TEST_F(FileIo, AnOwnFolderFileReadsAndTellsANul) {
+    OwnFolder own(dir_, ".own");
+    ASSERT_TRUE(own.Make());
+    Put(Path(".own/a.pas"), std::string("unit A;\0rest", 12));
+    FileReader reader(own, "a.pas");
+    char buffer[64];
+    EXPECT_EQ(std::string(buffer, reader.Read(buffer, sizeof buffer)), "unit A;");
+    EXPECT_TRUE(reader.EndedAtNul());
+    own.RemoveIfEmpty();
+    EXPECT_TRUE(fs::exists(Path(".own/a.pas")));  // not empty: kept
+    fs::remove(Path(".own/a.pas"));
+    own.RemoveIfEmpty();
+    EXPECT_FALSE(fs::exists(Path(".own")));
+}
+
 }  // namespace
 }  // namespace wfold

@@ -195,6 +195,9 @@ TEST(OutputPlan, RefusalsWriteNothing) {
          OutputRefusal::PackageName, "has no packages"},
         {"missing icon", Target::Lazarus, "RatingBar.pas", "", "TRatingBar", "missing.png",
          OutputRefusal::IconUnreadable, "missing.png"},
+        // The folder the user named, not the design folder that cannot be made in it.
+        {"no such folder", Target::Lazarus, "out/RatingBar.pas", "", "TRatingBar", "", OutputRefusal::WriteFailed,
+         "/out\" does not exist."},
     };
     Example e = LoadRatingBar();
     for (const Case& c : cases) {
