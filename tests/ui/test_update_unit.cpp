@@ -141,6 +141,29 @@ private slots:
         QCOMPARE(ReadBytes(Path(".wrenfold/Sizer.pas")), ReadBytes(unit));
     }
 
+    // A base that is a link to a file elsewhere (someone else's .wrenfold): Update is refused with the
+    // link named and nothing written, the file it points to included; Replace writes over the link
+    // itself.
+    void aLinkedBaseIsRefusedAndReplacedAsAnEntry() {
+        const QString unit = Path("Sizer.pas"), base = Path(".wrenfold/Sizer.pas"), outside = Path("outside.txt");
+        WriteBytes(unit, "// mine\r\n" + ReadBytes(unit));
+        WriteBytes(outside, "outside\n");
+        QVERIFY(QFile::remove(base));
+        QVERIFY(QFile::link(outside, base));
+        const auto before = Snapshot(dir_->path());
+        GenerateAndSave(0);
+        QCOMPARE(dialogs().ChoiceButtons.last(), kUpdateButtons);
+        QVERIFY(Snapshot(dir_->path()) == before);
+        QCOMPARE(dialogs().Messages.size(), 1);
+        QVERIFY(dialogs().Messages.last().startsWith(base + " is a symbolic link, not a copy Wrenfold kept"));
+        QVERIFY(dialogs().Messages.last().contains("choose Replace"));
+
+        GenerateAndSave(1);
+        QCOMPARE(ReadBytes(outside), QByteArray("outside\n"));
+        QVERIFY(!QFileInfo(base).isSymLink());
+        QCOMPARE(ReadBytes(base), ReadBytes(unit));
+    }
+
     // The user and the description both change the constructor's default: the conflict view shows
     // the region with each side's line numbers and text (the user's Windows-1252 decoded), and each
     // of its four ways out gives its file.
