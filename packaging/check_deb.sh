@@ -55,7 +55,7 @@ fi
 for f in /usr/bin/wfold /usr/bin/wfoldc /usr/share/applications/wfold.desktop \
     /usr/share/mime/packages/wrenfold.xml /usr/share/metainfo/org.example.wrenfold.metainfo.xml \
     /usr/share/man/man1/wfold.1.gz /usr/share/man/man1/wfoldc.1.gz /usr/share/icons/hicolor/scalable/apps/wfold.svg \
-    /usr/share/doc/wrenfold/copyright /usr/share/doc/wrenfold/changelog.gz \
+    /usr/share/doc/wrenfold/copyright /usr/share/doc/wrenfold/changelog.gz /usr/share/doc/wrenfold/component-file.md \
     /usr/share/wrenfold/pascal/DesignerView.pas /usr/share/wrenfold/pascal/build_lazarus_units.sh \
     /usr/share/wrenfold/pascal/delphi/DsgnIntf.pas /usr/share/wrenfold/examples/ThingUnit.pas \
     /usr/libexec/wrenfold/wfoldc-qt.so; do

@@ -15,7 +15,7 @@ for page in "$@"; do
     done
     text=$(man -l "$page" 2>/dev/null)
     for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES EXAMPLES "SEE ALSO" \
-        SOURCE_DATE_EPOCH "Tarnwick/Wfold 1.0.conf" --help --version; do
+        SOURCE_DATE_EPOCH "Tarnwick/Wfold 1.0.conf" component-file.md --help --version; do
         printf '%s\n' "$text" | grep -qF -- "$section" || {
             echo "FAIL: $page lacks \"$section\"" >&2
             failures=$((failures + 1))
