@@ -11,15 +11,12 @@
 // the files go through the output plan (output/output_plan.h), as the window's do: the registration
 // unit, the icon file and the packages are its business. The exit statuses are one table,
 // kExitStatuses, which --help shows.
-#include <malloc.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdint>
@@ -652,6 +649,8 @@ void ReportMerges(const OutputResult& result, Target target) {
     };
     listNames("added", result.PropertiesAdded);
     listNames("removed", result.PropertiesRemoved);
+    for (const DefaultChange& change : result.DefaultsChanged)
+        std::fprintf(stderr, "wfoldc: %s\n", DefaultChangeText(change, RowOf(target).Utf8).c_str());
     for (const FileConflicts& file : result.Conflicts) {
         std::fprintf(stderr, "wfoldc: %s: %zu conflicting region%s%s\n", file.Path.c_str(), file.Regions.size(),
                      file.Regions.size() == 1 ? "" : "s", result.Ok() ? ", written between markers" : "");
@@ -770,81 +769,6 @@ int TryFile(const Options& options, const TargetRow& row, Clock& clock) {
 
 }  // namespace
 
-// How many lines of the file hold anything but their line end (0 when it cannot be read).
-static std::size_t LinesWithText(const std::string& path) {
-    std::size_t lines = 0;
-    bool text = false;  // the line read so far holds something
-    try {
-        FileReader file(path);
-        char buffer[64 << 10];
-        for (std::size_t n; (n = file.Read(buffer, sizeof buffer)) > 0;)
-            for (std::size_t i = 0; i < n; ++i) {
-                if (buffer[i] == '\n') {
-                    lines += text;
-                    text = false;
-                } else if (buffer[i] != '\r') {
-                    text = true;
-                }
-            }
-    } catch (const std::exception&) {
-        return 0;
-    }
-    return lines + text;
-}
-
-// The memory the description and the plans will take is made present on a second thread, a step
-// ahead of the load, which is left to read and sort the file: on a virtual machine a fresh page can
-// cost more than filling it. They take about 400 bytes for each line of the file that holds
-// anything, which the thread counts first (blank lines take nothing); at most `room` bytes from
-// `from` are made present. Where no thread can be had, the load makes its pages present itself.
-static void MakePresentAhead(std::uintptr_t from, std::size_t room, const std::string& input) {
-    try {
-        std::thread([from, room, path = input] {
-            const std::size_t ahead = std::min(room, LinesWithText(path) * 400);
-            constexpr std::size_t kStep = std::size_t{2} << 20;
-            for (std::size_t at = 0; at < ahead; at += kStep)
-                if (::madvise(reinterpret_cast<void*>(from + at), std::min(kStep, ahead - at), MADV_POPULATE_WRITE) != 0)
-                    break;
-        }).detach();
-    } catch (const std::system_error&) {
-    }
-}
-
-// A large component file means hundreds of thousands of small records, and on many machines the
-// first touch of each fresh 4 KiB page costs more than filling it. For a large input the heap is
-// set up before anything is allocated: one arena for all threads, blocks of every size taken
-// from it rather than mapped one by one, and room for the whole run reserved at once and backed
-// with huge pages where the kernel allows them; a second thread makes the part the load and the
-// plans will take present ahead of them. None of it is given back before the process ends.
-// Nothing else changes when a step fails: the heap is then only slower. True for a large input.
-static bool UseHugePagesForLargeInput(const std::string& input) {
-    constexpr off_t kLargeInput = 4 << 20;
-    struct stat st {};
-    if (::stat(input.c_str(), &st) != 0 || st.st_size < kLargeInput) return false;
-    // Room for about 25 times the input: the description, the plans, the checks' tables and the
-    // unit's buffers of a large run fit, and a larger run goes on in ordinary pages.
-    const std::size_t room = std::min<std::size_t>(std::size_t(st.st_size) * 25, std::size_t{1} << 30);
-    ::mallopt(M_ARENA_MAX, 1);
-    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    ::mallopt(M_TRIM_THRESHOLD, INT_MAX);
-    ::mallopt(M_TOP_PAD, int(room));
-    // A block larger than what is free grows the heap by the room; freed, it stays there. When the
-    // heap cannot grow (a memory limit), the block is mapped elsewhere and no huge pages are asked for.
-    const auto heapEnd = std::uintptr_t(::sbrk(0));
-    void* const grown = std::malloc(std::size_t{1} << 20);
-    ::mallopt(M_TOP_PAD, 128 << 10);
-    if (grown == nullptr) return true;
-    const auto pageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const auto from = (std::uintptr_t(grown) + pageSize - 1) & ~(pageSize - 1);
-    std::free(grown);
-    const auto to = std::uintptr_t(::sbrk(0));
-    if (to > heapEnd && to > from && to - from <= room + (std::size_t{2} << 20)) {
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-        MakePresentAhead(from, to - from, input);
-    }
-    return true;
-}
-
 static int Run(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     // A write beyond the file-size limit (ulimit -f) then fails as "File too large" and is
@@ -887,17 +811,14 @@ static int Run(int argc, char** argv) {
     // Load: an empty description, loaded from the file as the editor's Open loads it. The
     // description lives until the process ends: its records are left to the operating system
     // rather than freed one by one, which would cost as much as a large load.
-    [[maybe_unused]] const bool large = UseHugePagesForLargeInput(input);  // read where Qt is built
 #ifdef WFOLD_SETTINGS_STORE
-    // Qt's libraries load on a second thread when the settings or an icon's file are wanted (anything
-    // else that wants them loads them then): beside a small load, which takes less time than they
-    // do; after a large one, which they would slow as much, while the plans are made, which need
-    // only the file's header fields.
+    // Qt's libraries load on a second thread, beside the load, when the settings or an icon's file
+    // are wanted (anything else that wants them loads them then).
     const auto needsQtParts = [&options](const TIconPaths& icon) {
         return !options.Author || !options.Email || !options.Copyright ||
                (options.Output && (options.IconGiven || !icon.Empty()));
     };
-    if (!large && needsQtParts({})) StartLoadingQtParts();
+    if (needsQtParts({})) StartLoadingQtParts();
 #endif
     // Whether the unit on disk is one the user has not edited (it equals its kept base) is found out
     // on a second thread while the description loads: reading both files takes a while when they are large.

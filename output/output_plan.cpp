@@ -13,11 +13,13 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "generator/package.h"
+#include "model/ansi.h"
 #include "persistence/file_io.h"
 #ifdef WFOLD_ICONS
 #include "icons/palette_icon.h"
@@ -122,6 +124,7 @@ OutputResult Withheld(OutputResult r) {
     r.KeptUserLines.clear();
     r.PropertiesAdded.clear();
     r.PropertiesRemoved.clear();
+    r.DefaultsChanged.clear();
     return Refused(std::move(r), OutputRefusal::Withheld, "Nothing was written.");
 }
 
@@ -335,7 +338,37 @@ std::string UnitNameInCode(std::string_view code) {
     return {};
 }
 
-std::vector<std::string> DeclaredProperties(std::string_view text) {
+// The text after the word "default" of a property declaration's line, up to its ";" (quotes kept
+// whole, so a default ';' stays one), blanks trimmed; empty when the line has none ("nodefault" is
+// another word).
+std::string DefaultOf(std::string_view line) {
+    const auto isIdent = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    };
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\'') quoted = !quoted;
+        if (quoted || !isIdent(line[i]) || (i > 0 && isIdent(line[i - 1]))) continue;
+        std::size_t end = i;
+        while (end < line.size() && isIdent(line[end])) ++end;
+        std::string word(line.substr(i, end - i));
+        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (word != "default") {
+            i = end - 1;
+            continue;
+        }
+        std::size_t stop = end;
+        for (bool inQuote = false; stop < line.size() && (inQuote || line[stop] != ';'); ++stop)
+            if (line[stop] == '\'') inQuote = !inQuote;
+        std::string_view value = line.substr(end, stop - end);
+        while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front()))) value.remove_prefix(1);
+        while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.remove_suffix(1);
+        return std::string(value);
+    }
+    return {};
+}
+
+std::vector<DeclaredProperty> DeclaredPropertiesWithDefaults(std::string_view text) {
     const auto isIdent = [](char c, bool first) {
         return std::isalpha(static_cast<unsigned char>(c)) || c == '_' ||
                (!first && std::isdigit(static_cast<unsigned char>(c)));
@@ -348,12 +381,13 @@ std::vector<std::string> DeclaredProperties(std::string_view text) {
             word += static_cast<char>(std::tolower(static_cast<unsigned char>(line[at++])));
         return word;
     };
-    std::vector<std::string> names;
+    std::vector<DeclaredProperty> properties;
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
         if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(at, end - at);
+        std::string_view line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         at = end + 1;
         std::size_t i = 0;
         const std::string word = firstWord(line, i);
@@ -363,9 +397,40 @@ std::vector<std::string> DeclaredProperties(std::string_view text) {
         while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
         std::size_t stop = start;
         while (stop < line.size() && isIdent(line[stop], stop == start)) ++stop;
-        if (stop > start) names.emplace_back(line.substr(start, stop - start));
+        if (stop > start)
+            properties.push_back({std::string(line.substr(start, stop - start)), DefaultOf(line.substr(stop))});
     }
+    return properties;
+}
+
+std::vector<std::string> DeclaredProperties(std::string_view text) {
+    std::vector<std::string> names;
+    for (DeclaredProperty& p : DeclaredPropertiesWithDefaults(text)) names.push_back(std::move(p.Name));
     return names;
+}
+
+std::vector<DefaultChange> ChangedDefaults(std::string_view before, std::string_view after) {
+    const std::vector<DeclaredProperty> old = DeclaredPropertiesWithDefaults(before);
+    std::unordered_map<std::string_view, std::string_view> oldDefaults;
+    for (const DeclaredProperty& p : old) oldDefaults.emplace(p.Name, p.Default);
+    std::vector<DefaultChange> changes;
+    for (const DeclaredProperty& p : DeclaredPropertiesWithDefaults(after)) {
+        const auto was = oldDefaults.find(p.Name);
+        // A default only added changes no saved form: the value was always stored before.
+        if (was == oldDefaults.end() || was->second.empty() || was->second == p.Default) continue;
+        changes.push_back({p.Name, std::string(was->second), p.Default});
+    }
+    return changes;
+}
+
+std::string DefaultChangeText(const DefaultChange& change, bool utf8) {
+    const std::string name = utf8 ? change.Name : AnsiToUtf8(change.Name);
+    const std::string old = utf8 ? change.Old : AnsiToUtf8(change.Old);
+    const std::string now = utf8 ? change.New : AnsiToUtf8(change.New);
+    if (now.empty())
+        return name + ": default " + old +
+               " removed; forms saved with the old default will read the value a new component starts with";
+    return name + ": default " + old + " \xE2\x86\x92 " + now + "; forms saved with the old default will read " + now;
 }
 
 OutputResult WriteOutputs(const OutputRequest& q) {
@@ -539,6 +604,7 @@ OutputResult WriteOutputs(const OutputRequest& q) {
                 };
                 r.PropertiesAdded = missingFrom(after, before);
                 r.PropertiesRemoved = missingFrom(before, after);
+                r.DefaultsChanged = ChangedDefaults(baseText, f.Bytes);
             }
         }
     } catch (const OwnFolderRefused& e) {

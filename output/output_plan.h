@@ -149,6 +149,13 @@ struct FileConflicts {
     std::vector<MergeRegion> Regions;
 };
 
+// A property whose default directive an update changes: its value then ("50", "ssStar") and now
+// (empty: the directive is gone).
+struct DefaultChange {
+    std::string Name, Old, New;
+    bool operator==(const DefaultChange&) const = default;
+};
+
 struct OutputResult {
     std::vector<OutputFile> Written;  // in the order they were put in place, the unit first
     std::vector<std::string> Warnings;  // Windows-1252 texts
@@ -174,6 +181,10 @@ struct OutputResult {
     // whenever the unit was merged: written, or refused for a conflict. An unedited unit is written
     // over without reading the new text, and leaves both empty.
     std::vector<std::string> PropertiesAdded, PropertiesRemoved;
+    // The properties of both texts whose default the new text changes or drops (one it only adds
+    // changes no saved form), in the new text's order: a form saved with the old default omits the
+    // value and reads the new one. Filled as the two lists above are.
+    std::vector<DefaultChange> DefaultsChanged;
     // The regions in conflict: the refusal's, or those written between markers.
     std::vector<FileConflicts> Conflicts;
     std::string NoBasePath;
@@ -192,6 +203,19 @@ std::string UnitNameInCode(std::string_view code);
 // The names of the properties a unit's text declares before its implementation: every line that
 // starts with the word "property" (any case, after blanks), as the class declarations write them.
 std::vector<std::string> DeclaredProperties(std::string_view unitText);
+
+// A property declaration's name and the value of its default directive (empty: none).
+struct DeclaredProperty {
+    std::string Name, Default;
+};
+std::vector<DeclaredProperty> DeclaredPropertiesWithDefaults(std::string_view unitText);
+
+// The defaults that the unit text `after` changes or drops from `before`, by property.
+std::vector<DefaultChange> ChangedDefaults(std::string_view before, std::string_view after);
+
+// "Position: default 50 → 40; forms saved with the old default will read 40", in UTF-8; `utf8`
+// tells whether the change's texts are UTF-8 already (else Windows-1252).
+std::string DefaultChangeText(const DefaultChange& change, bool utf8);
 
 // "the unit", "the icon file", ...
 std::string_view RoleText(OutputRole role);

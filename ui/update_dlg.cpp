@@ -256,7 +256,7 @@ QString UpdateQuestion(const QString& fileName, bool baseKept) {
         .arg(fileName);
 }
 
-QString UpdateSummary(const OutputResult& result) {
+QString UpdateSummary(const OutputResult& result, bool utf8) {
     QStringList lines{QStringLiteral("Updated, with your edits kept:")};
     for (std::size_t i = 0; i < result.Merged.size(); ++i) {
         const std::string_view role = RoleText(result.Merged[i].Role);
@@ -274,6 +274,8 @@ QString UpdateSummary(const OutputResult& result) {
     if (!result.PropertiesAdded.empty()) lines.append(QStringLiteral("Properties added: ") + names(result.PropertiesAdded));
     if (!result.PropertiesRemoved.empty())
         lines.append(QStringLiteral("Properties removed: ") + names(result.PropertiesRemoved));
+    for (const DefaultChange& change : result.DefaultsChanged)
+        lines.append(QString::fromStdString(DefaultChangeText(change, utf8)));
     for (const FileConflicts& file : result.Conflicts)
         lines.append(QStringLiteral("%1 holds %2 between the markers \"<<<<<<< mine\" and \">>>>>>> new\": edit "
                                     "each to keep what you want.")
@@ -326,7 +328,7 @@ std::optional<OutputResult> WriteOverExisting(const Platform& platform, QWidget*
             default:
                 break;
         }
-        if (result.Ok() && !result.Merged.empty()) platform.dialogs->Message(parent, UpdateSummary(result));
+        if (result.Ok() && !result.Merged.empty()) platform.dialogs->Message(parent, UpdateSummary(result, utf8));
         return result;
     }
 }

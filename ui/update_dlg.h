@@ -73,6 +73,6 @@ std::optional<OutputResult> WriteOverExisting(const Platform& platform, QWidget*
 
 // The texts of the question and of the summary, for the tests.
 QString UpdateQuestion(const QString& fileName, bool baseKept);
-QString UpdateSummary(const OutputResult& result);
+QString UpdateSummary(const OutputResult& result, bool utf8);
 
 }  // namespace wfold

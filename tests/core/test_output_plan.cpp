@@ -169,6 +169,38 @@ TEST(OutputPlan, FindsTheUnitNameInACodeText) {
     for (const auto& [code, name] : cases) EXPECT_EQ(UnitNameInCode(code), name) << code;
 }
 
+// The defaults an update changes, read from the property lines of the two units: changed and dropped
+// ones count, added ones and untouched ones do not; quotes, case and CR LF are minded, and nothing
+// after "implementation" is a declaration.
+TEST(OutputPlan, FindsTheDefaultsAnUpdateChanges) {
+    const std::string before =
+        "unit U;\r\ninterface\r\ntype\r\n  T = class\r\n"
+        "    property Position: Integer read FPosition write SetPosition default 50;\r\n"
+        "    Property Sep: Char read FSep write FSep DEFAULT ';';\r\n"
+        "    property Kind: TKind read FKind write FKind default kA;\r\n"
+        "    property Shapes: TShapes read FShapes write FShapes default [sA, sB];\r\n"
+        "    property Gone: Integer read FGone write FGone default 1;\r\n"
+        "    property Plain: Integer read FPlain write FPlain;\r\n"
+        "    property Caption stored IsCaptionStored nodefault;\r\n"
+        "implementation\r\nproperty Position: Integer default 7;\r\n";
+    const std::string after =
+        "unit U;\r\ninterface\r\ntype\r\n  T = class\r\n"
+        "    property Position: Integer read FPosition write SetPosition default 40;\r\n"
+        "    Property Sep: Char read FSep write FSep DEFAULT ',';\r\n"
+        "    property Kind: TKind read FKind write FKind default kA;\r\n"
+        "    property Shapes: TShapes read FShapes write FShapes default [sA];\r\n"
+        "    property Gone: Integer read FGone write FGone;\r\n"
+        "    property Plain: Integer read FPlain write FPlain default 3;\r\n"
+        "    property Caption stored IsCaptionStored nodefault;\r\n"
+        "implementation\r\n";
+    const std::vector<DefaultChange> expected = {
+        {"Position", "50", "40"}, {"Sep", "';'", "','"}, {"Shapes", "[sA, sB]", "[sA]"}, {"Gone", "1", ""}};
+    EXPECT_EQ(ChangedDefaults(before, after), expected);
+    EXPECT_TRUE(ChangedDefaults(after, after).empty());
+    EXPECT_EQ(DefaultChangeText(expected[0], true),
+              "Position: default 50 \xE2\x86\x92 40; forms saved with the old default will read 40");
+}
+
 // Every refusal writes nothing at all (no design folder either) and says why, as data.
 TEST(OutputPlan, RefusalsWriteNothing) {
     struct Case {

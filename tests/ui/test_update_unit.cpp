@@ -263,19 +263,24 @@ private slots:
         QCOMPARE(lazarus.Regions[0].Title->text(), QString("Region 1: mine line 7, new no lines (after line 6)"));
     }
 
-    // The summary names each merged file with the user's lines it kept, and the properties the
-    // description added and removed (Windows-1252 names).
+    // The summary names each merged file with the user's lines it kept, the properties the
+    // description added and removed (Windows-1252 names), and the defaults it changed or dropped.
     void summaryOfAnUpdate() {
         OutputResult r;
         r.Merged = {{OutputRole::Unit, "/x/Foo.pas"}, {OutputRole::RegistrationUnit, "/x/FooReg.pas"}};
         r.KeptUserLines = {12, 1};
         r.PropertiesAdded = {"Width", "H\xF6he"};
         r.PropertiesRemoved = {"Size"};
-        QCOMPARE(UpdateSummary(r), QString::fromUtf8("Updated, with your edits kept:\n"
-                                                     "  the unit Foo.pas: 12 lines of yours kept\n"
-                                                     "  the registration unit FooReg.pas: 1 line of yours kept\n"
-                                                     "Properties added: Width, H\u00f6he\n"
-                                                     "Properties removed: Size"));
+        r.DefaultsChanged = {{"Position", "50", "40"}, {"Mark", "'\xE9'", ""}};
+        QCOMPARE(UpdateSummary(r, false),
+                 QString::fromUtf8("Updated, with your edits kept:\n"
+                                   "  the unit Foo.pas: 12 lines of yours kept\n"
+                                   "  the registration unit FooReg.pas: 1 line of yours kept\n"
+                                   "Properties added: Width, H\u00f6he\n"
+                                   "Properties removed: Size\n"
+                                   "Position: default 50 \u2192 40; forms saved with the old default will read 40\n"
+                                   "Mark: default '\u00e9' removed; forms saved with the old default will read the "
+                                   "value a new component starts with"));
     }
 };
 
