@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -130,26 +132,42 @@ RunResult RunDiff3(const std::vector<std::string>& args, const std::string& erro
     return r;
 }
 
-// "1:3,4c" -> first 3, count 2; "1:4a" -> first 5, count 0.
-void ParseRange(std::string_view line, int& first, int& count, bool& change) {
-    const std::size_t colon = line.find(':');
-    std::string_view range = line.substr(colon + 1);
-    change = !range.empty() && range.back() == 'c';
-    range.remove_suffix(1);
-    const std::size_t comma = range.find(',');
-    const int a = std::atoi(std::string(range.substr(0, comma)).c_str());
-    const int b = comma == std::string_view::npos ? a : std::atoi(std::string(range.substr(comma + 1)).c_str());
-    if (change) {
-        first = a;
-        count = b - a + 1;
-    } else {
-        first = a + 1;
-        count = 0;
-    }
+// A line number of a range: decimal digits only, within int.
+bool ParseLineNumber(std::string_view digits, int& n) {
+    if (digits.empty() || digits[0] < '0' || digits[0] > '9') return false;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    return error == std::errc() && end == digits.data() + digits.size();
 }
 
-// The "====" hunks of diff3's plain output: those that all three files make differently.
-std::vector<MergeRegion> ConflictsIn(const std::string& output, int& userLines) {
+// The range after "N:" of a range line: "3,4c" -> first 3, count 2; "3c" -> first 3, count 1; "4a" ->
+// first 5, count 0. False for any other text, so that the first line and the count of lines are never
+// below 0 and the last line (first + count - 1) is a line number within int.
+bool ParseRange(std::string_view range, int& first, int& count) {
+    if (range.empty()) return false;
+    const char kind = range.back();
+    range.remove_suffix(1);
+    const std::size_t comma = range.find(',');
+    int a = 0;
+    if (!ParseLineNumber(range.substr(0, comma), a)) return false;
+    if (kind == 'a') {
+        if (comma != std::string_view::npos || a == INT_MAX) return false;
+        first = a + 1;
+        count = 0;
+        return true;
+    }
+    int b = a;
+    if (kind != 'c' || a < 1 ||
+        (comma != std::string_view::npos && !ParseLineNumber(range.substr(comma + 1), b)) || b < a)
+        return false;
+    first = a;
+    count = b - a + 1;
+    return true;
+}
+
+}  // namespace
+
+std::vector<MergeRegion> ParseDiff3Conflicts(std::string_view output, int& userLines) {
+    userLines = 0;
     std::vector<MergeRegion> regions;
     bool onlyMine = false;
     bool inConflict = false;
@@ -157,8 +175,8 @@ std::vector<MergeRegion> ConflictsIn(const std::string& output, int& userLines) 
     std::size_t at = 0;
     while (at < output.size()) {
         std::size_t end = output.find('\n', at);
-        if (end == std::string::npos) end = output.size();
-        const std::string_view line(output.data() + at, end - at);
+        if (end == std::string_view::npos) end = output.size();
+        const std::string_view line = output.substr(at, end - at);
         at = end + 1;
         if (line.starts_with("====")) {
             inConflict = line == "====";
@@ -166,32 +184,29 @@ std::vector<MergeRegion> ConflictsIn(const std::string& output, int& userLines) 
             if (inConflict) regions.emplace_back();
             text = nullptr;
         } else if (!inConflict) {
-            if (onlyMine && line.starts_with("1:")) {
-                int first = 0, count = 0;
-                bool change = false;
-                ParseRange(line, first, count, change);
-                userLines += count;
-            }
-            continue;
+            int first = 0, count = 0;
+            if (onlyMine && line.starts_with("1:") && ParseRange(line.substr(2), first, count))
+                userLines = count > INT_MAX - userLines ? INT_MAX : userLines + count;
         } else if (line.size() >= 2 && line[1] == ':' && (line[0] == '1' || line[0] == '2' || line[0] == '3')) {
             MergeRegion& r = regions.back();
             int first = 0, count = 0;
-            bool change = false;
-            ParseRange(line, first, count, change);
+            if (!ParseRange(line.substr(2), first, count)) {
+                inConflict = false;
+                text = nullptr;
+                continue;
+            }
             if (line[0] == '1') r.MineFirst = first, r.MineCount = count, text = &r.Mine;
             if (line[0] == '2') text = &r.Base;
             if (line[0] == '3') r.NewFirst = first, r.NewCount = count, text = &r.New;
         } else if (line.starts_with("  ") && text != nullptr) {
             text->append(line.substr(2));
             text->push_back('\n');
-        } else if (line.starts_with("\\") && text != nullptr && !text->empty()) {
+        } else if (line.starts_with("\\") && text != nullptr && !text->empty() && text->back() == '\n') {
             text->pop_back();  // "\ No newline at end of file"
         }
     }
     return regions;
 }
-
-}  // namespace
 
 std::string ResolveConflicts(std::string_view merged, const std::vector<MergeRegion>& regions,
                              const std::vector<ConflictChoice>& choices, const std::string& mineLabel,
@@ -249,7 +264,8 @@ MergeResult MergeThreeWay(std::string_view base, std::string_view mine, std::str
     const std::string errors = folder.File("errors");
 
     MergeResult result;
-    result.Conflicts = ConflictsIn(RunDiff3({"-a", minePath, basePath, newPath}, errors).Output, result.UserLines);
+    result.Conflicts =
+        ParseDiff3Conflicts(RunDiff3({"-a", minePath, basePath, newPath}, errors).Output, result.UserLines);
     const RunResult merged =
         RunDiff3({"-a", "-m", "-E", "-L", mineLabel, "-L", "base", "-L", newLabel, minePath, basePath, newPath}, errors);
     if ((merged.Status == 1) != !result.Conflicts.empty())

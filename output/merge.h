@@ -57,6 +57,15 @@ public:
 MergeResult MergeThreeWay(std::string_view base, std::string_view mine, std::string_view theirs,
                           const std::string& mineLabel = "mine", const std::string& newLabel = "new");
 
+// The conflicting regions of diff3's plain output (diff3 -a MINE BASE NEW): its "====" hunks, each
+// with its lines in the three texts and its line numbers in mine and the new text. `userLines` is set
+// to the lines of mine in the "====1" hunks (the changes of mine alone), at most INT_MAX.
+// Any text is read without fault: a line diff3 does not write is passed over, and a range line that
+// does not read ("1:", "1:x", "1:5,3c", a number past int) ends its region, which keeps what came
+// before it; the lines after it, up to the next hunk, go into no text. Line numbers and counts are
+// never below 0, and a region's last line (First + Count - 1) is within int.
+std::vector<MergeRegion> ParseDiff3Conflicts(std::string_view plainOutput, int& userLines);
+
 // What the user chose for one conflicting region.
 enum class ConflictChoice { KeepMine, TakeNew };
 

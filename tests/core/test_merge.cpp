@@ -1,9 +1,10 @@
-// The three-way merge of a file the user edited (diff3), and the output plan's kept base: written
-// with every file but the icon file, an unedited file written over, an edited one merged, a conflict
-// writing nothing (or markers), a file without a base refused.
+// The three-way merge of a file the user edited (diff3), the reading of diff3's plain output, and the
+// output plan's kept base: written with every file but the icon file, an unedited file written over,
+// an edited one merged, a conflict writing nothing (or markers), a file without a base refused.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <stdexcept>
@@ -104,6 +105,97 @@ TEST(ResolveConflicts, PutsTheChosenSideInEachRegion) {
     const MergeResult merged = MergeThreeWay(base, "head\nA\nb\nc\nd\ne\nfoot", "head\nX\nb\nc\nd\ne\nfoot");
     EXPECT_THROW(ResolveConflicts(merged.Merged, merged.Conflicts, {}), std::invalid_argument);
     EXPECT_THROW(ResolveConflicts("no markers\n", merged.Conflicts, {C::KeepMine}), std::invalid_argument);
+}
+
+// diff3's plain output read directly: the conflicting hunks' line numbers, counts and texts, and the
+// user's lines of the hunks only mine changed.
+struct ParseCase {
+    const char* name;
+    std::string plain;
+    std::vector<MergeRegion> regions;
+    int userLines;
+};
+
+MergeRegion Region(int mineFirst, int mineCount, int newFirst, int newCount, std::string mine = "",
+                   std::string base = "", std::string theirs = "") {
+    MergeRegion r;
+    r.MineFirst = mineFirst, r.MineCount = mineCount, r.NewFirst = newFirst, r.NewCount = newCount;
+    r.Mine = std::move(mine), r.Base = std::move(base), r.New = std::move(theirs);
+    return r;
+}
+
+void ExpectParsed(const ParseCase& c) {
+    SCOPED_TRACE(c.name);
+    int userLines = -1;
+    const std::vector<MergeRegion> regions = ParseDiff3Conflicts(c.plain, userLines);
+    EXPECT_EQ(userLines, c.userLines);
+    ASSERT_EQ(regions.size(), c.regions.size());
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        SCOPED_TRACE(i);
+        const MergeRegion &got = regions[i], &want = c.regions[i];
+        EXPECT_EQ(got.MineFirst, want.MineFirst);
+        EXPECT_EQ(got.MineCount, want.MineCount);
+        EXPECT_EQ(got.NewFirst, want.NewFirst);
+        EXPECT_EQ(got.NewCount, want.NewCount);
+        EXPECT_EQ(got.Mine, want.Mine);
+        EXPECT_EQ(got.Base, want.Base);
+        EXPECT_EQ(got.New, want.New);
+    }
+}
+
+TEST(ParseDiff3Conflicts, ReadsTheConflictingHunksAndTheUsersLines) {
+    const std::vector<ParseCase> cases = {
+        // As diff3 -a writes it: a line only mine added, a conflict, and a last line without a line end.
+        {"lines, no line end",
+         "====1\n1:2c\n  extra\n2:1a\n3:1a\n"
+         "====\n1:4c\n    x := 2;\n2:3c\n    x := 1;\n3:3,4c\n    x := 7;\n    y := 0;\n"
+         "====\n1:6c\n  foot\n\\ No newline at end of file\n2:5c\n  foot\n3:6c\n  foot new\n"
+         "\\ No newline at end of file\n",
+         {Region(4, 1, 3, 2, "  x := 2;\n", "  x := 1;\n", "  x := 7;\n  y := 0;\n"),
+          Region(6, 1, 6, 1, "foot", "foot\n", "foot new")},
+         1},
+        // Mine deleted the lines ("1:2a": none, after line 2); hunks of the new text's alone are passed over.
+        {"deleted in mine",
+         "====3\n1:1c\n2:1c\n  a\n3:1c\n  A\n====\n1:2a\n2:3,4c\n  b\n  c\n3:3,4c\n  B\n  C\n====1\n1:5,7c\n",
+         {Region(3, 0, 3, 2, "", "b\nc\n", "B\nC\n")},
+         3},
+        // The far ends of int: a last line of INT_MAX, and the user's lines held at INT_MAX.
+        {"int's end", "====\n1:2147483647c\n3:2147483646a\n====1\n1:1,2147483647c\n====1\n1:2,3c\n",
+         {Region(INT_MAX, 1, INT_MAX, 0)}, INT_MAX},
+        // One note of no line end takes the line end of one line only.
+        {"no line end twice", "====\n1:1c\n  ab\n\\ No newline\n\\ No newline\n",
+         {Region(1, 1, 0, 0, "ab")}, 0},
+    };
+    for (const ParseCase& c : cases) ExpectParsed(c);
+}
+
+// The range lines the fuzz target found faults with (reading past the line, numbers past int, counts
+// below 0) and their kin: each ends its region, which keeps what came before it, and adds no user's
+// lines; the next hunk is read as ever.
+TEST(ParseDiff3Conflicts, AMalformedRangeLineEndsItsRegion) {
+    const std::vector<MergeRegion> none(1);
+    const std::vector<ParseCase> cases = {
+        {"empty range", "====\n1:", none, 0},
+        {"empty range, user's lines", "====1\n1:", {}, 0},
+        {"empty range, new", "====\n3:\n  x\n", none, 0},
+        {"number past int", "====\n1:4294967297999999999999999999992c\n  b\n", none, 0},
+        {"not a number", "====\n1:.....2c\n", none, 0},
+        {"not a number after the comma", "====\n3:6,\x89\x89" "7c\n", none, 0},
+        {"unknown kind", "====\n1:2=\n", none, 0},
+        {"unknown kind at int's end", "====\n1:2147483647ewline at end of file\n", none, 0},
+        {"added after int's end", "====\n1:2147483647a\n", none, 0},
+        {"range added", "====\n1:2,3a\n", none, 0},
+        {"last before first", "====\n1:5,3c\n", none, 0},
+        {"line 0", "====\n1:0,2c\n", none, 0},
+        {"signs", "====\n1:-1c\n====\n1:+1c\n====\n1:1,-2147483648c\n", std::vector<MergeRegion>(3), 0},
+        {"user's lines past int", "====1\n1:1,2147483648c\n====1\n1:x\n", {}, 0},
+        {"line end in the range", "====\n1:2c\r\n", none, 0},
+        {"keeps what came before",
+         "====\n1:2c\n  mine\n2:x\n  base\n3:2c\n  new\n====\n1:3c\n  m\n2:3c\n  b\n3:3a\n",
+         {Region(2, 1, 0, 0, "mine\n"), Region(3, 1, 4, 0, "m\n", "b\n")},
+         0},
+    };
+    for (const ParseCase& c : cases) ExpectParsed(c);
 }
 
 class Folder {
