@@ -383,6 +383,11 @@ has "$tmp/err" "1 of your lines kept"
 has "$tmp/err" "wfoldc: properties added: Count"
 has "$tmp/err" "wfoldc: properties removed: Caption"
 has "$tmp/c/Foo.pas" "// my own line"
+# an update that changes a default says what saved forms will read
+sed 's/^Count,Integer,3,/Count,Integer,4,/' "$tmp/c/v2.cpt" >"$tmp/c/v2b.cpt"
+expect_status 0 worked -o "$tmp/c/Foo.pas" "$tmp/c/v2b.cpt"
+has "$tmp/err" "wfoldc: Count: default 3 $(printf '\342\206\222') 4; forms saved with the old default will read 4"
+expect_status 0 worked -o "$tmp/c/Foo.pas" "$tmp/c/v2.cpt"
 # the user and the description both change Size's default in the constructor: exit 3, the file as it
 # was, the region listed with its line in each text; with --conflict-markers both sides are written
 sed 's/^Size,Integer,10,/Size,Integer,12,/' "$tmp/c/v2.cpt" >"$tmp/c/v3.cpt"
