@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -273,6 +274,12 @@ void TWfoldForm::CreateControls() {
     IncludeIFCheckBox->setCheckState(Qt::PartiallyChecked);
     IncludeCASECheckBox->setCheckState(Qt::PartiallyChecked);
     SetDefaultEditColor(WindowTextColor());
+    // Pascal reads in columns: the system's fixed-width font, at the size of the window's own.
+    QFont memoFont = CodeMemo->font();
+    memoFont.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    memoFont.setStyleHint(QFont::Monospace);
+    memoFont.setFixedPitch(true);
+    CodeMemo->setFont(memoFont);
     new PascalHighlighter(CodeMemo->document());  // colour only: the memo's text stays as it is
     memoStart_ = CodeMemo->geometry();
 

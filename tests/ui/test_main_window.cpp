@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QFontInfo>
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTimer>
@@ -124,6 +126,10 @@ private slots:
         QCOMPARE(w->ArrayCheckBox->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
         QVERIFY(w->CodeMemo->lineWrapMode() == QPlainTextEdit::WidgetWidth);
         QCOMPARE(w->CodeMemo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        // Pascal in columns: a fixed-width font, as large as the window's
+        QVERIFY(QFontInfo(w->CodeMemo->font()).fixedPitch());
+        QCOMPARE(w->CodeMemo->fontMetrics().horizontalAdvance("iiii"), w->CodeMemo->fontMetrics().horizontalAdvance("WWWW"));
+        QCOMPARE(QFontInfo(w->CodeMemo->font()).pixelSize(), QFontInfo(w->Label11->font()).pixelSize());
         // The size field sits in the gap of the "[0..  ] of" label.
         const int gapStart = w->Label11->x() + w->Label11->fontMetrics().horizontalAdvance("[0..");
         const QString caption = w->Label11->text();
