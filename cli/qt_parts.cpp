@@ -1,4 +1,4 @@
-// Loads wfoldc-qt.so (cli/qt_parts.h), and gives the output plan the icon writers it calls.
+// Loads wfoldc-qt.so (cli/qt_parts.h), whose icon writer wfoldc hands to the output plan.
 #include "cli/qt_parts.h"
 
 #include <dlfcn.h>
@@ -55,13 +55,9 @@ const WfoldcQtParts& QtParts() {
     return *Loading().get();
 }
 
-// The output plan makes the palette icon's file with these two; in wfoldc they are the module's.
-PaletteIconImages ReadPaletteIcon(const std::array<std::string, 3>& paths) {
-    return QtParts().ReadPaletteIcon(paths);
-}
-
-std::string PaletteIconFile(IconFileKind kind, std::string_view className, const PaletteIconImages& images) {
-    return QtParts().PaletteIconFile(kind, className, images);
+std::string QtPaletteIconFile(IconFileKind kind, std::string_view className, const std::array<std::string, 3>& paths) {
+    const WfoldcQtParts& parts = QtParts();
+    return parts.PaletteIconFile(kind, className, parts.ReadPaletteIcon(paths));
 }
 
 }  // namespace wfold

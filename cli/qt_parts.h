@@ -29,6 +29,10 @@ void StartLoadingQtParts();
 // std::runtime_error saying which module could not be loaded and why.
 const WfoldcQtParts& QtParts();
 
+// The palette icon's file made by the module's writers from the PNG files: the icon writer of
+// wfoldc's output requests.
+std::string QtPaletteIconFile(IconFileKind kind, std::string_view className, const std::array<std::string, 3>& paths);
+
 }  // namespace wfold
 
 // The module's one entry point.

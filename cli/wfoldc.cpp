@@ -873,6 +873,9 @@ static int Run(int argc, char** argv) {
     request.PropertyPlans = &plans.Properties;
     request.UnitPath = *options.Output;
     if (options.IconGiven) request.IconPaths = options.IconPaths;
+#ifdef WFOLD_ICONS
+    request.MakeIconFile = QtPaletteIconFile;
+#endif
     if (options.Package) request.PackagePath = *options.Package;
     request.Existing = options.Replace ? ExistingFiles::Replace : ExistingFiles::Merge;
     request.ConflictMarkers = options.ConflictMarkers;

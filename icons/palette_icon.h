@@ -32,6 +32,11 @@ int PaletteIconSizeIndex(int size);
 // The largest icon file read: PNG files of 48 x 48 pixels are a few kilobytes.
 inline constexpr std::size_t kMaxPaletteIconFileBytes = std::size_t{2} << 20;
 
+// The palette icon's file of `kind` for the class, made from the PNG files at `paths` (read and
+// checked by ReadPaletteIcon): the icon writer an output request takes.
+std::string PaletteIconFileFromPaths(IconFileKind kind, std::string_view className,
+                                     const std::array<std::string, 3>& paths);
+
 // Reads and checks the PNG files of the sizes whose path is not empty (paths in the order of
 // kPaletteIconSizes). Throws std::runtime_error naming the file and what is wrong with it when one
 // cannot be read or is not a PNG of its size.

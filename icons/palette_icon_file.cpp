@@ -15,4 +15,9 @@ std::string PaletteIconFile(IconFileKind kind, std::string_view className, const
     throw std::logic_error("unknown palette icon file kind");
 }
 
+std::string PaletteIconFileFromPaths(IconFileKind kind, std::string_view className,
+                                     const std::array<std::string, 3>& paths) {
+    return PaletteIconFile(kind, className, ReadPaletteIcon(paths));
+}
+
 }  // namespace wfold

@@ -21,9 +21,6 @@
 #include "generator/package.h"
 #include "model/ansi.h"
 #include "persistence/file_io.h"
-#ifdef WFOLD_ICONS
-#include "icons/palette_icon.h"
-#endif
 
 namespace wfold {
 namespace {
@@ -469,16 +466,14 @@ OutputResult WriteOutputs(const OutputRequest& q) {
     if (q.WriteUnitFiles) {
         if (q.UnitText) files.front().Bytes = EncodeForTarget(q.TargetId, *q.UnitText);
         if (header.PaletteIcon) {
-#ifdef WFOLD_ICONS
+            if (!q.MakeIconFile)
+                return Refused(std::move(r), OutputRefusal::IconUnreadable, "This program was built without palette icons.");
             try {
                 files.push_back({OutputRole::IconFile, designFolder + IconFileName(row, unitName, fileStem),
-                                 PaletteIconFile(row.IconFile, header.ComponentName, ReadPaletteIcon(q.IconPaths))});
+                                 q.MakeIconFile(row.IconFile, header.ComponentName, q.IconPaths)});
             } catch (const std::exception& e) {
                 return Refused(std::move(r), OutputRefusal::IconUnreadable, e.what());
             }
-#else
-            return Refused(std::move(r), OutputRefusal::IconUnreadable, "This program was built without palette icons.");
-#endif
         }
         if (!row.RegistrationUnits.empty())
             files.push_back({OutputRole::RegistrationUnit, designFolder + RegistrationUnitName(unitName) + ".pas",

@@ -84,6 +84,11 @@ struct OutputRequest {
     bool WriteUnitFiles = true;
     // The palette icon's PNG files, in the order of TIconPaths::Sizes; all empty: no icon.
     std::array<std::string, 3> IconPaths;
+    // Makes the palette icon's file of a kind for a class from the PNG files (icons/palette_icon.h
+    // gives one, PaletteIconFileFromPaths); it throws std::runtime_error saying what is wrong with
+    // a file. None: an icon is refused (IconUnreadable), for a program built without icons.
+    std::function<std::string(IconFileKind kind, std::string_view className, const std::array<std::string, 3>& paths)>
+        MakeIconFile;
     // The runtime package's .lpk, in the unit's folder; empty: no packages.
     std::string PackagePath;
     ExistingFiles Existing = ExistingFiles::Replace;

@@ -284,6 +284,7 @@ OutputRequest TWfoldForm::OutputRequestOfWindow() const {
     if (HasPaletteIcon())
         for (std::size_t i = 0; i < request.IconPaths.size(); ++i)
             request.IconPaths[i] = *Description.Icon.ForSize(TIconPaths::Sizes[i]);
+    request.MakeIconFile = PaletteIconFileFromPaths;
     return request;
 }
 

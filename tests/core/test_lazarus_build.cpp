@@ -12,6 +12,9 @@
 
 #include "generator/generator.h"
 #include "generator/package.h"
+#ifdef WFOLD_ICONS
+#include "icons/palette_icon.h"
+#endif
 #include "output/output_plan.h"
 #include "persistence/component_file.h"
 #include "tests/pascal/compile_cases.h"
@@ -56,6 +59,7 @@ Written WriteExample(const std::filesystem::path& cpt) {
     header.PaletteIcon = !d.Icon.Empty();
     for (std::size_t i = 0; i < request.IconPaths.size(); ++i)
         request.IconPaths[i] = *d.Icon.ForSize(TIconPaths::Sizes[i]);
+    request.MakeIconFile = PaletteIconFileFromPaths;
 #endif
     w.Files = PackageFilesFor(RowOf(Target::Lazarus), header, PackageNameFor(unitName), unitName + ".pas", unitName);
     const OutputResult result = WriteOutputs(request);

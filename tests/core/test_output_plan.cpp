@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "generator/package.h"
+#ifdef WFOLD_ICONS
+#include "icons/palette_icon.h"
+#endif
 #include "output/output_plan.h"
 #include "persistence/component_file.h"
 #include "persistence/file_io.h"
@@ -73,6 +76,9 @@ struct Example {
         if (icon)
             for (std::size_t i = 0; i < q.IconPaths.size(); ++i)
                 q.IconPaths[i] = *Description.Icon.ForSize(TIconPaths::Sizes[i]);
+#ifdef WFOLD_ICONS
+        q.MakeIconFile = PaletteIconFileFromPaths;
+#endif
         return q;
     }
 };

@@ -279,6 +279,7 @@ TEST(LazarusPackage, ExampleBuildsWithLazbuild) {
 #ifdef WFOLD_ICONS
     for (std::size_t i = 0; i < request.IconPaths.size(); ++i)
         request.IconPaths[i] = *e.Description.Icon.ForSize(TIconPaths::Sizes[i]);
+    request.MakeIconFile = PaletteIconFileFromPaths;
 #endif
     const OutputResult written = WriteOutputs(request);
     ASSERT_TRUE(written.Ok()) << written.Message;
