@@ -430,218 +430,274 @@ std::string DefaultChangeText(const DefaultChange& change, bool utf8) {
     return name + ": default " + old + " \xE2\x86\x92 " + now + "; forms saved with the old default will read " + now;
 }
 
-OutputResult WriteOutputs(const OutputRequest& q) {
-    OutputResult r;
-    const TargetRow& row = RowOf(q.TargetId);
-    UnitHeader header = q.Header;
-    header.PaletteIcon = IconGiven(q.IconPaths);
-    const std::string unitName = UnitNameOf(header.ComponentName);
+namespace {
 
-    // The unit's links are followed here, once: every other file goes into the folder of the file the
-    // unit's path names, or into the target's design folder beside it.
-    const fs::path unitTarget(TargetPathOf(q.UnitPath));
-    r.UnitFolder = unitTarget.parent_path().string() + "/";
-    if (std::error_code error; !fs::is_directory(unitTarget.parent_path(), error)) {
-        const std::string given = fs::path(q.UnitPath).parent_path().string();
-        return Refused(std::move(r), OutputRefusal::WriteFailed,
-                       "Cannot create file \"" + q.UnitPath + "\". The folder \"" + (given.empty() ? "." : given) +
-                           "\" does not exist.");
+// Why a step stops the write: the refusal's kind and its text. Any other fact of the refusal (the
+// clashing path, the file without a base) is put in the result by the step that stops.
+struct Refusal {
+    OutputRefusal Kind;
+    std::string Message;
+};
+
+// A base folder or a base that is not the program's own, as a refusal: the path and what it is.
+Refusal BaseRefusal(OutputResult& r, const std::string& path, const std::string& what, bool isFolder, bool replaceable) {
+    OutputResult refused = RefusedBase({}, path, what, isFolder, replaceable);
+    r.RefusedBasePath = refused.RefusedBasePath;
+    r.RefusedBaseWhat = refused.RefusedBaseWhat;
+    return {OutputRefusal::BaseRefused, std::move(refused.Message)};
+}
+
+// One write of the plan, in its four steps: Plan names the files and makes the bytes of all but a
+// generated unit, and checks them as a set; ResolveExisting decides for each file that exists
+// whether it is written over, merged or refused; Write puts every file and its base into its
+// temporary file; Commit asks the last question and puts them all in place. A step that refuses
+// leaves the files as they were.
+class PlanWriter {
+public:
+    explicit PlanWriter(const OutputRequest& q)
+        : q_(q), row_(RowOf(q.TargetId)), header_(q.Header), replace_(q.Existing != ExistingFiles::Merge) {
+        header_.PaletteIcon = IconGiven(q.IconPaths);
+        unitName_ = UnitNameOf(header_.ComponentName);
     }
-    const std::string designFolder =
-        row.DesignFolder.empty() ? r.UnitFolder : r.UnitFolder + std::string(row.DesignFolder) + "/";
-    const std::string fileStem = unitTarget.stem().string();
-    const bool packages = !q.PackagePath.empty();
 
-    // The names made from the unit's name stay in their folder only when it is an identifier.
-    const bool namedAfterUnit =
-        packages || (q.WriteUnitFiles && ((header.PaletteIcon && row.IconFile == IconFileKind::LazarusRes) ||
-                                          !row.RegistrationUnits.empty()));
-    if (namedAfterUnit && !IsPascalIdentifier(unitName))
-        return Refused(std::move(r), OutputRefusal::UnitNameNotIdentifier,
-                       "The files beside the unit are named after the unit, and \"" + unitName +
-                           "\" is not a Pascal identifier");
-
-    std::vector<PlannedFile> files;
-    files.push_back({OutputRole::Unit, q.UnitPath, {}, q.WriteUnitFiles});
-    if (q.WriteUnitFiles) {
-        if (q.UnitText) files.front().Bytes = EncodeForTarget(q.TargetId, *q.UnitText);
-        if (header.PaletteIcon) {
-            if (!q.MakeIconFile)
-                return Refused(std::move(r), OutputRefusal::IconUnreadable, "This program was built without palette icons.");
-            try {
-                files.push_back({OutputRole::IconFile, designFolder + IconFileName(row, unitName, fileStem),
-                                 q.MakeIconFile(row.IconFile, header.ComponentName, q.IconPaths)});
-            } catch (const std::exception& e) {
-                return Refused(std::move(r), OutputRefusal::IconUnreadable, e.what());
+    OutputResult Run() {
+        if (auto refused = Plan()) return Refused(std::move(r_), refused->Kind, std::move(refused->Message));
+        if (auto refused = ResolveExisting()) {
+            if (refused->Kind == OutputRefusal::MergeConflict) {
+                std::vector<FileConflicts> conflicts = std::move(r_.Conflicts);
+                OutputResult r = Refused(std::move(r_), refused->Kind, std::move(refused->Message));
+                r.Conflicts = std::move(conflicts);
+                return r;
             }
+            return Refused(std::move(r_), refused->Kind, std::move(refused->Message));
         }
-        if (!row.RegistrationUnits.empty())
-            files.push_back({OutputRole::RegistrationUnit, designFolder + RegistrationUnitName(unitName) + ".pas",
-                             EncodeForTarget(q.TargetId, GenerateRegistrationUnit(header, q.TargetId, fileStem))});
-    }
-    if (packages) {
-        const fs::path lpk(q.PackagePath);
-        if (!row.WritesPackage)
-            return Refused(std::move(r), OutputRefusal::PackageName,
-                           "The target " + std::string(row.Title) + " has no packages.");
-        if (lpk.extension() != ".lpk")
-            return Refused(std::move(r), OutputRefusal::PackageName, "The package file must end with .lpk.");
-        std::error_code error;
-        const fs::path lpkFolder = fs::weakly_canonical(fs::absolute(lpk, error).parent_path(), error);
-        if (error || lpkFolder != unitTarget.parent_path())
-            return Refused(std::move(r), OutputRefusal::PackageFolder, "The package must be in the folder of its unit.");
-        const std::string packageName = lpk.stem().string();
-        if (const std::string problem = PackageNameProblem(packageName, unitName); !problem.empty())
-            return Refused(std::move(r), OutputRefusal::PackageName, problem);
-        // The runtime package lists the unit by the name of the file it is in.
-        const PackageFiles names =
-            PackageFilesFor(row, header, packageName, unitTarget.filename().string(), unitName);
-        files.push_back({OutputRole::Package, q.PackagePath, GeneratePackage(header, names)});
-        files.push_back({OutputRole::DesignPackage, designFolder + names.DesignPackageName + ".lpk",
-                         GenerateDesignPackage(header, names)});
+        // Whatever stops the write from here on has made temporary files and maybe folders: the
+        // writers take away their files, then the folders go.
+        std::vector<std::unique_ptr<AtomicFileWriter>> writers;
+        std::optional<Refusal> refused;
+        try {
+            refused = Write(writers);
+            if (!refused) refused = Commit(writers);
+        } catch (const OwnFolderRefused& e) {
+            refused = BaseRefusal(r_, e.Path(), e.What(), e.Path().ends_with(kBaseFolder), true);
+        } catch (const std::exception& e) {
+            refused = Refusal{OutputRefusal::WriteFailed, e.what()};
+        }
+        if (!refused) return std::move(r_);
+        writers.clear();
+        RemoveMadeFolders(baseFolders_, madeFolders_);
+        OutputResult r = Withheld(std::move(r_));
+        return refused->Kind == OutputRefusal::Withheld ? r : Refused(std::move(r), refused->Kind, std::move(refused->Message));
     }
 
-    for (std::size_t i = 0; i < files.size(); ++i)
-        for (std::size_t j = i + 1; j < files.size(); ++j)
-            if (SameTargetFile(files[i].Path, files[j].Path)) {
-                r.ClashPath = files[j].Path;
-                r.ClashFirst = files[i].Role;
-                r.ClashSecond = files[j].Role;
-                return Refused(std::move(r), OutputRefusal::Clash,
-                               files[j].Path + " would be written twice: as " + std::string(RoleText(files[i].Role)) +
-                                   " and as " + std::string(RoleText(files[j].Role)));
+private:
+    // The files and their bytes (a generated unit's come later), checked as a set: names, the
+    // package's name and folder, clashes. Warns of a unit file not named after its unit.
+    std::optional<Refusal> Plan() {
+        // The unit's links are followed here, once: every other file goes into the folder of the file
+        // the unit's path names, or into the target's design folder beside it.
+        unitTarget_ = TargetPathOf(q_.UnitPath);
+        r_.UnitFolder = unitTarget_.parent_path().string() + "/";
+        if (std::error_code error; !fs::is_directory(unitTarget_.parent_path(), error)) {
+            const std::string given = fs::path(q_.UnitPath).parent_path().string();
+            return Refusal{OutputRefusal::WriteFailed, "Cannot create file \"" + q_.UnitPath + "\". The folder \"" +
+                                                           (given.empty() ? "." : given) + "\" does not exist."};
+        }
+        designFolder_ =
+            row_.DesignFolder.empty() ? r_.UnitFolder : r_.UnitFolder + std::string(row_.DesignFolder) + "/";
+        const std::string fileStem = unitTarget_.stem().string();
+        const bool packages = !q_.PackagePath.empty();
+
+        // The names made from the unit's name stay in their folder only when it is an identifier.
+        const bool namedAfterUnit =
+            packages || (q_.WriteUnitFiles && ((header_.PaletteIcon && row_.IconFile == IconFileKind::LazarusRes) ||
+                                               !row_.RegistrationUnits.empty()));
+        if (namedAfterUnit && !IsPascalIdentifier(unitName_))
+            return Refusal{OutputRefusal::UnitNameNotIdentifier, "The files beside the unit are named after the unit, and \"" +
+                                                                     unitName_ + "\" is not a Pascal identifier"};
+
+        files_.push_back({OutputRole::Unit, q_.UnitPath, {}, q_.WriteUnitFiles});
+        if (q_.WriteUnitFiles) {
+            if (q_.UnitText) files_.front().Bytes = EncodeForTarget(q_.TargetId, *q_.UnitText);
+            if (header_.PaletteIcon) {
+                if (!q_.MakeIconFile)
+                    return Refusal{OutputRefusal::IconUnreadable, "This program was built without palette icons."};
+                try {
+                    files_.push_back({OutputRole::IconFile, designFolder_ + IconFileName(row_, unitName_, fileStem),
+                                      q_.MakeIconFile(row_.IconFile, header_.ComponentName, q_.IconPaths)});
+                } catch (const std::exception& e) {
+                    return Refusal{OutputRefusal::IconUnreadable, e.what()};
+                }
             }
-
-    if (q.WriteUnitFiles) {
-        const std::string inFile = q.UnitText ? UnitNameInCode(*q.UnitText) : std::string();
-        const std::string chosenStem = fs::path(q.UnitPath).stem().string();
-        const std::string nameInFile = inFile.empty() ? unitName : inFile;
-        if (std::string w = UnitFileNameWarning(chosenStem, nameInFile); !w.empty()) {
-            r.Warnings.push_back(std::move(w));
-            r.MisnamedFileStem = chosenStem;
-            r.MisnamedUnitName = nameInFile;
+            if (!row_.RegistrationUnits.empty())
+                files_.push_back({OutputRole::RegistrationUnit, designFolder_ + RegistrationUnitName(unitName_) + ".pas",
+                                  EncodeForTarget(q_.TargetId, GenerateRegistrationUnit(header_, q_.TargetId, fileStem))});
         }
-    }
-
-    // What becomes of each file that exists already: written over, merged, or refused.
-    const auto generateUnit = [&](const std::function<void(std::string_view)>& sink) {
-        GenerateUnitTo(header, *q.Description, q.Description->PropertyList.Count(), *q.UnitClock, sink, 1 << 16,
-                       q.TargetId, q.PropertyPlans);
-    };
-    // The folders that keep the bases, one for each folder written into; they outlive every writer.
-    std::vector<std::unique_ptr<OwnFolder>> baseFolders;
-    const bool replace = q.Existing != ExistingFiles::Merge;
-    try {
-        for (PlannedFile& f : files) {
-            if (!f.Written || !f.KeepsBase()) continue;
-            const fs::path target(TargetPathOf(f.Path));
-            const std::string folder = target.parent_path().string();
-            auto known = std::find_if(baseFolders.begin(), baseFolders.end(), [&folder](const auto& b) {
-                return b->Path() == folder + "/" + std::string(kBaseFolder);
-            });
-            if (known == baseFolders.end())
-                known = baseFolders.insert(baseFolders.end(), std::make_unique<OwnFolder>(folder, std::string(kBaseFolder)));
-            f.BaseFolder = known->get();
-            f.BaseName = target.filename().string();
-            f.BasePath = f.BaseFolder->PathOf(f.BaseName);
-            // Someone else's .wrenfold, or what is in it, is never followed nor merged: with Replace
-            // its entries are written over, else it is refused.
-            const OwnFolder::Entry base = f.BaseFolder->EntryOf(f.BaseName);
-            if (f.BaseFolder->Taken() != OwnFolder::Entry::Missing && !replace)
-                return RefusedBase(std::move(r), f.BaseFolder->Path(), EntryText(f.BaseFolder->Taken()), true, true);
-            if (base == OwnFolder::Entry::Folder)
-                return RefusedBase(std::move(r), f.BasePath, EntryText(base), false, false);
-            if (replace) continue;
-            if (base == OwnFolder::Entry::Link || base == OwnFolder::Entry::Other)
-                return RefusedBase(std::move(r), f.BasePath, EntryText(base), false, true);
+        if (packages) {
+            const fs::path lpk(q_.PackagePath);
+            if (!row_.WritesPackage)
+                return Refusal{OutputRefusal::PackageName, "The target " + std::string(row_.Title) + " has no packages."};
+            if (lpk.extension() != ".lpk") return Refusal{OutputRefusal::PackageName, "The package file must end with .lpk."};
             std::error_code error;
-            // Only a regular file is merged; anything else is the writer's to refuse.
-            if (!fs::is_regular_file(f.Path, error)) continue;
-            if (base == OwnFolder::Entry::Missing) {
-                r.NoBasePath = f.Path;
-                return Refused(std::move(r), OutputRefusal::NoBase,
-                               f.Path + " exists and was not written by Wrenfold (it has no kept base in " +
-                                   std::string(kBaseFolder) + "/): it is left as it is. Give --replace to write over it.");
-            }
-            // Unedited: written over at once.
-            if (f.Role == OutputRole::Unit && q.UnitUnedited ? q.UnitUnedited()
-                                                             : SameAsBase(f.Path, *f.BaseFolder, f.BaseName))
-                continue;
-            const std::string mine = ReadWholeFile(f.Path);
-            const std::string baseText = ReadKeptBase(*f.BaseFolder, f.BaseName);
-            if (f.Role == OutputRole::Unit && !q.UnitText) {
-                generateUnit([&f](std::string_view piece) { f.Bytes.append(piece); });
-                f.Generated = true;
-            }
-            MergeResult merged = MergeThreeWay(baseText, mine, f.Bytes);
-            if (const ConflictResolution* chosen = ResolutionOf(q.Resolutions, f.Path, merged.Conflicts)) {
-                merged.Merged = ResolveConflicts(merged.Merged, merged.Conflicts, chosen->Choices);
-                // The lines of the user's that a region kept count with the others.
-                for (std::size_t i = 0; i < chosen->Choices.size(); ++i)
-                    if (chosen->Choices[i] == ConflictChoice::KeepMine) merged.UserLines += merged.Conflicts[i].MineCount;
-                merged.Conflicts.clear();
-            }
-            if (!merged.Clean()) r.Conflicts.push_back({f.Role, f.Path, std::move(merged.Conflicts)});
-            f.MergedBytes = std::move(merged.Merged);
-            f.UserLines = merged.UserLines;
-            f.IsMerged = true;
-            // The summary compares units: a base that is no unit (only a writer's mistake or someone
-            // else's file can make one) gives none.
-            if (f.Role == OutputRole::Unit && !UnitNameInCode(baseText).empty()) {
-                const std::vector<std::string> before = DeclaredProperties(baseText), after = DeclaredProperties(f.Bytes);
-                // A set of names for each look-up: a unit may declare a great many properties.
-                const auto missingFrom = [](const std::vector<std::string>& names, const std::vector<std::string>& in) {
-                    const std::unordered_set<std::string_view> there(in.begin(), in.end());
-                    std::vector<std::string> missing;
-                    for (const std::string& name : names)
-                        if (!there.contains(name)) missing.push_back(name);
-                    return missing;
-                };
-                r.PropertiesAdded = missingFrom(after, before);
-                r.PropertiesRemoved = missingFrom(before, after);
-                r.DefaultsChanged = ChangedDefaults(baseText, f.Bytes);
+            const fs::path lpkFolder = fs::weakly_canonical(fs::absolute(lpk, error).parent_path(), error);
+            if (error || lpkFolder != unitTarget_.parent_path())
+                return Refusal{OutputRefusal::PackageFolder, "The package must be in the folder of its unit."};
+            const std::string packageName = lpk.stem().string();
+            if (std::string problem = PackageNameProblem(packageName, unitName_); !problem.empty())
+                return Refusal{OutputRefusal::PackageName, std::move(problem)};
+            // The runtime package lists the unit by the name of the file it is in.
+            const PackageFiles names =
+                PackageFilesFor(row_, header_, packageName, unitTarget_.filename().string(), unitName_);
+            files_.push_back({OutputRole::Package, q_.PackagePath, GeneratePackage(header_, names)});
+            files_.push_back({OutputRole::DesignPackage, designFolder_ + names.DesignPackageName + ".lpk",
+                              GenerateDesignPackage(header_, names)});
+        }
+
+        for (std::size_t i = 0; i < files_.size(); ++i)
+            for (std::size_t j = i + 1; j < files_.size(); ++j)
+                if (SameTargetFile(files_[i].Path, files_[j].Path)) {
+                    r_.ClashPath = files_[j].Path;
+                    r_.ClashFirst = files_[i].Role;
+                    r_.ClashSecond = files_[j].Role;
+                    return Refusal{OutputRefusal::Clash, files_[j].Path + " would be written twice: as " +
+                                                             std::string(RoleText(files_[i].Role)) + " and as " +
+                                                             std::string(RoleText(files_[j].Role))};
+                }
+
+        if (q_.WriteUnitFiles) {
+            const std::string inFile = q_.UnitText ? UnitNameInCode(*q_.UnitText) : std::string();
+            const std::string chosenStem = fs::path(q_.UnitPath).stem().string();
+            const std::string nameInFile = inFile.empty() ? unitName_ : inFile;
+            if (std::string w = UnitFileNameWarning(chosenStem, nameInFile); !w.empty()) {
+                r_.Warnings.push_back(std::move(w));
+                r_.MisnamedFileStem = chosenStem;
+                r_.MisnamedUnitName = nameInFile;
             }
         }
-    } catch (const OwnFolderRefused& e) {
-        return RefusedBase(std::move(r), e.Path(), e.What(), false, true);
-    } catch (const MergeToolMissing& e) {
-        return Refused(std::move(r), OutputRefusal::MergeToolMissing, e.what());
-    } catch (const MergeToolError& e) {
-        return Refused(std::move(r), OutputRefusal::MergeFailed, e.what());
-    } catch (const std::exception& e) {
-        return Refused(std::move(r), OutputRefusal::WriteFailed, e.what());
-    }
-    if (!r.Conflicts.empty() && !q.ConflictMarkers) {
-        std::vector<FileConflicts> conflicts = std::move(r.Conflicts);
-        std::string message = "The edits of " + conflicts.front().Path + " conflict with the new text; nothing was written.";
-        r = Refused(std::move(r), OutputRefusal::MergeConflict, std::move(message));
-        r.Conflicts = std::move(conflicts);
-        return r;
+        return std::nullopt;
     }
 
-    // The folders are made when a file goes into them (the design folder first, then the base
-    // folders), and taken away again when nothing was written.
-    std::vector<std::string> madeFolders;
-    try {
-        const auto makeFolder = [&madeFolders](const std::string& folder) {
-            std::error_code error;
-            if (fs::create_directory(folder, error)) madeFolders.push_back(folder);
-            if (error)
-                throw std::runtime_error("Cannot create folder \"" + folder + "\". " + error.message());
+    // The folder that keeps the bases of the files of `folder`, opened once for all of them.
+    OwnFolder& BaseFolderOf(const std::string& folder) {
+        const std::string path = folder + "/" + std::string(kBaseFolder);
+        for (const auto& known : baseFolders_)
+            if (known->Path() == path) return *known;
+        baseFolders_.push_back(std::make_unique<OwnFolder>(folder, std::string(kBaseFolder)));
+        return *baseFolders_.back();
+    }
+
+    // What becomes of each file that exists already: written over, merged, or refused. Someone
+    // else's .wrenfold, or what is in it, is never followed nor merged: with Replace its entries are
+    // written over, else it is refused.
+    std::optional<Refusal> ResolveExisting() {
+        try {
+            for (PlannedFile& f : files_) {
+                if (!f.Written || !f.KeepsBase()) continue;
+                const fs::path target(TargetPathOf(f.Path));
+                f.BaseFolder = &BaseFolderOf(target.parent_path().string());
+                f.BaseName = target.filename().string();
+                f.BasePath = f.BaseFolder->PathOf(f.BaseName);
+                const OwnFolder::Entry base = f.BaseFolder->EntryOf(f.BaseName);
+                if (f.BaseFolder->Taken() != OwnFolder::Entry::Missing && !replace_)
+                    return BaseRefusal(r_, f.BaseFolder->Path(), EntryText(f.BaseFolder->Taken()), true, true);
+                if (base == OwnFolder::Entry::Folder) return BaseRefusal(r_, f.BasePath, EntryText(base), false, false);
+                if (replace_) continue;
+                if (base == OwnFolder::Entry::Link || base == OwnFolder::Entry::Other)
+                    return BaseRefusal(r_, f.BasePath, EntryText(base), false, true);
+                std::error_code error;
+                // Only a regular file is merged; anything else is the writer's to refuse.
+                if (!fs::is_regular_file(f.Path, error)) continue;
+                if (base == OwnFolder::Entry::Missing) {
+                    r_.NoBasePath = f.Path;
+                    return Refusal{OutputRefusal::NoBase, f.Path + " exists and was not written by Wrenfold (it has no kept base in " +
+                                                              std::string(kBaseFolder) +
+                                                              "/): it is left as it is. Give --replace to write over it."};
+                }
+                // Unedited: written over at once.
+                if (f.Role == OutputRole::Unit && q_.UnitUnedited ? q_.UnitUnedited()
+                                                                  : SameAsBase(f.Path, *f.BaseFolder, f.BaseName))
+                    continue;
+                Merge(f);
+            }
+        } catch (const OwnFolderRefused& e) {
+            return BaseRefusal(r_, e.Path(), e.What(), false, true);
+        } catch (const MergeToolMissing& e) {
+            return Refusal{OutputRefusal::MergeToolMissing, e.what()};
+        } catch (const MergeToolError& e) {
+            return Refusal{OutputRefusal::MergeFailed, e.what()};
+        } catch (const std::exception& e) {
+            return Refusal{OutputRefusal::WriteFailed, e.what()};
+        }
+        if (!r_.Conflicts.empty() && !q_.ConflictMarkers)
+            return Refusal{OutputRefusal::MergeConflict,
+                           "The edits of " + r_.Conflicts.front().Path + " conflict with the new text; nothing was written."};
+        return std::nullopt;
+    }
+
+    // Merges the user's edits of `f` with its new text (the unit generated for it now), with the
+    // choices of a resolution of these very conflicts; the unit's merge fills the summary.
+    void Merge(PlannedFile& f) {
+        const std::string mine = ReadWholeFile(f.Path);
+        const std::string baseText = ReadKeptBase(*f.BaseFolder, f.BaseName);
+        if (f.Role == OutputRole::Unit && !q_.UnitText) {
+            GenerateUnit([&f](std::string_view piece) { f.Bytes.append(piece); });
+            f.Generated = true;
+        }
+        MergeResult merged = MergeThreeWay(baseText, mine, f.Bytes);
+        if (const ConflictResolution* chosen = ResolutionOf(q_.Resolutions, f.Path, merged.Conflicts)) {
+            merged.Merged = ResolveConflicts(merged.Merged, merged.Conflicts, chosen->Choices);
+            // The lines of the user's that a region kept count with the others.
+            for (std::size_t i = 0; i < chosen->Choices.size(); ++i)
+                if (chosen->Choices[i] == ConflictChoice::KeepMine) merged.UserLines += merged.Conflicts[i].MineCount;
+            merged.Conflicts.clear();
+        }
+        if (!merged.Clean()) r_.Conflicts.push_back({f.Role, f.Path, std::move(merged.Conflicts)});
+        f.MergedBytes = std::move(merged.Merged);
+        f.UserLines = merged.UserLines;
+        f.IsMerged = true;
+        // The summary compares units: a base that is no unit (only a writer's mistake or someone
+        // else's file can make one) gives none.
+        if (f.Role != OutputRole::Unit || UnitNameInCode(baseText).empty()) return;
+        const std::vector<std::string> before = DeclaredProperties(baseText), after = DeclaredProperties(f.Bytes);
+        // A set of names for each look-up: a unit may declare a great many properties.
+        const auto missingFrom = [](const std::vector<std::string>& names, const std::vector<std::string>& in) {
+            const std::unordered_set<std::string_view> there(in.begin(), in.end());
+            std::vector<std::string> missing;
+            for (const std::string& name : names)
+                if (!there.contains(name)) missing.push_back(name);
+            return missing;
         };
-        for (const PlannedFile& f : files)
-            if (f.Written && designFolder != r.UnitFolder && f.Path.starts_with(designFolder)) {
-                makeFolder(designFolder.substr(0, designFolder.size() - 1));
+        r_.PropertiesAdded = missingFrom(after, before);
+        r_.PropertiesRemoved = missingFrom(before, after);
+        r_.DefaultsChanged = ChangedDefaults(baseText, f.Bytes);
+    }
+
+    void GenerateUnit(const std::function<void(std::string_view)>& sink) const {
+        GenerateUnitTo(header_, *q_.Description, q_.Description->PropertyList.Count(), *q_.UnitClock, sink, 1 << 16,
+                       q_.TargetId, q_.PropertyPlans);
+    }
+
+    // Makes a folder a file goes into (taken away again when nothing is written).
+    void MakeFolder(const std::string& folder) {
+        std::error_code error;
+        if (fs::create_directory(folder, error)) madeFolders_.push_back(folder);
+        if (error) throw std::runtime_error("Cannot create folder \"" + folder + "\". " + error.message());
+    }
+
+    // Every file and its base to their temporary files: the folders first (the design folder, then
+    // the base folders), then each file; a generated unit is handed on in pieces as it is generated,
+    // so a large one is never held whole.
+    std::optional<Refusal> Write(std::vector<std::unique_ptr<AtomicFileWriter>>& writers) {
+        for (const PlannedFile& f : files_)
+            if (f.Written && designFolder_ != r_.UnitFolder && f.Path.starts_with(designFolder_)) {
+                MakeFolder(designFolder_.substr(0, designFolder_.size() - 1));
                 break;
             }
-        for (const PlannedFile& f : files)
+        for (const PlannedFile& f : files_)
             // A folder that is not there is the file's writer's to report.
             if (f.Written && f.BaseFolder && fs::is_directory(fs::path(f.BasePath).parent_path().parent_path()))
-                f.BaseFolder->Make(replace);
-        // Every file and its base go to their temporary files, then all go in place together.
-        std::vector<std::unique_ptr<AtomicFileWriter>> writers;
-        std::vector<AtomicFileWriter*> all;
-        for (const PlannedFile& f : files) {
+                f.BaseFolder->Make(replace_);
+        for (const PlannedFile& f : files_) {
             if (!f.Written) continue;
             writers.push_back(std::make_unique<AtomicFileWriter>(f.Path));
             AtomicFileWriter& w = *writers.back();
@@ -650,41 +706,53 @@ OutputResult WriteOutputs(const OutputRequest& q) {
                 writers.push_back(std::make_unique<AtomicFileWriter>(*f.BaseFolder, f.BaseName));
                 base = writers.back().get();
             }
-            if (f.Role == OutputRole::Unit && !q.UnitText && !f.Generated) {
-                // The unit is handed on in pieces as it is generated, so a large one is never held whole.
+            if (f.Role == OutputRole::Unit && !q_.UnitText && !f.Generated) {
                 WriterBeside beside(w, base);
-                generateUnit([&beside](std::string_view piece) { beside.Add(piece); });
+                GenerateUnit([&beside](std::string_view piece) { beside.Add(piece); });
                 beside.Finish();
             } else {
                 w.Write(f.IsMerged ? f.MergedBytes : f.Bytes);
                 if (base) base->Write(f.Bytes);
             }
-            all.push_back(&w);
-            if (base) all.push_back(base);
-            r.Written.push_back({f.Role, f.Path});
+            r_.Written.push_back({f.Role, f.Path});
             if (f.IsMerged) {
-                r.Merged.push_back({f.Role, f.Path});
-                r.KeptUserLines.push_back(f.UserLines);
+                r_.Merged.push_back({f.Role, f.Path});
+                r_.KeptUserLines.push_back(f.UserLines);
             }
         }
-        // Each file is synced to the disk under a name of its own before the last question, which
-        // may take as long: then only the renames are left.
-        if (q.BeforeSync) q.BeforeSync();
-        for (AtomicFileWriter* w : all) w->Prepare();
-        if (q.BeforeCommit && !q.BeforeCommit()) {
-            writers.clear();  // takes away the temporary files, then their folders can go
-            RemoveMadeFolders(baseFolders, madeFolders);
-            return Withheld(std::move(r));
-        }
-        CommitTogether(all);
-    } catch (const OwnFolderRefused& e) {
-        RemoveMadeFolders(baseFolders, madeFolders);
-        return RefusedBase(Withheld(std::move(r)), e.Path(), e.What(), e.Path().ends_with(kBaseFolder), true);
-    } catch (const std::exception& e) {
-        RemoveMadeFolders(baseFolders, madeFolders);
-        return Refused(Withheld(std::move(r)), OutputRefusal::WriteFailed, e.what());
+        return std::nullopt;
     }
-    return r;
+
+    // Each file is synced to the disk under a name of its own before the last question, which may
+    // take as long: then only the renames are left, and they are made together.
+    std::optional<Refusal> Commit(const std::vector<std::unique_ptr<AtomicFileWriter>>& writers) {
+        std::vector<AtomicFileWriter*> all;
+        for (const auto& w : writers) all.push_back(w.get());
+        if (q_.BeforeSync) q_.BeforeSync();
+        for (AtomicFileWriter* w : all) w->Prepare();
+        if (q_.BeforeCommit && !q_.BeforeCommit()) return Refusal{OutputRefusal::Withheld, {}};
+        CommitTogether(all);
+        return std::nullopt;
+    }
+
+    const OutputRequest& q_;
+    const TargetRow& row_;
+    UnitHeader header_;
+    const bool replace_;
+    std::string unitName_;
+    fs::path unitTarget_;
+    std::string designFolder_;
+    OutputResult r_;
+    std::vector<PlannedFile> files_;
+    // The folders that keep the bases, one for each folder written into; they outlive every writer.
+    std::vector<std::unique_ptr<OwnFolder>> baseFolders_;
+    std::vector<std::string> madeFolders_;
+};
+
+}  // namespace
+
+OutputResult WriteOutputs(const OutputRequest& q) {
+    return PlanWriter(q).Run();
 }
 
 }  // namespace wfold

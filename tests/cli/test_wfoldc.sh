@@ -486,7 +486,7 @@ for sig in KILL INT TERM HUP; do
     rmdir "$tmp/k/.wrenfold" 2>/dev/null
     [ "$(ls -A "$tmp/k")" = "unit.pas" ] || fail "SIG$sig left: $(ls -A "$tmp/k")"
 done
-# a large component file (the heap is set up for it before loading) gives its whole unit
+# a large component file gives its whole unit
 big 150000
 "$wfoldc" "$tmp/big.cpt" >"$tmp/big.pas" 2>"$tmp/err" || fail "a large component file: $(cat "$tmp/err")"
 [ "$(tail -n 1 "$tmp/big.pas")" = "$(printf 'end.\r')" ] || fail "the unit of a large component file is cut short"
@@ -503,7 +503,9 @@ while [ "$limit" -ge 80000 ]; do
     case $status in
     0) [ "$(tail -n 1 "$tmp/lim/Big.pas")" = "$(printf 'end.\r')" ] || fail "ulimit -v $limit: the unit is cut short" ;;
     1)
-        has "$tmp/err" "wfoldc: $went_wrong ("
+        # short while loading, the message names the component file
+        has "$tmp/err" "$went_wrong ("
+        grep -qE "^wfoldc: ($tmp/big.cpt: )?$went_wrong \(" "$tmp/err" || fail "ulimit -v $limit: $(cat "$tmp/err")"
         [ -z "$(ls -A "$tmp/lim")" ] || fail "ulimit -v $limit left: $(ls -A "$tmp/lim")"
         ;;
     *) fail "ulimit -v $limit: exit $status: $(cat "$tmp/err")" ;;
