@@ -90,7 +90,14 @@ bool HeaptrcRun::NoLeaks() const { return Report.find("\n0 unfreed memory blocks
 HeaptrcRun RunUnderHeaptrc(ProcessSpec program, const std::string& reportFile) {
     std::error_code ignored;
     fs::remove(reportFile, ignored);
-    program.Environment.push_back("HEAPTRC=log=" + reportFile);
+    // heaptrc splits its options at spaces: the report is named from the program's working folder,
+    // so that a space in the folders above it does not matter.
+    std::string name = fs::relative(reportFile, program.WorkingFolder.empty() ? fs::current_path(ignored)
+                                                                              : fs::path(program.WorkingFolder),
+                                    ignored)
+                           .string();
+    if (name.empty()) name = reportFile;
+    program.Environment.push_back("HEAPTRC=log=" + name);
     HeaptrcRun run;
     run.Run = RunProcess(std::move(program));
     try {

@@ -68,7 +68,8 @@ struct FpcBuild {
 ProcessSpec FpcSpec(const FreePascal& fp, const FpcBuild& build);
 ProcessResult Compile(const FreePascal& fp, const FpcBuild& build, std::stop_token stop = {});
 
-// A program built with Heaptrc, run with its report going to `reportFile` (HEAPTRC=log=FILE).
+// A program built with Heaptrc, run with its report going to `reportFile` (HEAPTRC=log=FILE, named
+// from the program's working folder: heaptrc takes a space for the end of the name).
 struct HeaptrcRun {
     ProcessResult Run;
     std::string Report;  // what heaptrc wrote; empty when it wrote nothing (the program did not end normally)
