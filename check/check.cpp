@@ -68,14 +68,16 @@ bool HasWord(const std::string& text, const std::string& word) {
 }
 
 // What the check compiles against, in the order the compiler searches: the user's own units, the
-// stand-ins for Delphi's, the harness, and the LCL with the no-GUI widget set compiled into `units`
-// (and IdeIntf there for a Lazarus unit).
+// stand-ins for Delphi's, the harness (compiled into `units`, else its source), and the LCL with the
+// no-GUI widget set compiled into `units` (and IdeIntf there for a Lazarus unit).
 std::vector<std::string> UnitFolders(const CheckTools& tools, const FreePascal& fp, const std::string& units,
                                      const std::string& userFolder, Target target) {
     const bool lazarus = RowOf(target).Library == ClassLibrary::Lazarus;
     std::vector<std::string> folders;
     if (!userFolder.empty()) folders.push_back(userFolder);
     if (!lazarus) folders.push_back(tools.HarnessDir + "/delphi");
+    // the harness compiled beside Lazarus's units, found before its source
+    folders.push_back(units + "/harness");
     folders.push_back(tools.HarnessDir);
     for (std::string& f : NoGuiUnitFolders(fp, units, lazarus)) folders.push_back(std::move(f));
     return folders;
@@ -580,7 +582,8 @@ TryResult BuildTryApplication(const CheckInput& input, const CheckTools& tools, 
     if (tools.CacheDir.empty())
         return finish(CheckStatus::Fault, "no cache folder (neither XDG_CACHE_HOME nor HOME is set)");
     auto cancelled = [&] { return finish(CheckStatus::Cancelled, "cancelled"); };
-    const FreePascal fp = {.Fpc = tools.Fpc, .LazarusDir = tools.LazarusDir, .Platform = FpcPlatform(tools.Fpc, progress.Stop)};
+    const FreePascal fp = {
+        .Fpc = tools.Fpc, .LazarusDir = tools.LazarusDir, .Platform = FpcPlatform(tools.Fpc, progress.Stop)};
     if (progress.Stop.stop_requested()) return cancelled();
     const std::string lcl = fp.Lcl(), lazutils = fp.LazUtils();
     std::error_code ec;

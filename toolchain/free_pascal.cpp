@@ -15,9 +15,15 @@ namespace wfold {
 
 namespace fs = std::filesystem;
 
-std::string FreePascal::Lcl() const { return LazarusDir + "/lcl/units/" + Platform; }
-std::string FreePascal::Lcl(const std::string& widgetSet) const { return Lcl() + "/" + widgetSet; }
-std::string FreePascal::LazUtils() const { return LazarusDir + "/components/lazutils/lib/" + Platform; }
+std::string FreePascal::Lcl() const {
+    return LazarusDir + "/lcl/units/" + Platform;
+}
+std::string FreePascal::Lcl(const std::string& widgetSet) const {
+    return Lcl() + "/" + widgetSet;
+}
+std::string FreePascal::LazUtils() const {
+    return LazarusDir + "/components/lazutils/lib/" + Platform;
+}
 std::string FreePascal::LazControls(const std::string& widgetSet) const {
     return LazarusDir + "/components/lazcontrols/lib/" + Platform + "/" + widgetSet;
 }
@@ -85,15 +91,18 @@ ProcessResult Compile(const FreePascal& fp, const FpcBuild& build, std::stop_tok
     return RunProcess(std::move(spec));
 }
 
-bool HeaptrcRun::NoLeaks() const { return Report.find("\n0 unfreed memory blocks : 0") != std::string::npos; }
+bool HeaptrcRun::NoLeaks() const {
+    return Report.find("\n0 unfreed memory blocks : 0") != std::string::npos;
+}
 
 HeaptrcRun RunUnderHeaptrc(ProcessSpec program, const std::string& reportFile) {
     std::error_code ignored;
     fs::remove(reportFile, ignored);
     // heaptrc splits its options at spaces: the report is named from the program's working folder,
     // so that a space in the folders above it does not matter.
-    std::string name = fs::relative(reportFile, program.WorkingFolder.empty() ? fs::current_path(ignored)
-                                                                              : fs::path(program.WorkingFolder),
+    std::string name = fs::relative(reportFile,
+                                    program.WorkingFolder.empty() ? fs::current_path(ignored)
+                                                                  : fs::path(program.WorkingFolder),
                                     ignored)
                            .string();
     if (name.empty()) name = reportFile;

@@ -27,9 +27,9 @@ struct FreePascal {
     std::string LazarusDir{};  // lcl/, components/
     std::string Platform{};    // "<cpu>-<os>" as Lazarus's folders name it; empty when fpc cannot tell
 
-    std::string Lcl() const;                                   // L/lcl/units/P
-    std::string Lcl(const std::string& widgetSet) const;       // L/lcl/units/P/W
-    std::string LazUtils() const;                              // L/components/lazutils/lib/P
+    std::string Lcl() const;                                      // L/lcl/units/P
+    std::string Lcl(const std::string& widgetSet) const;          // L/lcl/units/P/W
+    std::string LazUtils() const;                                 // L/components/lazutils/lib/P
     std::string LazControls(const std::string& widgetSet) const;  // L/components/lazcontrols/lib/P/W
 };
 
@@ -58,7 +58,7 @@ struct FpcBuild {
     std::string Source{};                    // the unit or program file
     std::vector<std::string> Options{};      // first on the line: -Mdelphi, -ve, -Cn, -dLCLgtk2 ...
     std::vector<std::string> UnitFolders{};  // -Fu, searched in this order
-    bool Heaptrc = false;                  // -gh -gl: the program reports memory left unfreed
+    bool Heaptrc = false;                    // -gh -gl: the program reports memory left unfreed
     std::string ProgramFolder{};             // -FE, when given
     std::string UnitOutputFolder{};          // -FU, when given
     std::string WorkingFolder{};             // empty: this process's

@@ -39,7 +39,9 @@ bool IsUnset(const char* entry, const std::vector<std::string>& unset) {
     return false;
 }
 
-bool SameName(std::string_view a, std::string_view b) { return a.substr(0, a.find('=')) == b.substr(0, b.find('=')); }
+bool SameName(std::string_view a, std::string_view b) {
+    return a.substr(0, a.find('=')) == b.substr(0, b.find('='));
+}
 
 std::vector<std::string> ChildEnvironment(const ProcessSpec& spec) {
     std::vector<std::string> env;
@@ -129,7 +131,8 @@ std::string ProcessResult::Failure(const ProcessSpec& spec) const {
         return program + " was stopped after " +
                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(spec.Timeout).count()) + " s";
     if (Cancelled) return program + " was cancelled";
-    if (Signal != 0) return program + " ended by signal " + std::to_string(Signal) + " (" + ::strsignal(Signal) + ")";
+    if (Signal != 0)
+        return program + " ended by signal " + std::to_string(Signal) + " (" + ::strsignal(Signal) + ")";
     if (ExitCode != 0) return program + " ended with exit status " + std::to_string(ExitCode);
     return {};
 }
@@ -184,7 +187,8 @@ bool Process::Start() {
         posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     else
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, spec_.ErrorFile.c_str(), kFileFlags, 0600);
-    if (!spec_.WorkingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, spec_.WorkingFolder.c_str());
+    if (!spec_.WorkingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, spec_.WorkingFolder.c_str());
 
     // A group of its own; no signal blocked and every signal at its default, whatever this process
     // ignores.
@@ -296,7 +300,8 @@ void Process::Finish() {
         if (!ended) {
             siginfo_t info{};
             const bool signalled = pidAt < 3 && fds[pidAt].revents != 0;
-            if ((signalled || r.PidFd < 0) && ::waitid(P_PID, static_cast<id_t>(r.Pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            if ((signalled || r.PidFd < 0) &&
+                ::waitid(P_PID, static_cast<id_t>(r.Pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                 info.si_pid != 0) {
                 ended = true;
                 endedAt = Clock::now();

@@ -55,13 +55,13 @@ struct ProcessResult {
     // errno when the program was not started: ENOENT when it is not found, ECANCELED when the stop
     // was requested before the start
     int StartError = 0;
-    int ExitCode = -1;         // its exit status when it ended by itself; -1 otherwise
-    int Signal = 0;            // the signal that ended it, else 0
-    bool TimedOut = false;     // ended at the time limit
-    bool Cancelled = false;    // ended by a stop request
-    std::string Output;        // standard output (and error, with MergeErrors), up to the limit
-    std::string Errors;        // standard error kept apart, up to the limit
-    bool OutputCut = false;    // a stream wrote more than the limit
+    int ExitCode = -1;       // its exit status when it ended by itself; -1 otherwise
+    int Signal = 0;          // the signal that ended it, else 0
+    bool TimedOut = false;   // ended at the time limit
+    bool Cancelled = false;  // ended by a stop request
+    std::string Output;      // standard output (and error, with MergeErrors), up to the limit
+    std::string Errors;      // standard error kept apart, up to the limit
+    bool OutputCut = false;  // a stream wrote more than the limit
 
     bool Started() const { return StartError == 0; }
     // The status as a shell reports it: the exit status, 128 + the signal that ended it, 124 at the

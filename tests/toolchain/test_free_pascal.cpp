@@ -1,7 +1,5 @@
 // The Free Pascal driver against the installed compiler and Lazarus: the platform and the LCL's
 // folders, and a program compiled for heaptrc whose report tells a leak from none.
-#include "toolchain/free_pascal.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,13 +9,17 @@
 #include <regex>
 #include <string>
 
+#include "toolchain/free_pascal.h"
+
 namespace wfold {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-FreePascal Installed() { return FreePascalAt(WFOLD_FPC, WFOLD_LAZARUS_DIR); }
+FreePascal Installed() {
+    return FreePascalAt(WFOLD_FPC, WFOLD_LAZARUS_DIR);
+}
 
 TEST(FreePascal, KnowsItsPlatformAndTheLclFolders) {
     ASSERT_STRNE(WFOLD_FPC, "") << "fpc was not found when the build was configured";
@@ -60,9 +62,10 @@ TEST(FreePascal, CompilesAProgramWhoseHeaptrcReportTellsALeak) {
         if (frees) build.Options.push_back("-dFREEIT");
         const ProcessResult compiled = Compile(fp, build);
         ASSERT_EQ(compiled.ExitCode, 0) << compiled.Output;
-        const HeaptrcRun run = RunUnderHeaptrc(
-            {.Arguments = {folder + "/takes", "an argument; with $pace"}, .WorkingFolder = folder, .Timeout = 60s},
-            folder + "/heap.txt");
+        const HeaptrcRun run = RunUnderHeaptrc({.Arguments = {folder + "/takes", "an argument; with $pace"},
+                                                .WorkingFolder = folder,
+                                                .Timeout = 60s},
+                                               folder + "/heap.txt");
         EXPECT_EQ(run.Run.ExitCode, 0);
         EXPECT_EQ(run.Run.Output, "an argument; with $pace\n");
         EXPECT_NE(run.Report.find("unfreed memory blocks"), std::string::npos) << run.Report;

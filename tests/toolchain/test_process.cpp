@@ -1,8 +1,6 @@
 // Process: what reaches the child (arguments, environment, working folder), what comes back (output,
 // errors, exit status, signal), and that a time limit, a stop request, the end of the child and the
 // end of the Process object leave no process of the child's group running.
-#include "toolchain/process.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -20,6 +18,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "toolchain/process.h"
 
 namespace wfold {
 namespace {
@@ -67,7 +67,9 @@ bool Gone(pid_t pid) {
 }
 
 // A shell script's `echo $!`: the pid of the background process it started.
-pid_t PidIn(const std::string& line) { return static_cast<pid_t>(std::atol(line.c_str())); }
+pid_t PidIn(const std::string& line) {
+    return static_cast<pid_t>(std::atol(line.c_str()));
+}
 
 TEST(Process, ArgumentsReachTheProgramAsWritten) {
     const std::vector<std::string> arguments = {
@@ -97,8 +99,8 @@ TEST(Process, EnvironmentIsInheritedSetAndUnset) {
     for (std::size_t at = 0, nl; (nl = r.Output.find('\n', at)) != std::string::npos; at = nl + 1)
         if (r.Output.compare(at, 8, "WFOLD_T_") == 0) ours.push_back(r.Output.substr(at, nl - at));
     std::sort(ours.begin(), ours.end());
-    EXPECT_EQ(ours, (std::vector<std::string>{"WFOLD_T_EXACTLY=kept too", "WFOLD_T_KEEP=kept", "WFOLD_T_NEW=a b;$c",
-                                              "WFOLD_T_REPLACED=new"}));
+    EXPECT_EQ(ours, (std::vector<std::string>{"WFOLD_T_EXACTLY=kept too", "WFOLD_T_KEEP=kept",
+                                              "WFOLD_T_NEW=a b;$c", "WFOLD_T_REPLACED=new"}));
     EXPECT_TRUE(r.Output.starts_with("PATH=") || r.Output.find("\nPATH=") != std::string::npos)
         << "the inherited environment is missing";
 }
@@ -108,10 +110,11 @@ TEST(Process, RunsInTheWorkingFolderAndWritesIntoFiles) {
     ASSERT_FALSE(folder.Path().empty());
     const std::string sub = folder.Path() + "/a folder; with $pace";
     fs::create_directories(sub);
-    const ProcessResult r = RunProcess({.Arguments = {"sh", "-c", "pwd -P; echo err >&2; echo made > made.txt"},
-                                        .WorkingFolder = sub,
-                                        .OutputFile = folder.Path() + "/out.txt",
-                                        .ErrorFile = folder.Path() + "/err.txt"});
+    const ProcessResult r =
+        RunProcess({.Arguments = {"sh", "-c", "pwd -P; echo err >&2; echo made > made.txt"},
+                    .WorkingFolder = sub,
+                    .OutputFile = folder.Path() + "/out.txt",
+                    .ErrorFile = folder.Path() + "/err.txt"});
     ASSERT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Output, "");
     EXPECT_EQ(ReadFile(folder.Path() + "/out.txt"), fs::canonical(sub).string() + "\n");
@@ -139,8 +142,8 @@ TEST(Process, KeepsOutputAndErrorsApartOrTogetherWithTheExitStatus) {
 
 TEST(Process, KeepsOutputUpToItsLimitAndGivesLinesAsTheyCome) {
     // 1 MB against 1000 bytes kept: the child is never held up by a full pipe
-    const ProcessResult big =
-        RunProcess({.Arguments = {"head", "-c", "1000000", "/dev/zero"}, .Timeout = 60s, .OutputLimit = 1000});
+    const ProcessResult big = RunProcess(
+        {.Arguments = {"head", "-c", "1000000", "/dev/zero"}, .Timeout = 60s, .OutputLimit = 1000});
     EXPECT_EQ(big.ExitCode, 0);
     EXPECT_FALSE(big.TimedOut);
     EXPECT_EQ(big.Output.size(), 1000u);
@@ -222,7 +225,8 @@ TEST(Process, StopFromAnotherThreadKillsTheChildAndItsGrandchild) {
     EXPECT_TRUE(Gone(grandchild));
 
     // a stop requested already: nothing starts
-    const ProcessResult never = RunProcess({.Arguments = {"sh", "-c", "echo started"}, .Stop = stop.get_token()});
+    const ProcessResult never =
+        RunProcess({.Arguments = {"sh", "-c", "echo started"}, .Stop = stop.get_token()});
     EXPECT_FALSE(never.Started());
     EXPECT_TRUE(never.Cancelled);
     EXPECT_EQ(never.Output, "");
