@@ -17,6 +17,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "toolchain/process.h"
@@ -158,9 +159,18 @@ TEST(Process, KeepsOutputUpToItsLimitAndGivesLinesAsTheyCome) {
 }
 
 TEST(Process, AMissingProgramIsNotStarted) {
-    for (const char* program : {"wfold-no-such-program", "/nonexistent/folder/program"}) {
+    // looked up on a PATH of one empty folder of the test's own (a folder of the real PATH that this
+    // user may not enter would make it EACCES)
+    Folder empty;
+    ASSERT_FALSE(empty.Path().empty());
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", empty.Path().c_str(), 1);
+    const ProcessResult byName = RunProcess({.Arguments = {"wfold-no-such-program", "x"}});
+    ::setenv("PATH", path.c_str(), 1);
+    const ProcessResult byPath = RunProcess({.Arguments = {"/nonexistent/folder/program", "x"}});
+    for (const auto& [program, r] :
+         {std::pair{"wfold-no-such-program", byName}, {"/nonexistent/folder/program", byPath}}) {
         SCOPED_TRACE(program);
-        const ProcessResult r = RunProcess({.Arguments = {program, "x"}});
         EXPECT_FALSE(r.Started());
         EXPECT_EQ(r.StartError, ENOENT);
         EXPECT_EQ(r.ExitCode, -1);
