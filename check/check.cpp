@@ -1,21 +1,20 @@
 #include "check/check.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <tuple>
 
 #include "check/designer_case.h"
 #include "generator/targets.h"
+#include "toolchain/free_pascal.h"
+#include "toolchain/process.h"
 
 #ifndef WFOLD_LAZARUS_DIR
 #error "WFOLD_LAZARUS_DIR is set by the build: Lazarus's folder"
@@ -32,36 +31,8 @@ namespace fs = std::filesystem;
 // The packages, in the order the message names them.
 constexpr const char* kPackages[] = {"fp-compiler", "lcl-units-2.2", "lcl-nogui-2.2", "lazarus-src-2.2"};
 
-// The script's exit status when a part of Free Pascal or Lazarus is missing.
-constexpr int kScriptMissing = 4;
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-struct Run {
-    int ExitCode = -1;  // -1: it did not end normally
-    std::string Output;
-};
-
-// Starts a shell command, its standard output and error together, and reads what it writes (to its
-// end) with FinishShell: two can run at once.
-FILE* StartShell(const std::string& command) { return popen((command + " 2>&1").c_str(), "r"); }
-
-Run FinishShell(FILE* pipe) {
-    Run r;
-    if (pipe == nullptr) return r;
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) r.Output.append(chunk, n);
-    const int status = pclose(pipe);
-    r.ExitCode = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-Run RunShell(const std::string& command) { return FinishShell(StartShell(command)); }
+// How long the designer's view program may run.
+constexpr std::chrono::seconds kDesignerViewTime{120};
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -72,13 +43,6 @@ bool WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
     return static_cast<bool>(out);
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -103,32 +67,42 @@ bool HasWord(const std::string& text, const std::string& word) {
     return false;
 }
 
-// The compiler's platform, "<cpu>-<os>" as Lazarus's folders name it.
-std::string FpcPlatform(const std::string& fpc) {
-    const Run cpu = RunShell(Quote(fpc) + " -iTP"), os = RunShell(Quote(fpc) + " -iTO");
-    auto trim = [](std::string s) {
-        while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-        return s;
-    };
-    return cpu.ExitCode == 0 && os.ExitCode == 0 ? trim(cpu.Output) + "-" + trim(os.Output) : std::string();
+// What the check compiles against, in the order the compiler searches: the user's own units, the
+// stand-ins for Delphi's, the harness (compiled into `units`, else its source), and the LCL with the
+// no-GUI widget set compiled into `units` (and IdeIntf there for a Lazarus unit).
+std::vector<std::string> UnitFolders(const CheckTools& tools, const FreePascal& fp, const std::string& units,
+                                     const std::string& userFolder, Target target) {
+    const bool lazarus = RowOf(target).Library == ClassLibrary::Lazarus;
+    std::vector<std::string> folders;
+    if (!userFolder.empty()) folders.push_back(userFolder);
+    if (!lazarus) folders.push_back(tools.HarnessDir + "/delphi");
+    // the harness compiled beside Lazarus's units, found before its source
+    folders.push_back(units + "/harness");
+    folders.push_back(tools.HarnessDir);
+    for (std::string& f : NoGuiUnitFolders(fp, units, lazarus)) folders.push_back(std::move(f));
+    return folders;
 }
 
-// What the check compiles against, in the order the compiler searches.
-std::vector<std::string> UnitFolders(const CheckTools& tools, const std::string& units, const std::string& platform,
-                                     Target target) {
-    const std::string& laz = tools.LazarusDir;
-    std::vector<std::string> folders;
-    if (RowOf(target).Library != ClassLibrary::Lazarus) folders.push_back(tools.HarnessDir + "/delphi");
-    folders.push_back(tools.HarnessDir);
-    // the no-GUI widget set compiled into the cache, in place of the shipped one
-    folders.push_back(units + "/nogui");
-    folders.push_back(laz + "/lcl/units/" + platform);
-    folders.push_back(laz + "/components/lazutils/lib/" + platform);
-    if (RowOf(target).Library == ClassLibrary::Lazarus) {
-        folders.push_back(laz + "/components/lazcontrols/lib/" + platform + "/nogui");
-        folders.push_back(units);
-    }
-    return folders;
+// The compile of `source` into `folder` (its program and its units) with the options every
+// compile of the check has.
+FpcBuild BuildIn(const fs::path& folder, const fs::path& source, std::vector<std::string> unitFolders) {
+    return {.Source = source.string(),
+            .Options = {"-Mdelphi", "-ve"},
+            .UnitFolders = std::move(unitFolders),
+            .ProgramFolder = folder.string(),
+            .UnitOutputFolder = folder.string()};
+}
+
+// Reports `step` to the caller when it asked.
+void Report(const CheckProgress& progress, CheckStep step) {
+    if (progress.Step) progress.Step(step);
+}
+
+// Tells the caller that the compiler links, from the line where it says so ("Linking designerrun").
+std::function<void(std::string_view)> LinkingReporter(const CheckProgress& progress) {
+    return [&progress](std::string_view line) {
+        if (line.starts_with("Linking ")) Report(progress, CheckStep::Linking);
+    };
 }
 
 // The compiler's error lines (not its closing "Compilation aborted").
@@ -146,8 +120,9 @@ std::vector<std::string> ErrorLines(const std::string& output) {
 
 // "3 unfreed memory blocks : 96" and the start of the first block's call trace, or nothing when
 // heaptrc found every block freed.
-std::string LeakText(const std::string& heap) {
-    if (heap.find("\n0 unfreed memory blocks : 0") != std::string::npos) return {};
+std::string LeakText(const HeaptrcRun& run) {
+    if (run.NoLeaks()) return {};
+    const std::string& heap = run.Report;
     if (heap.empty()) return "heaptrc wrote no report (the program did not end normally)\n";
     std::string out;
     const std::vector<std::string> lines = Lines(heap);
@@ -305,13 +280,7 @@ std::string CheckPackagesText() {
 
 CheckTools FindCheckTools(const std::string& executablePath) {
     CheckTools tools;
-    if (const char* path = std::getenv("PATH")) {
-        std::stringstream in(path);
-        for (std::string dir; tools.Fpc.empty() && std::getline(in, dir, ':');) {
-            const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/fpc";
-            if (::access(candidate.c_str(), X_OK) == 0 && !fs::is_directory(candidate)) tools.Fpc = candidate;
-        }
-    }
+    tools.Fpc = FindOnPath("fpc");
     tools.LazarusDir = WFOLD_LAZARUS_DIR;
     std::error_code ec;
     fs::path exe = executablePath.empty() ? fs::read_symlink("/proc/self/exe", ec) : fs::path(executablePath);
@@ -376,7 +345,17 @@ std::string ExplainCompileErrors(const std::string& compilerOutput, const std::s
     return out;
 }
 
-CheckResult RunCheck(const CheckInput& input, const CheckTools& tools) {
+const char* CheckStepText(CheckStep step) {
+    switch (step) {
+        case CheckStep::CompilingUnit: return "compiling the unit";
+        case CheckStep::CompilingRegistrationUnit: return "compiling the registration unit";
+        case CheckStep::Linking: return "linking";
+        case CheckStep::DesignerView: return "designer's view";
+    }
+    return "";
+}
+
+CheckResult RunCheck(const CheckInput& input, const CheckTools& tools, const CheckProgress& progress) {
     const auto start = std::chrono::steady_clock::now();
     CheckResult result;
     std::string& report = result.Report;
@@ -386,6 +365,7 @@ CheckResult RunCheck(const CheckInput& input, const CheckTools& tools) {
         report += last + "\n";
         return result;
     };
+    auto cancelled = [&] { return finish(CheckStatus::Cancelled, "result: not checked: cancelled"); };
     const TargetRow& row = RowOf(input.TargetId);
     const bool delphi = row.Library != ClassLibrary::Lazarus;
     report += "check of " + input.UnitName + ".pas for " + std::string(row.Title) + "\n";
@@ -406,9 +386,11 @@ CheckResult RunCheck(const CheckInput& input, const CheckTools& tools) {
         return finish(CheckStatus::ToolMissing, missing);
     }
     const std::string units = tools.CacheDir + "/lazarus-units/" + fs::path(tools.LazarusDir).filename().string();
-    const Run setup = RunShell("/bin/sh " + Quote(tools.HarnessDir + "/build_lazarus_units.sh") + " " + Quote(tools.Fpc) +
-                               " " + Quote(tools.LazarusDir) + " " + Quote(units));
-    if (setup.ExitCode == kScriptMissing) {
+    FreePascal fp{.Fpc = tools.Fpc, .LazarusDir = tools.LazarusDir};
+    const ProcessResult setup =
+        PrepareLazarusUnits(fp, tools.HarnessDir + "/build_lazarus_units.sh", units, progress.Stop);
+    if (progress.Stop.stop_requested()) return cancelled();
+    if (setup.ExitCode == kLazarusUnitsMissing) {
         report += setup.Output;
         return finish(CheckStatus::ToolMissing, missing);
     }
@@ -417,7 +399,7 @@ CheckResult RunCheck(const CheckInput& input, const CheckTools& tools) {
         return finish(CheckStatus::ToolMissing,
                       "result: not checked: Lazarus's units could not be compiled into " + units);
     }
-    const std::string platform = FpcPlatform(tools.Fpc);
+    fp.Platform = FpcPlatform(fp.Fpc, progress.Stop);
 
     // The private folder: the units, the program and what the compiler writes.
     std::string pattern = (fs::temp_directory_path(ec) / "wfold-check-XXXXXX").string();
@@ -434,9 +416,7 @@ CheckResult RunCheck(const CheckInput& input, const CheckTools& tools) {
         }
     } remove{folder};
 
-    std::string compile = Quote(tools.Fpc) + " -Mdelphi -ve";
-    if (!input.UnitFolder.empty()) compile += " -Fu" + Quote(input.UnitFolder);
-    for (const std::string& f : UnitFolders(tools, units, platform, input.TargetId)) compile += " -Fu" + Quote(f);
+    const std::vector<std::string> folders = UnitFolders(tools, fp, units, input.UnitFolder, input.TargetId);
 
     // The designer's view program (the harness, a unit of the cases, the program), which compiles the
     // unit, and beside it, at the same time and into a folder of its own, the registration unit.
@@ -476,12 +456,23 @@ CheckResult RunCheck(const CheckInput& input, const CheckTools& tools) {
                 WriteFile(dir / res, kEmptyResourceFile);
                 if (dir == program) report += "note: " + res + " is left empty: the palette icon is not checked\n";
             }
-    auto in = [&](const fs::path& f) { return " -FE" + Quote(f.string()) + " -FU" + Quote(f.string()) + " "; };
-    FILE* regBuild = input.RegistrationName.empty()
-                         ? nullptr
-                         : StartShell(compile + in(design) + Quote((design / regFile).string()));
-    const Run build = RunShell(compile + " -gh -gl" + in(program) + Quote((program / "designerrun.lpr").string()));
-    const Run reg = regBuild == nullptr ? Run{} : FinishShell(regBuild);
+    std::optional<Process> regBuild;
+    if (!input.RegistrationName.empty()) {
+        ProcessSpec spec = FpcSpec(fp, BuildIn(design, design / regFile, folders));
+        spec.Stop = progress.Stop;
+        regBuild.emplace(std::move(spec));
+        regBuild->Start();
+        Report(progress, CheckStep::CompilingRegistrationUnit);
+    }
+    FpcBuild programBuild = BuildIn(program, program / "designerrun.lpr", folders);
+    programBuild.Heaptrc = true;
+    ProcessSpec programSpec = FpcSpec(fp, programBuild);
+    programSpec.Stop = progress.Stop;
+    programSpec.OnOutputLine = LinkingReporter(progress);
+    Report(progress, CheckStep::CompilingUnit);
+    const ProcessResult build = RunProcess(std::move(programSpec));
+    const ProcessResult reg = regBuild ? regBuild->Wait() : ProcessResult{};
+    if (progress.Stop.stop_requested()) return cancelled();
 
     // Errors in a file of the user's are theirs, mapped to the description; others are the program's.
     int faults = 0;
@@ -523,12 +514,17 @@ CheckResult RunCheck(const CheckInput& input, const CheckTools& tools) {
             report += "the designer's view program does not compile with the unit:\n";
             for (const std::string& e : ErrorLines(build.Output)) report += "  " + e + "\n";
         } else {
-            const fs::path heap = folder / "heap.txt";
-            const Run run = RunShell("cd " + Quote(program.string()) + " && HEAPTRC=" + Quote("log=" + heap.string()) +
-                                     " timeout 120 ./designerrun");
+            Report(progress, CheckStep::DesignerView);
+            const HeaptrcRun run = RunUnderHeaptrc({.Arguments = {(program / "designerrun").string()},
+                                                    .WorkingFolder = program.string(),
+                                                    .Timeout = kDesignerViewTime,
+                                                    .Stop = progress.Stop,
+                                                    .MergeErrors = true},
+                                                   (folder / "heap.txt").string());
+            if (progress.Stop.stop_requested()) return cancelled();
             std::string caseLines;
             int cases = 0;
-            for (const std::string& line : Lines(run.Output)) {
+            for (const std::string& line : Lines(run.Run.Output)) {
                 if (line.starts_with("case ")) {
                     ++cases;
                     const bool ok = line.ends_with(": ok");
@@ -539,15 +535,17 @@ CheckResult RunCheck(const CheckInput& input, const CheckTools& tools) {
                 }
             }
             report += caseLines;
-            if (run.ExitCode != 0 && run.ExitCode != 1) {
+            // its status as a shell gives it: 124 when its time was up, 128 + the signal that ended it
+            const int status = run.Run.ShellStatus();
+            if (status != 0 && status != 1) {
                 ++faults;
                 report += "the designer's view program stopped before its end (exit status " +
-                          std::to_string(run.ExitCode) + ")\n";
+                          std::to_string(status) + ")\n";
             } else if (cases == 0) {
                 ++faults;
                 report += "designer's view: the unit declares no component class to create\n";
             }
-            const std::string leaks = LeakText(ReadFile(heap));
+            const std::string leaks = LeakText(run);
             if (leaks.empty()) {
                 report += "leaks: none\n";
             } else {
@@ -571,7 +569,7 @@ std::string TryPackagesText() {
            kWidgetSets[1].Package + ")";
 }
 
-TryResult BuildTryApplication(const CheckInput& input, const CheckTools& tools) {
+TryResult BuildTryApplication(const CheckInput& input, const CheckTools& tools, const CheckProgress& progress) {
     TryResult result;
     auto finish = [&](CheckStatus status, const std::string& last) {
         result.Status = status;
@@ -583,15 +581,17 @@ TryResult BuildTryApplication(const CheckInput& input, const CheckTools& tools) 
     if (tools.Fpc.empty()) return finish(CheckStatus::ToolMissing, "Free Pascal (fpc) is not on the PATH. " + missing);
     if (tools.CacheDir.empty())
         return finish(CheckStatus::Fault, "no cache folder (neither XDG_CACHE_HOME nor HOME is set)");
-    const std::string platform = FpcPlatform(tools.Fpc);
-    const std::string lcl = tools.LazarusDir + "/lcl/units/" + platform;
-    const std::string lazutils = tools.LazarusDir + "/components/lazutils/lib/" + platform;
+    auto cancelled = [&] { return finish(CheckStatus::Cancelled, "cancelled"); };
+    const FreePascal fp = {
+        .Fpc = tools.Fpc, .LazarusDir = tools.LazarusDir, .Platform = FpcPlatform(tools.Fpc, progress.Stop)};
+    if (progress.Stop.stop_requested()) return cancelled();
+    const std::string lcl = fp.Lcl(), lazutils = fp.LazUtils();
     std::error_code ec;
-    if (platform.empty() || !fs::exists(lcl + "/forms.ppu", ec) || !fs::exists(lazutils + "/lazutf8.ppu", ec))
+    if (fp.Platform.empty() || !fs::exists(lcl + "/forms.ppu", ec) || !fs::exists(lazutils + "/lazutf8.ppu", ec))
         return finish(CheckStatus::ToolMissing, "the LCL is not installed in " + tools.LazarusDir + ". " + missing);
     const WidgetSet* ws = nullptr;
     for (const WidgetSet& w : kWidgetSets)
-        if (ws == nullptr && fs::exists(lcl + "/" + w.Folder + "/interfaces.ppu", ec)) ws = &w;
+        if (ws == nullptr && fs::exists(fp.Lcl(w.Folder) + "/interfaces.ppu", ec)) ws = &w;
     if (ws == nullptr) return finish(CheckStatus::ToolMissing, "no widget set of the LCL is installed. " + missing);
     if (input.ClassName.empty()) return finish(CheckStatus::Fault, "the unit declares no component class");
 
@@ -608,14 +608,19 @@ TryResult BuildTryApplication(const CheckInput& input, const CheckTools& tools) 
     for (const std::string& res : ResourceFilesOf(input.UnitBytes, input.UnitName))
         if (!fs::exists(folder / res, ec)) WriteFile(folder / res, kEmptyResourceFile);
 
-    std::string compile = Quote(tools.Fpc) + " -Mdelphi -ve -d" + ws->Define + " -FE" + Quote(folder.string()) +
-                          " -FU" + Quote(units.string());
-    if (!input.UnitFolder.empty()) compile += " -Fu" + Quote(input.UnitFolder);
-    for (const std::string& f :
-         {lcl + "/" + ws->Folder, lcl, lazutils,
-          tools.LazarusDir + "/components/lazcontrols/lib/" + platform + "/" + ws->Folder})
-        compile += " -Fu" + Quote(f);
-    const Run build = RunShell(compile + " " + Quote((folder / "wfoldtry.lpr").string()));
+    FpcBuild tryBuild{.Source = (folder / "wfoldtry.lpr").string(),
+                      .Options = {"-Mdelphi", "-ve", std::string("-d") + ws->Define},
+                      .ProgramFolder = folder.string(),
+                      .UnitOutputFolder = units.string()};
+    if (!input.UnitFolder.empty()) tryBuild.UnitFolders.push_back(input.UnitFolder);
+    for (const std::string& f : {fp.Lcl(ws->Folder), lcl, lazutils, fp.LazControls(ws->Folder)})
+        tryBuild.UnitFolders.push_back(f);
+    ProcessSpec spec = FpcSpec(fp, tryBuild);
+    spec.Stop = progress.Stop;
+    spec.OnOutputLine = LinkingReporter(progress);
+    Report(progress, CheckStep::CompilingUnit);
+    const ProcessResult build = RunProcess(std::move(spec));
+    if (progress.Stop.stop_requested()) return cancelled();
     if (build.ExitCode != 0) {
         const std::vector<std::string> errors = ErrorLines(build.Output);
         result.Report += "does not compile: " + input.UnitName + ".pas\n";

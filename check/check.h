@@ -9,6 +9,8 @@
 // temporary folder, which is removed afterwards.
 #pragma once
 
+#include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,23 @@ CheckTools FindCheckTools(const std::string& executablePath);
 // The Debian packages that give what the check needs, in one line ("fp-compiler, lcl-units-2.2, ...").
 std::string CheckPackagesText();
 
-enum class CheckStatus { Pass, Fault, ToolMissing };
+enum class CheckStatus { Pass, Fault, ToolMissing, Cancelled };
+
+// The steps of a check and of the try application's build.
+enum class CheckStep { CompilingUnit, CompilingRegistrationUnit, Linking, DesignerView };
+// "compiling the unit", "compiling the registration unit", "linking", "designer's view".
+const char* CheckStepText(CheckStep step);
+
+// What the caller hears while a check or a build runs, and how it stops one (the window runs them
+// on a worker thread).
+struct CheckProgress {
+    // Called as each step starts, on the thread that runs the check. The registration unit is
+    // compiled beside the unit, so its step starts first and ends in the unit's.
+    std::function<void(CheckStep)> Step;
+    // A stop request kills the compiler or the program that runs, with all it started, and ends the
+    // check with CheckStatus::Cancelled.
+    std::stop_token Stop;
+};
 
 struct CheckInput {
     Target TargetId = Target::Delphi5;
@@ -54,7 +72,7 @@ struct CheckResult {
     double Seconds = 0;
 };
 
-CheckResult RunCheck(const CheckInput& input, const CheckTools& tools);
+CheckResult RunCheck(const CheckInput& input, const CheckTools& tools, const CheckProgress& progress = {});
 
 // The Debian packages that give what the try application needs, in one line: Free Pascal, the
 // compiled LCL and a widget set (either of two).
@@ -72,7 +90,8 @@ struct TryResult {
 // shows too); a component that is no control gets a form that lists its published values as read
 // back from a stream. It is compiled with Free Pascal against the installed LCL and GTK 2 widget set
 // (else Qt 5), never into Lazarus's folders. The registration unit is not used.
-TryResult BuildTryApplication(const CheckInput& input, const CheckTools& tools);
+TryResult BuildTryApplication(const CheckInput& input, const CheckTools& tools,
+                              const CheckProgress& progress = {});
 
 // Maps the compiler's error lines about `unitName` back to what the description says: the type or
 // property each came from, as indented lines after it. `unitBytes` gives the lines the errors name.

@@ -743,7 +743,8 @@ int CheckFile(const Options& options, const TargetRow& row, Clock& clock) {
     std::fputs(result.Report.c_str(), result.Status == CheckStatus::ToolMissing ? stderr : stdout);
     switch (result.Status) {
         case CheckStatus::Pass: return Code(Exit::Done);
-        case CheckStatus::Fault: return Code(Exit::Refused);
+        case CheckStatus::Fault:
+        case CheckStatus::Cancelled: return Code(Exit::Refused);
         case CheckStatus::ToolMissing: return Code(Exit::ToolMissing);
     }
     return Code(Exit::Refused);

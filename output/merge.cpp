@@ -1,10 +1,5 @@
 #include "output/merge.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -14,11 +9,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "persistence/file_io.h"
-
-extern char** environ;
+#include "toolchain/process.h"
 
 namespace wfold {
 namespace {
@@ -75,51 +70,19 @@ struct RunResult {
 
 // Runs diff3 with `args` (no shell), in the C locale, its output read whole.
 RunResult RunDiff3(const std::vector<std::string>& args, const std::string& errorFile) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "LC_", 3) != 0 && std::strncmp(*e, "LANG=", 5) != 0 && std::strncmp(*e, "LANGUAGE=", 9) != 0)
-            env.emplace_back(*e);
-    env.emplace_back("LC_ALL=C");
-    std::vector<char*> envp, argv;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> all{"diff3"};
-    all.insert(all.end(), args.begin(), args.end());
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-        throw MergeToolError("Cannot run diff3. " + std::string(std::strerror(errno)));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, "diff3", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (spawned != 0) {
-        ::close(pipeFds[0]);
-        if (spawned == ENOENT) throw MergeToolMissing("The merge needs diff3 (GNU diffutils), and it is not installed.");
-        throw MergeToolError("Cannot run diff3. " + std::string(std::strerror(spawned)));
-    }
+    ProcessSpec spec{.Arguments = {"diff3"},
+                     .Environment = {"LC_ALL=C"},
+                     .Unset = {"LC_*", "LANG", "LANGUAGE"},
+                     .ErrorFile = errorFile};
+    spec.Arguments.insert(spec.Arguments.end(), args.begin(), args.end());
+    ProcessResult run = RunProcess(std::move(spec));
+    if (run.StartError == ENOENT) throw MergeToolMissing("The merge needs diff3 (GNU diffutils), and it is not installed.");
+    if (!run.Started()) throw MergeToolError("Cannot run diff3. " + std::string(std::strerror(run.StartError)));
+    if (run.OutputCut)
+        throw MergeToolError("diff3 wrote more than " + std::to_string(kDefaultOutputLimit >> 20) + " MiB.");
     RunResult r;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (n > 0) {
-            r.Output.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.Status = run.ExitCode;
+    r.Output = std::move(run.Output);
     if (r.Status != 0 && r.Status != 1) {
         std::string message;
         try {

@@ -98,15 +98,14 @@ TEST_P(GoldenFiles, AreWhatWfoldcWritesAndCompile) {
     // wfoldc writes every file of the row into a fresh folder.
     const std::string folder = test::MakeTempFolder(("wfold-golden-" + row.Name() + "-").c_str());
     ASSERT_FALSE(folder.empty());
-    std::string command = "SOURCE_DATE_EPOCH=" + std::string(kInstant) + " TZ=UTC LC_ALL=C " +
-                          test::ShellQuote(WFOLD_WFOLDC) + " --target " + std::string(row.Target->Key) +
-                          " --author " + test::ShellQuote(kAuthor) + " --email " + test::ShellQuote(kEmail) +
-                          " --copyright " + test::ShellQuote(kCopyright) + " -o " +
-                          test::ShellQuote(folder + "/" + unitName + ".pas");
+    ProcessSpec wfoldc{.Arguments = {WFOLD_WFOLDC, "--target", std::string(row.Target->Key), "--author", kAuthor,
+                                     "--email", kEmail, "--copyright", kCopyright, "-o",
+                                     folder + "/" + unitName + ".pas"},
+                       .Environment = {"SOURCE_DATE_EPOCH=" + std::string(kInstant), "TZ=UTC", "LC_ALL=C"}};
     if (row.Target->WritesPackage)
-        command += " --package " + test::ShellQuote(folder + "/" + PackageNameFor(unitName) + ".lpk");
-    command += " " + test::ShellQuote(row.Example.string());
-    const test::FpcResult run = test::RunCommand(command);
+        wfoldc.Arguments.insert(wfoldc.Arguments.end(), {"--package", folder + "/" + PackageNameFor(unitName) + ".lpk"});
+    wfoldc.Arguments.push_back(row.Example.string());
+    const test::FpcResult run = test::RunProgram(std::move(wfoldc));
     ASSERT_EQ(run.ExitCode, 0) << run.Output;
     auto written = FilesOf(folder);
 

@@ -56,7 +56,7 @@ TEST(AncestorTable, DelphiKeepsTheClassicNamesAndBothLibrariesOfferTheBases) {
             EXPECT_EQ(std::find(offered.begin(), offered.end(), no), offered.end()) << no;
         std::set<std::string> names;
         for (const TAncestorRow& row : AncestorTable(library)) {
-            EXPECT_TRUE(names.insert(test::Lower(std::string(row.Name))).second) << row.Name << " twice";
+            EXPECT_TRUE(names.insert(Lower(row.Name)).second) << row.Name << " twice";
             EXPECT_FALSE(row.Unit.empty()) << row.Name;
         }
     }
@@ -230,10 +230,11 @@ TEST_P(AncestorSweep, EveryOfferedAncestorCompiles) {
     }
     program += "\r\nbegin\r\nend.\r\n";
     WriteBytes(folder + "/sweep.pas", program);
-    std::string command = ShellQuote(WFOLD_FPC) + " -Mdelphi -ve -Cn";  // compile only: no link
-    for (const std::string& f : UnitFolders(target)) command += " -Fu" + ShellQuote(f);
-    command += " -FE" + ShellQuote(folder) + " -FU" + ShellQuote(folder) + " " + ShellQuote(folder + "/sweep.pas");
-    const FpcResult r = RunCommand(command);
+    const FpcResult r = CompileForTest({.Source = folder + "/sweep.pas",
+                                        .Options = {"-Mdelphi", "-ve", "-Cn"},  // compile only: no link
+                                        .UnitFolders = UnitFolders(target),
+                                        .ProgramFolder = folder,
+                                        .UnitOutputFolder = folder});
     EXPECT_EQ(r.ExitCode, 0) << r.Output << "\n(units kept in " << folder << ")";
     if (r.ExitCode == 0) std::filesystem::remove_all(folder);
     RecordProperty("cases", std::to_string(cases.size()));

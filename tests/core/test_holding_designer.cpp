@@ -6,6 +6,7 @@
 // promises: OnChange fires once for every real change, a default Caption stays.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,8 +64,8 @@ std::string Unit(const std::string& componentName, const std::string& ancestor, 
 }
 
 struct HoldingRun {
-    FpcResult Build, Run;
-    std::string Heap;
+    FpcResult Build;
+    HeaptrcRun Run;
 };
 
 // Builds the check program with the two units in WFOLD_TEST_WORK/holding-<tag> and runs it.
@@ -82,16 +83,18 @@ HoldingRun BuildAndRun(Target target, const TDescription& noteBox, const std::st
     std::ofstream(folder + "/Badge.pas", std::ios::binary) << Unit("TBadge", "TGraphicControl", Badge(), target);
     std::filesystem::copy_file(std::string(WFOLD_PASCAL_DIR) + "/holding/HoldingCheck.lpr", folder + "/HoldingCheck.lpr",
                                std::filesystem::copy_options::overwrite_existing);
-    std::string command = ShellQuote(WFOLD_FPC) + " -Mdelphi -ve -gh -gl";
-    for (const std::string& f : DesignerUnitFolders(target)) command += " -Fu" + ShellQuote(f);
-    command += " -FE" + ShellQuote(folder) + " -FU" + ShellQuote(folder + "/out") + " " +
-               ShellQuote(folder + "/HoldingCheck.lpr");
-    r.Build = RunCommand(command);
+    r.Build = CompileForTest({.Source = folder + "/HoldingCheck.lpr",
+                              .Options = {"-Mdelphi", "-ve"},
+                              .UnitFolders = DesignerUnitFolders(target),
+                              .Heaptrc = true,
+                              .ProgramFolder = folder,
+                              .UnitOutputFolder = folder + "/out"});
     if (r.Build.ExitCode != 0) return r;
-    const std::string heap = folder + "/heap.txt";
-    r.Run = RunCommand("cd " + ShellQuote(folder) + " && HEAPTRC=" + ShellQuote("log=" + heap) +
-                       " timeout 120 ./HoldingCheck");
-    r.Heap = ReadBytes(heap);
+    r.Run = RunUnderHeaptrc({.Arguments = {folder + "/HoldingCheck"},
+                             .WorkingFolder = folder,
+                             .Timeout = std::chrono::seconds(120),
+                             .MergeErrors = true},
+                            folder + "/heap.txt");
     return r;
 }
 
@@ -111,14 +114,14 @@ class HoldingDesigner : public ::testing::TestWithParam<Target> {};
 TEST_P(HoldingDesigner, OwnedObjectsReferencesAndEventsWorkAsTheDesignerUsesThem) {
     const HoldingRun r = BuildAndRun(GetParam(), NoteBox(THolding::Owned), TargetName(GetParam()));
     ASSERT_EQ(r.Build.ExitCode, 0) << r.Build.Output;
-    EXPECT_EQ(r.Run.ExitCode, 0) << r.Run.Output;
-    EXPECT_EQ(r.Run.Output.find("FAIL"), std::string::npos) << r.Run.Output;
+    EXPECT_EQ(r.Run.Run.ExitCode, 0) << r.Run.Run.Output;
+    EXPECT_EQ(r.Run.Run.Output.find("FAIL"), std::string::npos) << r.Run.Run.Output;
     for (const char* line : {"ok: Lines.Add fires OnChange once", "ok: changing Font.Size fires OnChange once",
                              "ok: setting Buddy fires OnChange once",
                              "ok: setting the same Buddy again does not fire OnChange",
                              "ok: a control with a default Caption leaves out csSetCaption"})
-        EXPECT_NE(r.Run.Output.find(line), std::string::npos) << line << "\n" << r.Run.Output;
-    EXPECT_NE(r.Heap.find("\n0 unfreed memory blocks : 0"), std::string::npos) << r.Heap.substr(0, 3000);
+        EXPECT_NE(r.Run.Run.Output.find(line), std::string::npos) << line << "\n" << r.Run.Run.Output;
+    EXPECT_TRUE(r.Run.NoLeaks()) << r.Run.Report.substr(0, 3000);
 
     const TDescription noteBox = NoteBox(THolding::Owned);
     const DesignerRun view =

@@ -88,12 +88,12 @@ TEST(LazarusBuild, EveryExamplesPackagesBuild) {
         const Written w = WriteExample(cpt);
         ASSERT_FALSE(w.Folder.empty());
         const std::string design = w.Folder + "/" + w.Files.DesignFolder;
-        const FpcResult r = RunLazbuild(ShellQuote(w.Folder + "/" + w.Files.PackageName + ".lpk") + " " +
-                                        ShellQuote(design + "/" + w.Files.DesignPackageName + ".lpk"));
+        const FpcResult r = RunLazbuild(
+            {w.Folder + "/" + w.Files.PackageName + ".lpk", design + "/" + w.Files.DesignPackageName + ".lpk"});
         EXPECT_EQ(r.ExitCode, 0) << r.Output;
         auto compiled = [](const std::string& folder, const std::string& unit) {
-            return std::filesystem::exists(folder + "/lib/" + FpcPlatform() + "/" + Lower(unit) + ".ppu") ||
-                   std::filesystem::exists(folder + "/lib/" + FpcPlatform() + "/" + unit + ".ppu");
+            const std::string lib = folder + "/lib/" + TestFpc().Platform + "/";
+            return std::filesystem::exists(lib + Lower(unit) + ".ppu") || std::filesystem::exists(lib + unit + ".ppu");
         };
         EXPECT_TRUE(compiled(w.Folder, w.Files.UnitName)) << r.Output;
         EXPECT_TRUE(compiled(design, w.Files.RegistrationUnitName)) << r.Output;
@@ -110,9 +110,9 @@ TEST(LazarusBuild, ApplicationWithTheRuntimePackageBuildsAndRuns) {
     ASSERT_EQ(w.Files.PackageName, "ratingbarpkg");  // the name the project requires
     for (const char* name : {"ratingbarapp.lpi", "ratingbarapp.lpr"})
         std::filesystem::copy_file(std::string(WFOLD_PASCAL_DIR) + "/app/" + name, w.Folder + "/" + name);
-    const FpcResult build = RunLazbuild("--ws=nogui " + ShellQuote(w.Folder + "/ratingbarapp.lpi"));
+    const FpcResult build = RunLazbuild({"--ws=nogui", w.Folder + "/ratingbarapp.lpi"});
     ASSERT_EQ(build.ExitCode, 0) << build.Output;
-    const FpcResult run = RunCommand(ShellQuote(w.Folder + "/ratingbarapp"));
+    const FpcResult run = RunProgram({.Arguments = {w.Folder + "/ratingbarapp"}});
     EXPECT_EQ(run.ExitCode, 0) << run.Output;
     EXPECT_NE(run.Output.find("TRatingBar 100 x 25, Rate me, 5 of 5\n"), std::string::npos) << run.Output;
     // The program holds the component unit's symbols and none of the IDE's units.

@@ -2,7 +2,6 @@
 // (windres lists it, wrestool takes entries out of a DLL linked from it).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <QByteArray>
 #include <QImage>
@@ -22,12 +21,13 @@
 #include "tests/pascal/designer_view.h"
 #include "tests/pascal/fpc_check.h"
 #include "tests/fixture.h"
+#include "toolchain/free_pascal.h"
+#include "toolchain/process.h"
 
 namespace wfold {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ShellQuote;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -45,21 +45,9 @@ std::string ExampleIcon(int size) {
     return ReadFile(fs::path(WFOLD_EXAMPLES) / "icons" / ("tgaugepanel" + std::to_string(size) + ".png"));
 }
 
-struct CommandRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-CommandRun RunCommand(const std::string& command) {
-    CommandRun r;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) r.output.append(chunk, n);
-    const int status = pclose(pipe);
-    r.exitCode = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
-    return r;
+// Runs a tool with its output and errors together.
+ProcessResult RunTool(std::vector<std::string> arguments, std::string workingFolder = {}) {
+    return RunProcess({.Arguments = std::move(arguments), .WorkingFolder = std::move(workingFolder), .MergeErrors = true});
 }
 
 // A fresh folder for one test, removed at its end.
@@ -154,18 +142,18 @@ TEST(LazarusIconResource, IconFileIsByteForByteWhatLazresWrites) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PaletteIconImages images;
-        std::string arguments;
+        const fs::path out = dir.path() / "gaugepanel_icon.res";
+        std::vector<std::string> lazres = {WFOLD_LAZRES, out.string()};
         for (int i = 0; i < 3; ++i) {
             images.png[i] = c.png[i];
             if (c.png[i].empty()) continue;
             const fs::path png = dir.path() / (std::to_string(i) + ".png");
             WriteFile(png, c.png[i]);
-            arguments += " " + ShellQuote(png.string() + "=" + names[i]);
+            lazres.push_back(png.string() + "=" + names[i]);
         }
-        const fs::path out = dir.path() / "gaugepanel_icon.res";
         fs::remove(out);
-        const CommandRun r = RunCommand(ShellQuote(WFOLD_LAZRES) + " " + ShellQuote(out.string()) + arguments);
-        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const ProcessResult r = RunTool(lazres);
+        ASSERT_EQ(r.ExitCode, 0) << r.Output;
         EXPECT_EQ(LazarusIconResource("TGaugePanel", images), ReadFile(out));
         EXPECT_EQ(PaletteIconFile(IconFileKind::LazarusRes, "TGaugePanel", images), ReadFile(out));
     }
@@ -193,14 +181,14 @@ TEST(LazarusIconResource, LclReadsEachSizeBackByName) {
               "  end;\nend.\n");
     ASSERT_EQ(wfold::test::EnsureLazarusUnits().ExitCode, 0);
     fs::create_directories(dir.path() / "out");
-    std::string command = ShellQuote(WFOLD_FPC) + " -ve";
-    for (const std::string& f : wfold::test::DesignerUnitFolders(Target::Lazarus)) command += " -Fu" + ShellQuote(f);
-    command += " -FU" + ShellQuote((dir.path() / "out").string()) + " " + ShellQuote((dir.path() / "readicon.lpr").string());
-    const CommandRun build = RunCommand(command);
-    ASSERT_EQ(build.exitCode, 0) << build.output;
-    const CommandRun run = RunCommand(ShellQuote((dir.path() / "readicon").string()));
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output,
+    const test::FpcResult build = test::CompileForTest({.Source = (dir.path() / "readicon.lpr").string(),
+                                                        .Options = {"-ve"},
+                                                        .UnitFolders = test::DesignerUnitFolders(Target::Lazarus),
+                                                        .UnitOutputFolder = (dir.path() / "out").string()});
+    ASSERT_EQ(build.ExitCode, 0) << build.Output;
+    const ProcessResult run = RunTool({(dir.path() / "readicon").string()});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Output,
               "TGaugePanel TPortableNetworkGraphic 24x24\n"
               "TGaugePanel_150 none\n"
               "TGaugePanel_200 TPortableNetworkGraphic 48x48\n"
@@ -302,11 +290,10 @@ protected:
     }
     // name -> type, from the comments of `windres -J res -O rc`.
     std::map<std::string, std::string> Listing() {
-        const CommandRun r =
-            RunCommand(ShellQuote(WFOLD_WINDRES) + " -J res -O rc -i " + ShellQuote(dcr_.string()));
-        EXPECT_EQ(r.exitCode, 0) << r.output;
+        const ProcessResult r = RunTool({WFOLD_WINDRES, "-J", "res", "-O", "rc", "-i", dcr_.string()});
+        EXPECT_EQ(r.ExitCode, 0) << r.Output;
         std::map<std::string, std::string> entries;
-        std::istringstream lines(r.output);
+        std::istringstream lines(r.Output);
         std::string line, type;
         while (std::getline(lines, line)) {
             if (auto p = line.find("Type: "); p != std::string::npos) type = line.substr(p + 6);
@@ -320,18 +307,17 @@ protected:
         const fs::path dll = dir_.path() / "res.dll";
         if (!fs::exists(dll)) {
             const fs::path object = dir_.path() / "res.o";
-            CommandRun r = RunCommand(ShellQuote(WFOLD_WINDRES) + " -J res -O coff -i " +
-                                      ShellQuote(dcr_.string()) + " -o " + ShellQuote(object.string()));
-            EXPECT_EQ(r.exitCode, 0) << r.output;
-            r = RunCommand(ShellQuote(WFOLD_MINGW_LD) + " -shared -e 0 " + ShellQuote(object.string()) +
-                           " -o " + ShellQuote(dll.string()));
-            EXPECT_EQ(r.exitCode, 0) << r.output;
+            ProcessResult r = RunTool({WFOLD_WINDRES, "-J", "res", "-O", "coff", "-i", dcr_.string(), "-o", object.string()});
+            EXPECT_EQ(r.ExitCode, 0) << r.Output;
+            r = RunTool({WFOLD_MINGW_LD, "-shared", "-e", "0", object.string(), "-o", dll.string()});
+            EXPECT_EQ(r.ExitCode, 0) << r.Output;
         }
         const fs::path out = dir_.path() / "entry";
-        const CommandRun r =
-            RunCommand(ShellQuote(WFOLD_WRESTOOL) + " -x --raw -t " + std::to_string(type) + " -n " + name +
-                       " " + ShellQuote(dll.string()) + " > " + ShellQuote(out.string()));
-        EXPECT_EQ(r.exitCode, 0) << r.output;
+        const ProcessResult r = RunProcess({.Arguments = {WFOLD_WRESTOOL, "-x", "--raw", "-t", std::to_string(type), "-n",
+                                                          name, dll.string()},
+                                            .MergeErrors = true,
+                                            .OutputFile = out.string()});
+        EXPECT_EQ(r.ExitCode, 0) << ReadFile(out);
         return ReadFile(out);
     }
     static QImage DecodePng(const std::string& bytes) {
@@ -454,11 +440,11 @@ TEST_F(DelphiResourceFile, FreePascalLinksItAndFindsEveryEntryByName) {
         program += std::string("  Save('") + name + "', " + (type == 2 ? "RT_BITMAP" : "RT_RCDATA") + ");\n";
     program += "end.\n";
     WriteFile(dir_.path() / "readicon.pas", program);
-    const std::string folder = ShellQuote(dir_.path().string());
-    const CommandRun built = RunCommand("cd " + folder + " && " + ShellQuote(WFOLD_FPC) + " readicon.pas");
-    ASSERT_EQ(built.exitCode, 0) << built.output;
-    const CommandRun ran = RunCommand("cd " + folder + " && ./readicon");
-    ASSERT_EQ(ran.exitCode, 0) << ran.output;
+    const std::string folder = dir_.path().string();
+    const test::FpcResult built = test::CompileForTest({.Source = "readicon.pas", .WorkingFolder = folder});
+    ASSERT_EQ(built.ExitCode, 0) << built.Output;
+    const ProcessResult ran = RunTool({folder + "/readicon"}, folder);
+    ASSERT_EQ(ran.ExitCode, 0) << ran.Output;
     for (const auto& [name, type] : entries) {
         const std::string linked = ReadFile(dir_.path() / (std::string(name) + ".out"));
         EXPECT_FALSE(linked.empty()) << name;

@@ -75,12 +75,14 @@ test::FpcResult CompileWithoutDesignUnits(Target target, const std::string& unit
         std::ofstream out(r.Folder + "/" + unitName + ".pas", std::ios::binary);
         out << bytes;
     }
-    std::string command = test::ShellQuote(WFOLD_FPC) + " -Mdelphi -ve";
+    FpcBuild build{.Source = r.Folder + "/" + unitName + ".pas",
+                   .Options = {"-Mdelphi", "-ve"},
+                   .ProgramFolder = r.Folder,
+                   .UnitOutputFolder = r.Folder};
     for (const std::string& folder : test::UnitFolders(target))
-        if (folder != stubs && folder != WFOLD_LAZARUS_UNITS) command += " -Fu" + test::ShellQuote(folder);
-    command += " -Fu" + test::ShellQuote(r.Folder) + " -FE" + test::ShellQuote(r.Folder) + " -FU" +
-               test::ShellQuote(r.Folder) + " " + test::ShellQuote(r.Folder + "/" + unitName + ".pas");
-    const test::FpcResult run = test::RunCommand(command);
+        if (folder != stubs && folder != WFOLD_LAZARUS_UNITS) build.UnitFolders.push_back(folder);
+    build.UnitFolders.push_back(r.Folder);
+    const test::FpcResult run = test::CompileForTest(build);
     r.ExitCode = run.ExitCode;
     r.Output = run.Output;
     if (r.ExitCode == 0) std::filesystem::remove_all(r.Folder);
@@ -294,9 +296,9 @@ TEST(LazarusPackage, ExampleBuildsWithLazbuild) {
     EXPECT_EQ(names, expected);
 
     const auto started = std::chrono::steady_clock::now();
-    const auto runtime = test::RunLazbuild(test::ShellQuote(request.PackagePath));
+    const auto runtime = test::RunLazbuild({request.PackagePath});
     ASSERT_EQ(runtime.ExitCode, 0) << runtime.Output;
-    const auto r = test::RunLazbuild(test::ShellQuote(design + "/ratingbarpkg_dsgn.lpk"));
+    const auto r = test::RunLazbuild({design + "/ratingbarpkg_dsgn.lpk"});
     const auto seconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
             .count() /
@@ -311,9 +313,9 @@ TEST(LazarusPackage, ExampleBuildsWithLazbuild) {
         return std::filesystem::exists(path + "/" + lower + ".ppu") ||
                std::filesystem::exists(path + "/" + unit + ".ppu");
     };
-    EXPECT_TRUE(exists(folder + "/lib/" + test::FpcPlatform(), unitName)) << runtime.Output;
-    EXPECT_TRUE(exists(design + "/lib/" + test::FpcPlatform(), "RatingBarReg")) << r.Output;
-    EXPECT_FALSE(exists(design + "/lib/" + test::FpcPlatform(), unitName)) << r.Output;
+    EXPECT_TRUE(exists(folder + "/lib/" + test::TestFpc().Platform, unitName)) << runtime.Output;
+    EXPECT_TRUE(exists(design + "/lib/" + test::TestFpc().Platform, "RatingBarReg")) << r.Output;
+    EXPECT_FALSE(exists(design + "/lib/" + test::TestFpc().Platform, unitName)) << r.Output;
     EXPECT_NE(runtime.Output.find("Compiling RatingBar.pas"), std::string::npos) << runtime.Output;
     EXPECT_NE(r.Output.find("Compiling RatingBarReg.pas"), std::string::npos) << r.Output;
     EXPECT_EQ(r.Output.find("Compiling RatingBar.pas"), std::string::npos) << r.Output;

@@ -17,8 +17,6 @@
 //     EXPECT_TRUE(run.Outcomes.at("Foo").Ok) << run.Outcomes.at("Foo").Report;
 #pragma once
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -30,9 +28,11 @@
 
 #include "check/designer_case.h"
 #include "generator/generator.h"
+#include "generator/pascal_text.h"
 #include "model/model.h"
 #include "tests/fixture.h"
 #include "tests/pascal/fpc_check.h"
+#include "toolchain/free_pascal.h"
 
 namespace wfold::test {
 
@@ -48,23 +48,14 @@ struct DesignerRun {
     double RunSeconds = 0;
 };
 
-inline std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The folders the harness program is compiled against: the target's, with the no-GUI widget set
-// compiled in the build tree in place of the shipped one.
+// The folders the harness program is compiled against: the harness's, then the target's.
 inline std::vector<std::string> DesignerUnitFolders(Target target) {
-    std::vector<std::string> folders = {std::string(WFOLD_HARNESS_DIR),
-                                        std::string(WFOLD_LAZARUS_UNITS) + "/nogui"};
-    for (const std::string& f : UnitFolders(target))
-        if (f.size() < 6 || f.compare(f.size() - 6, 6, "/nogui") != 0 || f.find("lazcontrols") != std::string::npos)
-            folders.push_back(f);
+    std::vector<std::string> folders = {std::string(WFOLD_HARNESS_DIR)};
+    for (std::string& f : UnitFolders(target)) folders.push_back(std::move(f));
     return folders;
 }
 
@@ -95,10 +86,12 @@ inline DesignerRun RunDesignerView(Target target, const std::vector<DesignerCase
         built.emplace_back(c.Name, caseUnit);
     }
 
-    std::string command = ShellQuote(WFOLD_FPC) + " -Mdelphi -ve -gh -gl";
-    for (const std::string& f : DesignerUnitFolders(target)) command += " -Fu" + ShellQuote(f);
-    command += " -FE" + ShellQuote(folder) + " -FU" + ShellQuote(folder + "/out") + " " +
-               ShellQuote(folder + "/designerrun.lpr");
+    const FpcBuild build{.Source = folder + "/designerrun.lpr",
+                         .Options = {"-Mdelphi", "-ve"},
+                         .UnitFolders = DesignerUnitFolders(target),
+                         .Heaptrc = true,
+                         .ProgramFolder = folder,
+                         .UnitOutputFolder = folder + "/out"};
     const std::regex errorLine(R"(([A-Za-z0-9_]+)\.pas\(\d+,\d+\) (Error|Fatal):)");
     const std::regex usedBy(R"(Fatal: Can't find unit \S+ used by (\S+))");
     const auto compileStart = std::chrono::steady_clock::now();
@@ -106,16 +99,16 @@ inline DesignerRun RunDesignerView(Target target, const std::vector<DesignerCase
         std::vector<std::string> caseUnits;
         for (const auto& b : built) caseUnits.push_back(b.second);
         std::ofstream(folder + "/designerrun.lpr", std::ios::binary) << DesignerProgram(caseUnits);
-        run.Build = RunCommand(command);
+        run.Build = CompileForTest(build);
         if (run.Build.ExitCode == 0) break;
         // The case whose unit failed leaves the program; an error anywhere else ends the build.
         std::string culprit;
         std::smatch m;
         for (auto it = std::sregex_iterator(run.Build.Output.begin(), run.Build.Output.end(), errorLine);
              culprit.empty() && it != std::sregex_iterator(); ++it)
-            if (auto o = owner.find(Lower((*it)[1])); o != owner.end()) culprit = o->second;
+            if (auto o = owner.find(Lower((*it)[1].str())); o != owner.end()) culprit = o->second;
         if (culprit.empty() && std::regex_search(run.Build.Output, m, usedBy))
-            if (auto o = owner.find(Lower(m[1])); o != owner.end()) culprit = o->second;
+            if (auto o = owner.find(Lower(m[1].str())); o != owner.end()) culprit = o->second;
         if (culprit.empty()) {
             run.CompileSeconds = SecondsSince(compileStart);
             return run;
@@ -128,17 +121,17 @@ inline DesignerRun RunDesignerView(Target target, const std::vector<DesignerCase
     const auto runStart = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < built.size(); ++i) {
         const std::string& name = built[i].first;
-        const std::string heap = folder + "/heap-" + std::to_string(i + 1) + ".txt";
-        std::filesystem::remove(heap, ignored);
-        const FpcResult r = RunCommand("cd " + ShellQuote(folder) + " && HEAPTRC=" + ShellQuote("log=" + heap) +
-                                       " timeout 120 ./designerrun " + ShellQuote(name));
+        const HeaptrcRun r = RunUnderHeaptrc({.Arguments = {folder + "/designerrun", name},
+                                              .WorkingFolder = folder,
+                                              .Timeout = std::chrono::seconds(120),
+                                              .MergeErrors = true},
+                                             folder + "/heap-" + std::to_string(i + 1) + ".txt");
         DesignerOutcome& o = run.Outcomes[name];
-        o.Report = r.Output;
-        o.Ok = r.ExitCode == 0 && r.Output.find("case " + name + ": ok\n") != std::string::npos;
-        const std::string report = ReadBytes(heap);
-        if (report.find("\n0 unfreed memory blocks : 0") == std::string::npos) {
+        o.Report = r.Run.Output + r.Run.Failure({.Arguments = {"designerrun"}, .Timeout = std::chrono::seconds(120)});
+        o.Ok = r.Run.ExitCode == 0 && r.Run.Output.find("case " + name + ": ok\n") != std::string::npos;
+        if (!r.NoLeaks()) {
             o.Ok = false;
-            o.Report += "\nheaptrc reports unfreed memory (or no report):\n" + report.substr(0, 4000);
+            o.Report += "\nheaptrc reports unfreed memory (or no report):\n" + r.Report.substr(0, 4000);
         }
     }
     run.RunSeconds = SecondsSince(runStart);

@@ -1,5 +1,5 @@
-// Compiles a generated unit with Free Pascal in Delphi mode, against what its target's toolchain
-// gives it:
+// Compiles a generated unit with Free Pascal in Delphi mode (the toolchain's driver,
+// toolchain/free_pascal.h), against what its target's toolchain gives it:
 // - Lazarus: the real LCL and LazUtils that Debian ships compiled, and IdeIntf and BuildIntf
 //   compiled from their sources into a folder of the build tree (check/pascal/build_lazarus_units.sh, once);
 // - Delphi 1-5 and Delphi 6 and later: the LCL's Graphics, Controls, Forms and Dialogs, and our own
@@ -20,9 +20,6 @@
 // WFOLD_LAZBUILD, WFOLD_TEST_WORK and WFOLD_LAZARUS_COPY.
 #pragma once
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,41 +28,32 @@
 #include <vector>
 
 #include "generator/generator.h"
+#include "toolchain/free_pascal.h"
+#include "toolchain/process.h"
 
 namespace wfold::test {
 
 struct FpcResult {
-    int ExitCode = -1;   // the command's exit code; -1 when it could not be run
-    std::string Output;  // the command line, then everything the command wrote
+    int ExitCode = -1;   // the program's exit code; -1 when it could not be run or did not end by itself
+    std::string Output;  // the command line, then everything the program wrote
     std::string Folder;  // where the unit was written (removed after a success)
 };
 
-inline std::string ShellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'')
-            q += "'\\''";
-        else
-            q += c;
-    }
-    return q + "'";
+// The command line of `spec` and what its run gave, as a test shows it.
+inline FpcResult ResultOf(const ProcessSpec& spec, const ProcessResult& run) {
+    FpcResult r;
+    r.ExitCode = run.ExitCode;
+    for (const std::string& a : spec.Arguments) r.Output += (r.Output.empty() ? "" : " ") + a;
+    r.Output += "\n" + run.Output;
+    if (run.ExitCode == -1) r.Output += "\n" + run.Failure(spec);
+    return r;
 }
 
-// Runs a shell command; its output (stdout and stderr) follows the command line in Output.
-inline FpcResult RunCommand(const std::string& command) {
-    FpcResult r;
-    r.Output = command + "\n";
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        r.Output += "cannot run the command";
-        return r;
-    }
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) r.Output.append(chunk, n);
-    const int status = pclose(pipe);
-    r.ExitCode = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
-    return r;
+// Runs a program (no shell); its output and errors together follow its command line in Output.
+inline FpcResult RunProgram(ProcessSpec spec) {
+    spec.MergeErrors = true;
+    const ProcessResult run = RunProcess(spec);
+    return ResultOf(spec, run);
 }
 
 // A fresh folder in the build tree's WFOLD_TEST_WORK: the tests write nothing outside the build tree.
@@ -79,43 +67,33 @@ inline std::string MakeTempFolder(const char* prefix) {
     return buf.data();
 }
 
-// The compiler's own platform, "<cpu>-<os>" as the Lazarus folders name it (lcl/units/<cpu>-<os>): what
-// `fpc -iTP` and `fpc -iTO` answer, asked once; empty when fpc cannot be run.
-inline const std::string& FpcPlatform() {
-    static const std::string platform = [] {
-        auto ask = [](const char* what) {
-            const FpcResult r = RunCommand(ShellQuote(WFOLD_FPC) + " " + what);
-            // Output holds the command line, then the answer on a line of its own.
-            std::string answer = r.ExitCode == 0 ? r.Output.substr(r.Output.find('\n') + 1) : std::string();
-            while (!answer.empty() && (answer.back() == '\n' || answer.back() == ' ')) answer.pop_back();
-            return answer;
-        };
-        const std::string cpu = ask("-iTP"), os = ask("-iTO");
-        return cpu.empty() || os.empty() ? std::string() : cpu + "-" + os;
-    }();
-    return platform;
+// Free Pascal as the build found it (WFOLD_FPC) with Lazarus in WFOLD_LAZARUS_DIR, its platform asked
+// once.
+inline const FreePascal& TestFpc() {
+    static const FreePascal fp = FreePascalAt(WFOLD_FPC, WFOLD_LAZARUS_DIR);
+    return fp;
 }
+
+// Compiles with the build's Free Pascal (FpcSpec), the command line first in Output.
+inline FpcResult CompileForTest(const FpcBuild& build) { return RunProgram(FpcSpec(TestFpc(), build)); }
 
 // Makes sure the IdeIntf and BuildIntf units are compiled into WFOLD_LAZARUS_UNITS (the ctest
 // fixture does it before the tests; a test run on its own does it here, under the script's lock).
 inline FpcResult EnsureLazarusUnits() {
-    return RunCommand("sh " + ShellQuote(std::string(WFOLD_HARNESS_DIR) + "/build_lazarus_units.sh") + " " +
-                      ShellQuote(WFOLD_FPC) + " " + ShellQuote(WFOLD_LAZARUS_DIR) + " " +
-                      ShellQuote(WFOLD_LAZARUS_UNITS));
+    const std::string script = std::string(WFOLD_HARNESS_DIR) + "/build_lazarus_units.sh";
+    return ResultOf({.Arguments = {"build_lazarus_units.sh", WFOLD_LAZARUS_UNITS}},
+                    PrepareLazarusUnits(TestFpc(), script, WFOLD_LAZARUS_UNITS));
 }
 
-// The folders the compiler searches for the units a target's unit uses.
+// The folders the compiler searches for the units a target's unit uses: the stand-ins for Delphi's
+// units, the examples' own units, and the LCL with the no-GUI widget set and (for Lazarus) IdeIntf
+// compiled into WFOLD_LAZARUS_UNITS.
 inline std::vector<std::string> UnitFolders(Target target) {
-    const std::string laz = WFOLD_LAZARUS_DIR;
-    std::vector<std::string> folders = {std::string(WFOLD_USER_UNITS), laz + "/lcl/units/" + FpcPlatform(),
-                                        laz + "/lcl/units/" + FpcPlatform() + "/nogui",
-                                        laz + "/components/lazutils/lib/" + FpcPlatform()};
-    if (target == Target::Lazarus) {
-        folders.push_back(laz + "/components/lazcontrols/lib/" + FpcPlatform() + "/nogui");
-        folders.push_back(WFOLD_LAZARUS_UNITS);
-    } else {
-        folders.insert(folders.begin(), std::string(WFOLD_HARNESS_DIR) + "/delphi");
-    }
+    const bool lazarus = target == Target::Lazarus;
+    std::vector<std::string> folders;
+    if (!lazarus) folders.push_back(std::string(WFOLD_HARNESS_DIR) + "/delphi");
+    folders.push_back(WFOLD_USER_UNITS);
+    for (std::string& f : NoGuiUnitFolders(TestFpc(), WFOLD_LAZARUS_UNITS, lazarus)) folders.push_back(std::move(f));
     return folders;
 }
 
@@ -144,10 +122,11 @@ inline FpcResult CompileUnit(Target target, const std::string& unitName, const s
             return r;
         }
     }
-    std::string command = ShellQuote(WFOLD_FPC) + " -Mdelphi -ve";
-    for (const std::string& folder : UnitFolders(target)) command += " -Fu" + ShellQuote(folder);
-    command += " -FE" + ShellQuote(r.Folder) + " -FU" + ShellQuote(r.Folder) + " " + ShellQuote(source);
-    const FpcResult run = RunCommand(command);
+    const FpcResult run = CompileForTest({.Source = source,
+                                          .Options = {"-Mdelphi", "-ve"},
+                                          .UnitFolders = UnitFolders(target),
+                                          .ProgramFolder = r.Folder,
+                                          .UnitOutputFolder = r.Folder});
     r.ExitCode = run.ExitCode;
     r.Output = run.Output;
     if (r.ExitCode == 0) {
@@ -162,15 +141,15 @@ inline FpcResult CompileUnit(Target target, const std::string& unitName, const s
 // Makes sure the build tree holds its copy of the Lazarus tree (WFOLD_LAZARUS_COPY), the only one
 // lazbuild is given.
 inline FpcResult EnsureLazarusCopy() {
-    return RunCommand("sh " + ShellQuote(std::string(WFOLD_PASCAL_DIR) + "/copy_lazarus.sh") + " " +
-                      ShellQuote(WFOLD_LAZARUS_DIR) + " " + ShellQuote(WFOLD_LAZARUS_COPY));
+    return RunProgram({.Arguments = {"sh", std::string(WFOLD_PASCAL_DIR) + "/copy_lazarus.sh", WFOLD_LAZARUS_DIR,
+                                     WFOLD_LAZARUS_COPY}});
 }
 
-// Runs lazbuild with `arguments` (already quoted) against the build tree's copy of the Lazarus tree
-// and a configuration in the build tree, never the system's Lazarus or the user's ~/.lazarus:
-// lazbuild compiles the Lazarus packages a package needs, and LCL units it finds out of date, into
-// the tree it is given.
-inline FpcResult RunLazbuild(const std::string& arguments) {
+// Runs lazbuild with `arguments` against the build tree's copy of the Lazarus tree and a
+// configuration in the build tree, never the system's Lazarus or the user's ~/.lazarus: lazbuild
+// compiles the Lazarus packages a package needs, and LCL units it finds out of date, into the tree
+// it is given.
+inline FpcResult RunLazbuild(const std::vector<std::string>& arguments) {
     const std::string lazbuild = WFOLD_LAZBUILD;
     if (lazbuild.empty()) {
         FpcResult r;
@@ -185,14 +164,15 @@ inline FpcResult RunLazbuild(const std::string& arguments) {
     const std::string home = std::string(WFOLD_TEST_WORK) + "/home";
     std::error_code ignored;
     std::filesystem::create_directories(home, ignored);
-    return RunCommand("HOME=" + ShellQuote(home) + " XDG_CACHE_HOME=" + ShellQuote(home + "/.cache") +
-                      " XDG_CONFIG_HOME=" + ShellQuote(home + "/.config") + " " + ShellQuote(lazbuild) +
-                      " --primary-config-path=" +
-                      ShellQuote(std::string(WFOLD_LAZARUS_COPY) + "-config") +
-                      " --lazarusdir=" + ShellQuote(WFOLD_LAZARUS_COPY) + " " + arguments);
+    ProcessSpec spec{.Arguments = {lazbuild, "--primary-config-path=" + std::string(WFOLD_LAZARUS_COPY) + "-config",
+                                   "--lazarusdir=" + std::string(WFOLD_LAZARUS_COPY)},
+                     .Environment = {"HOME=" + home, "XDG_CACHE_HOME=" + home + "/.cache",
+                                     "XDG_CONFIG_HOME=" + home + "/.config"}};
+    spec.Arguments.insert(spec.Arguments.end(), arguments.begin(), arguments.end());
+    return RunProgram(std::move(spec));
 }
 
 // Builds a package with lazbuild (RunLazbuild).
-inline FpcResult BuildPackage(const std::string& lpkPath) { return RunLazbuild(ShellQuote(lpkPath)); }
+inline FpcResult BuildPackage(const std::string& lpkPath) { return RunLazbuild({lpkPath}); }
 
 }  // namespace wfold::test

@@ -1,0 +1,3 @@
+// A Qt header by its module path below the window: the check must refuse it.
+#include <string>
+#include <QtCore/QString>
