@@ -178,6 +178,23 @@ TEST_P(GoldenFiles, AreWhatWfoldcWritesAndCompile) {
     }
 }
 
+// The worked example of examples/foo.cpt, to standard output with the header texts and instant it
+// names (author "Author", no e-mail, copyright "(c) 2001 Author", 5 March 2001 14:30:00 UTC):
+// tests/golden/foo_worked_example.pas, byte for byte.
+TEST(GoldenFiles, TheWorkedExampleIsWhatWfoldcWrites) {
+    const fs::path golden = fs::path(WFOLD_GOLDEN) / "foo_worked_example.pas";
+    const ProcessResult run = RunProcess(
+        {.Arguments = {WFOLD_WFOLDC, "--author", "Author", "--email", "", "--copyright", "(c) 2001 Author",
+                       WFOLD_EXAMPLES "/foo.cpt"},
+         .Environment = {"SOURCE_DATE_EPOCH=" + std::string(kInstant), "TZ=UTC", "LC_ALL=C"}});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(run.Errors, "");
+    if (const char* update = std::getenv("WFOLD_UPDATE_GOLDEN"); update != nullptr && *update != '\0')
+        test::WriteBytes(golden.string(), run.Output);
+    const std::string expected = test::ReadBytes(golden.string());
+    EXPECT_TRUE(run.Output == expected) << FirstDifference(run.Output, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, GoldenFiles, testing::ValuesIn(Rows()),
                          [](const testing::TestParamInfo<Row>& info) { return info.param.Name(); });
 

@@ -33,7 +33,7 @@ has_block() {
 }
 
 example="$src/examples/foo.cpt"
-expected="$src/tests/data/foo_expected.pas"
+expected="$src/tests/golden/foo_worked_example.pas"
 worked() { SOURCE_DATE_EPOCH=983802600 "$wfoldc" --author Author --email "" --copyright "(c) 2001 Author" "$@"; }
 
 # --- the worked example, byte for byte, to standard output and to a file
