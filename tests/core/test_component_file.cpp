@@ -453,7 +453,7 @@ TEST(ComponentFileQuoting, LinesWithoutALeadingQuoteReadAsTheyAlwaysDid) {
 }
 
 TEST(ComponentFileQuoting, EveryExampleFileLoadsAndSavesAsItStands) {
-    const std::filesystem::path examples = std::filesystem::path(WFOLD_TEST_DATA) / ".." / ".." / "examples";
+    const std::filesystem::path examples = WFOLD_EXAMPLES;
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(examples)) {
         if (entry.path().extension() != ".cpt") continue;
