@@ -571,7 +571,7 @@ private:
         if (!p.SetFunction.empty() && CheckName(subject, "its Set procedure", p.SetFunction))
             Declare(subject, "its Set procedure", Owner{Owner::Set, &p}, hashes.Set);
         if (p.IsArray) CheckArrayBound(subject, p.ArraySize);
-        if (!Trim(p.DefaultValue).empty()) CheckDefault(subject, p);
+        if (HasDefault(p)) CheckDefault(subject, p);
         if (inherited_.Declares(p.Name))
             Add(CheckSeverity::Warning, subject,
                 "the ancestor " + std::string(Trim(header_.AncestorName)) + " already declares " + Quoted(p.Name) +
