@@ -1,8 +1,10 @@
 #include "check/designer_case.h"
 
 #include <algorithm>
-#include <cctype>
 #include <regex>
+
+#include "generator/pascal_text.h"
+#include "generator/property_plan.h"
 
 namespace wfold {
 namespace {
@@ -16,21 +18,17 @@ std::string PascalString(const std::string& s) {
     return q + "'";
 }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
 // True when Free Pascal's TypInfo reads `p` as 0 whatever its value: a Comp read or written through
 // a method. The Lazarus designer would show and save 0, so a Lazarus unit must keep it public.
 bool FreePascalReadsAsZero(const TProperty& p) {
     return Lower(p.PropType) == "comp" && !(p.GetFunction.empty() && p.SetFunction.empty());
 }
 
-// The type a property of the description names, when it is one of the description's types.
+// The type a property of the description names, when it is one of the description's types: the
+// first of that name, letters in any case, as the compiler finds it.
 const TNewType* DescriptionTypeOf(const DesignerCase& c, const TProperty& p) {
     for (const TNewType& t : c.Types)
-        if (t.Name == p.PropType) return &t;
+        if (SameName({Trim(t.Name)}, {Trim(p.PropType)})) return &t;
     return nullptr;
 }
 
@@ -102,7 +100,7 @@ std::string DesignerCaseUnit(const DesignerCase& c, const std::string& caseUnitN
         } else if (type != nullptr && type->Kind == TNewTypeKind::ntComponent && type->Holding == THolding::Owned) {
             calls += "  ExpectOwned(" + name + ", TypeInfo(" + p.PropType + "), " +
                      PascalString(type->CreateClass.empty() ? type->Name : type->CreateClass) + ");\r\n";
-        } else if (p.DefaultValue.empty()) {
+        } else if (!HasDefault(p)) {
             calls += "  ExpectEmpty(" + name + ", TypeInfo(" + p.PropType + "));\r\n";
         } else {
             const std::string constant = "Default" + p.Name;
@@ -138,7 +136,7 @@ std::vector<std::string> ComponentClassesOf(const std::string& unitText, const s
             const std::string list = (*it)[1];
             for (auto w = std::sregex_iterator(list.begin(), list.end(), word); w != std::sregex_iterator(); ++w)
                 for (const std::string& d : declared)
-                    if (Lower(d) == Lower((*w)[0]) &&
+                    if (Lower(d) == Lower((*w)[0].str()) &&
                         std::find(registered.begin(), registered.end(), d) == registered.end())
                         registered.push_back(d);
         }
@@ -154,7 +152,8 @@ std::string UndescribedCaseUnit(const std::string& unitName, const std::string& 
     std::set<std::string> seen;
     for (auto it = std::sregex_iterator(declarations.begin(), declarations.end(), arrayProperty);
          it != std::sregex_iterator(); ++it)
-        if (seen.insert(Lower((*it)[1])).second) calls += "  ExpectUnpublished(" + PascalString((*it)[1]) + ");\r\n";
+        if (seen.insert(Lower((*it)[1].str())).second)
+            calls += "  ExpectUnpublished(" + PascalString((*it)[1]) + ");\r\n";
     std::string text = "unit " + caseUnitName +
                        ";\r\n\r\n{$mode delphi}{$H+}\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nuses\r\n  "
                        "SysUtils, Classes, DesignerView, " +

@@ -226,7 +226,6 @@ public:
           plans_(given != nullptr && !given->NameTaken ? given->Properties : ownPlans_),
           made_(MadeMembers(description, plans_, RowOf(target))),
           types_(description.NewTypeList),
-          inherited_(Trim(header.AncestorName), library_),
           declared_(64 + description.NewTypeList.Count() + made_.size() + PropertyNames(description)) {}
 
     std::vector<CheckFinding> Run() {
@@ -240,7 +239,7 @@ public:
         for (std::size_t i = 0; i < std::min(count, kAhead); ++i) ahead[i] = PrefetchNames(*description_.PropertyList.At(i));
         for (std::size_t i = 0; i < count; ++i) {
             if (i + kAhead < count) ahead[(i + kAhead) % ahead.size()] = PrefetchNames(*description_.PropertyList.At(i + kAhead));
-            CheckProperty(*description_.PropertyList.At(i), plans_[i].WhyPublic(), ahead[i % ahead.size()]);
+            CheckProperty(*description_.PropertyList.At(i), plans_[i], ahead[i % ahead.size()]);
         }
         std::stable_partition(findings_.begin(), findings_.end(),
                               [](const CheckFinding& f) { return f.Severity == CheckSeverity::Error; });
@@ -559,8 +558,8 @@ private:
         return h;
     }
 
-    // `whyPublic`: why the unit declares the property under public, or "".
-    void CheckProperty(const TProperty& p, std::string_view whyPublic, const NameHashes& hashes) {
+    // `plan`: how the unit declares the property.
+    void CheckProperty(const TProperty& p, const PropertyPlan& plan, const NameHashes& hashes) {
         const Subject subject{"property", p.Name};
         if (CheckName(subject, "the name", p.Name)) {
             Declare(subject, "the name", Owner{Owner::Property, &p}, hashes.Name);
@@ -571,16 +570,31 @@ private:
         if (!p.SetFunction.empty() && CheckName(subject, "its Set procedure", p.SetFunction))
             Declare(subject, "its Set procedure", Owner{Owner::Set, &p}, hashes.Set);
         if (p.IsArray) CheckArrayBound(subject, p.ArraySize);
-        if (!Trim(p.DefaultValue).empty()) CheckDefault(subject, p);
-        if (inherited_.Declares(p.Name))
-            Add(CheckSeverity::Warning, subject,
-                "the ancestor " + std::string(Trim(header_.AncestorName)) + " already declares " + Quoted(p.Name) +
-                    ": the property re-publishes the ancestor's member");
+        if (HasDefault(p)) CheckDefault(subject, p);
+        if (plan.Republish) CheckRepublished(subject, p);
         // An array property is never published, in any Pascal: that needs no word at each Generate.
-        if (!whyPublic.empty() && !p.IsArray)
+        if (!plan.WhyPublic().empty() && !p.IsArray)
             Add(CheckSeverity::Warning, subject,
-                "the property cannot be published and goes under public (" + std::string(whyPublic) +
+                "the property cannot be published and goes under public (" + std::string(plan.WhyPublic()) +
                     "): the Object Inspector does not show it and forms do not store it");
+    }
+
+    // A property named like a member of the ancestor re-publishes that member, with the default it
+    // gives: that is how an inherited member gets a default of the component's own. The member keeps
+    // the ancestor's accessors, so a Get function or Set procedure the property names is not written.
+    void CheckRepublished(const Subject& subject, const TProperty& p) {
+        const bool both = !p.GetFunction.empty() && !p.SetFunction.empty();
+        std::string dropped;
+        if (!p.GetFunction.empty()) dropped = "its Get function " + Quoted(p.GetFunction);
+        if (both) dropped += " and ";
+        if (!p.SetFunction.empty()) dropped += "its Set procedure " + Quoted(p.SetFunction);
+        if (dropped.empty()) return;
+        const std::string ancestor(Trim(header_.AncestorName));
+        Add(CheckSeverity::Warning, subject,
+            "the ancestor " + ancestor + " already declares " + Quoted(p.Name) +
+                ": the property re-publishes the ancestor's member, which keeps the ancestor's "
+                "accessors, so " +
+                dropped + (both ? " are" : " is") + " not written");
     }
 
     void CheckArrayBound(const Subject& subject, std::string_view bound) {
@@ -662,7 +676,6 @@ private:
     const PropertyPlans& plans_;
     const std::vector<MadeMember> made_;
     TypeIndex types_;
-    const AncestorMembers inherited_;
     std::vector<CheckFinding> findings_;
     std::unordered_map<const TNewType*, std::vector<std::string>> enumerationValues_;
     // Every name declared so far, as Pascal compares them, and who declared it.

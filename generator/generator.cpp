@@ -305,15 +305,15 @@ struct UnitWriter {
         for (std::size_t i = 0; i < n; ++i) {
             const TProperty& p = *props.At(i);
             if (plans[i].KeepEmpty && row.KeepEmpty == EmptyValueKeeping::DefineProperties)
-                (IsStringType(plans[i].BaseType()) ? anyEmptyString : anyZero) = true;
-            anyLoop = anyLoop || (p.IsArray && !p.DefaultValue.empty());
+                (plans[i].TextBase() ? anyEmptyString : anyZero) = true;
+            anyLoop = anyLoop || (p.IsArray && HasDefault(p));
             anyPublic = anyPublic || !plans[i].WhyPublic().empty();
         }
         defines = anyEmptyString || anyZero;
         paints = PaintsItself(header.AncestorName, row.Library);
         for (std::size_t i = 0; i < n; ++i)
             keepsCaption = keepsCaption || (plans[i].Republish && IsCaptionMember(props.At(i)->Name) &&
-                                            !props.At(i)->DefaultValue.empty());
+                                            HasDefault(*props.At(i)));
     }
 
     std::string Write() {
@@ -530,7 +530,7 @@ struct UnitWriter {
                 }
                 continue;
             }
-            if (p->DefaultValue.empty() || plans[i].Holding != THolding::Value) continue;
+            if (!HasDefault(*p) || plans[i].Holding != THolding::Value) continue;
             if (plans[i].Republish)
                 u.Line({"  ", p->Name, " := ", p->DefaultValue, ";"});
             else if (p->IsArray)
@@ -568,7 +568,7 @@ struct UnitWriter {
             for (std::size_t i = 0; i < n; ++i) {
                 if (!plans[i].KeepEmpty) continue;
                 const TProperty& p = *props.At(i);
-                const bool text = IsStringType(plans[i].BaseType());
+                const bool text = plans[i].TextBase();
                 // a re-published member is read through its property: it has no field here
                 u.Line({"  Filer.DefineProperty('", p.Name, text ? "', nil, WriteEmptyString, " : "', nil, WriteZero, ",
                         plans[i].Republish ? "" : "F", p.Name, text ? " = '');" : " = 0);"});

@@ -163,18 +163,32 @@ PublishProblem WhyNotPublished(const TProperty& property, const ResolvedType& ty
     return TypeProblem(property.PropType, types, row, 0, &type);
 }
 
-// A real type: a number the default directive cannot give.
-bool IsRealType(std::string_view type) {
-    return IsNumericType(type) && !IsDefaultableType(type);
+// The type classes of a built-in type that the plans read: those of each place in BuiltInTypes are
+// found once, so that a plan reads its Base's without looking a name up again.
+struct BaseClasses {
+    bool Defaultable = false;
+    bool Text = false;  // a string type
+    bool Real = false;  // a number the default directive cannot give
+};
+const BaseClasses& ClassesOf(std::uint8_t base) {
+    static const std::vector<BaseClasses> classes = [] {
+        std::vector<BaseClasses> all;
+        for (const std::string& name : BuiltInTypes())
+            all.push_back({IsDefaultableType(name), IsStringType(name),
+                           IsNumericType(name) && !IsDefaultableType(name)});
+        return all;
+    }();
+    static const BaseClasses none;
+    return base < classes.size() ? classes[base] : none;
 }
 
-// Whether a published property takes the default directive: the defaultable built-in types (by
-// their exact names, or at the end of an alias), the user's enumerations and sets of them that fit
-// the directive (ordinals 0..31).
-bool TakesDefaultDirective(const TProperty& p, const ResolvedType& r, const TypeIndex& types) {
-    if (p.DefaultValue.empty() || p.IsArray) return false;
-    if (IsDefaultableType(p.PropType)) return true;
-    if (r.ViaAlias && IsDefaultableType(r.BuiltIn)) return true;
+// Whether a published property takes the default directive: the defaultable built-in types (in any
+// case, or at the end of an alias: `base`), the user's enumerations and sets of them that fit the
+// directive (ordinals 0..31).
+bool TakesDefaultDirective(const TProperty& p, const BaseClasses& base, const ResolvedType& r,
+                           const TypeIndex& types) {
+    if (!HasDefault(p) || p.IsArray) return false;
+    if (base.Defaultable) return true;
     const TNewType* t = r.Type;
     if (t == nullptr) return false;
     if (t->Kind == TNewTypeKind::ntEnumerated) return true;
@@ -335,8 +349,8 @@ std::string_view ProblemText(PublishProblem problem) {
     return {};
 }
 
-std::string_view PropertyPlan::BaseType() const {
-    return Base == kNoBase ? std::string_view() : std::string_view(BuiltInTypes()[Base]);
+bool PropertyPlan::TextBase() const {
+    return ClassesOf(Base).Text;
 }
 
 std::string_view PropertyPlans::Keep(const NameKey& name) {
@@ -391,8 +405,9 @@ PropertyPlans PlanProperties(const TDescription& d, const TargetRow& row, std::s
         if (p.IsArray && p.SetFunction.empty()) wants.push_back({place, Want::Set});
         plan.Why = WhyNotPublished(p, type, types, row);
         if (plan.Why != PublishProblem::None) continue;
-        plan.Directive = TakesDefaultDirective(p, type, types);
-        plan.KeepEmpty = !p.DefaultValue.empty() && (IsStringType(type.BuiltIn) || IsRealType(type.BuiltIn));
+        const BaseClasses& base = ClassesOf(plan.Base);
+        plan.Directive = TakesDefaultDirective(p, base, type, types);
+        plan.KeepEmpty = HasDefault(p) && (base.Text || base.Real);
         if (plan.KeepEmpty && row.KeepEmpty == EmptyValueKeeping::StoredFunction)
             wants.push_back({place, Want::Stored});
     }
@@ -537,7 +552,7 @@ std::vector<MadeMember> MadeMembers(const TDescription& description, const Prope
         made(plan.FireMethod(), "method that fires the event");
         made(plan.ChangeHandler(), "method that passes on a change");
         if (plan.KeepEmpty && row.KeepEmpty == EmptyValueKeeping::DefineProperties) {
-            std::string_view& first = IsStringType(plan.BaseType()) ? emptyStringFor : zeroFor;
+            std::string_view& first = plan.TextBase() ? emptyStringFor : zeroFor;
             if (first.data() == nullptr) first = p.Name;
         }
     }

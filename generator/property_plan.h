@@ -14,6 +14,12 @@
 
 namespace wfold {
 
+// Whether the property has a default value: a default field that is empty or holds only blanks gives
+// none.
+inline bool HasDefault(const TProperty& p) {
+    return !Trim(p.DefaultValue).empty();
+}
+
 // Why a property is declared under public: one of a few fixed lines (ProblemText).
 enum class PublishProblem : std::uint8_t {
     None,
@@ -67,9 +73,9 @@ struct PropertyPlan {
     bool Compare : 1 = true;
 
     std::string_view WhyPublic() const { return ProblemText(Why); }  // "" when published
-    // The built-in type as BuiltInTypes spells it ("Double"), through the description's aliases
-    // and in any case; "" for any other type.
-    std::string_view BaseType() const;
+    // Whether the built-in type the property's type stands for (Base) is a string type: what keeps
+    // an empty value keeps '', else 0.
+    bool TextBase() const;
     // The Is<Name>Stored function, when the row keeps values with one.
     std::string_view StoredFunction() const {
         return Holding == THolding::Value ? Method : std::string_view();

@@ -81,7 +81,7 @@ std::span<const TWellKnownType> WellKnownTypes() {
 
 const TWellKnownType* FindWellKnownType(std::string_view name) {
     for (const TWellKnownType& t : kWellKnown)
-        if (t.Name == name) return &t;
+        if (SameText(t.Name, name)) return &t;
     return nullptr;
 }
 

@@ -45,8 +45,8 @@ struct TWellKnownType {
     bool HasOnChange = false;
 };
 
-// Every well-known type, and the one of a name (exact, case-sensitive, as the type names of the
-// description compare), or none.
+// Every well-known type, and the one of a name (letters in any case, as Pascal compares type
+// names), or none.
 std::span<const TWellKnownType> WellKnownTypes();
 const TWellKnownType* FindWellKnownType(std::string_view name);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "model/type_index.h"
+
 namespace wfold {
 
 std::uint32_t NameCounts::HashOf(std::string_view name) {
@@ -202,9 +204,12 @@ const std::vector<std::string>& BuiltInTypes() {
 }
 
 namespace {
+// Whether `name` is one of the built-in types of `set`, compared as Pascal compares type names: the
+// set is spelled as BuiltInTypes spells its names, and `name` is taken to that spelling first.
 template <std::size_t N>
 bool IsOneOf(std::string_view name, const std::array<std::string_view, N>& set) {
-    return std::find(set.begin(), set.end(), name) != set.end();
+    const std::string_view builtIn = CanonicalBuiltIn(name);
+    return !builtIn.empty() && std::find(set.begin(), set.end(), builtIn) != set.end();
 }
 }  // namespace
 

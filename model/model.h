@@ -188,6 +188,8 @@ TNewType* FindNewType(const std::string& name, const TNewTypeList* list);
 // The 23 predefined type names, in the order the type box offers them.
 const std::vector<std::string>& BuiltInTypes();
 
+// The four type classes: fixed sets of built-in type names. A name belongs to a class as Pascal
+// reads a type name: letters in any case ("byte" is BYTE), blanks around it aside.
 bool IsDefaultableType(std::string_view name);
 bool IsNumericType(std::string_view name);
 bool IsCharType(std::string_view name);

@@ -3,6 +3,7 @@
 // tests/golden/<example>/<target key>/. One row per example and target:
 // - wfoldc writes the files into a fresh folder, with fixed header texts and a fixed clock; the
 //   folder must hold exactly the golden folder's files, byte for byte;
+// - wfoldc writes nothing to the terminal: an example has no finding to warn of, for any target;
 // - the kept bases wfoldc writes beside them (.wrenfold/NAME) have no golden copies: each one must
 //   be the file it is the base of, byte for byte, and every written file but the icon file has one;
 // - every golden unit compiles with Free Pascal (fpc_check.h: the real LCL for Lazarus, our
@@ -107,6 +108,8 @@ TEST_P(GoldenFiles, AreWhatWfoldcWritesAndCompile) {
     wfoldc.Arguments.push_back(row.Example.string());
     const test::FpcResult run = test::RunProgram(std::move(wfoldc));
     ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    // The output after the command's own line: what wfoldc printed, standard error included.
+    EXPECT_EQ(run.Output.substr(command.size() + 1), "") << "wfoldc printed something";
     auto written = FilesOf(folder);
 
     // The kept bases: each the same bytes as its file, and only the icon file without one.

@@ -96,7 +96,7 @@ has "$tmp/out" "Copyright $(printf '\251') $(date +%Y) $account"
 
 # --- the richer example: every type kind, the property count as loaded
 expect_status 0 "$wfoldc" "$src/examples/gauge.cpt"
-has "$tmp/out" "No of Properties: 12"
+has "$tmp/out" "No of Properties: 11"
 has "$tmp/out" "  TMargins = record"
 has "$tmp/out" "  ImgList, "
 has "$tmp/out" "  TPercent = 0..100;"

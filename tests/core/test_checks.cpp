@@ -206,12 +206,25 @@ const std::vector<CheckCase>& Cases() {
          {},
          {{E, "type \"TNone\"", "the enumeration has no values"}, {E, "type \"TNoSet\"", "the set has no base type"}},
          false},
+        // Re-declared with a default, a member of the ancestor is re-published with it: nothing to say.
         {"a property the ancestor already declares",
          "TGauge",
          {},
-         {{.Name = "tag", .PropType = "Integer"}},
+         {{.Name = "tag", .PropType = "Integer", .DefaultValue = "3"}},
+         {},
+         true},
+        {"a property the ancestor already declares, with accessors the unit does not write",
+         "TGauge",
+         {},
+         {{.Name = "tag", .PropType = "Integer", .SetFunction = "SetTag"},
+          {.Name = "Name", .PropType = "String", .GetFunction = "GetName", .SetFunction = "SetName"}},
          {{W, "property \"tag\"",
-           "the ancestor TComponent already declares \"tag\": the property re-publishes the ancestor's member"}},
+           "the ancestor TComponent already declares \"tag\": the property re-publishes the ancestor's member, which "
+           "keeps the ancestor's accessors, so its Set procedure \"SetTag\" is not written"},
+          {W, "property \"Name\"",
+           "the ancestor TComponent already declares \"Name\": the property re-publishes the ancestor's member, which "
+           "keeps the ancestor's accessors, so its Get function \"GetName\" and its Set procedure \"SetName\" are "
+           "not written"}},
          std::nullopt},
         {"identifiers as bound and default are warnings, after the errors",
          "TGauge",
@@ -412,9 +425,7 @@ const std::vector<CheckCase>& Cases() {
            "the property is declared and also checked in the ancestor's publish list: keep one of the two (the "
            "property re-declares the member with its default; the list publishes it as the ancestor has it)"},
           {E, "ancestor \"TCustomPanel\"",
-           "the published member \"Rounded\" is no property or event of TCustomPanel that a descendant may publish"},
-          {W, "property \"caption\"",
-           "the ancestor TCustomPanel already declares \"caption\": the property re-publishes the ancestor's member"}},
+           "the published member \"Rounded\" is no property or event of TCustomPanel that a descendant may publish"}},
          std::nullopt, {}, "TCustomPanel", "", {"Align", "Caption", "Rounded"}},
     };
     return cases;

@@ -505,11 +505,22 @@ TEST(GenerateUnit, DeclarationAndConstructorDefault) {
          {"    {Pointer properties cannot be published}", "    Property P: Pointer read FP write FP;"},
          {},
          {"  FP := nil;"}},
+        // A default of blanks alone is no default: no directive, no constructor line, no loop.
         {{.Name = "Blank", .PropType = "BYTE", .DefaultValue = " "},
          "    FBlank: BYTE;",
          {},
-         {"    Property Blank: BYTE read FBlank write FBlank default  ;"},
-         {"  FBlank :=  ;"}},
+         {"    Property Blank: BYTE read FBlank write FBlank;"},
+         {}},
+        {{.Name = "Tabbed", .PropType = "Boolean", .DefaultValue = " \t "},
+         "    FTabbed: Boolean;",
+         {},
+         {"    Property Tabbed: Boolean read FTabbed write FTabbed;"},
+         {}},
+        {{.Name = "Blanks", .PropType = "Integer", .DefaultValue = "  ", .ArraySize = "3", .IsArray = true},
+         "    FBlanks: Array[0..3] of Integer;",
+         {kArray, "    Property Blanks[Index: Integer]: Integer read GetBlanks write SetBlanks;"},
+         {},
+         {}},
         // An array property is public, reads and writes through accessors made for it, and its
         // default goes to every element.
         {{.Name = "Sizes", .PropType = "Integer", .DefaultValue = "10", .ArraySize = "4", .IsArray = true},
@@ -542,11 +553,42 @@ TEST(GenerateUnit, DeclarationAndConstructorDefault) {
          {},
          {"    Property Pet: TPets read FPet write FPet;"},
          {"  FPet := Cats;"}},
+        // Type names in any case, as Pascal reads them: the directive is that of the built-in type.
         {{.Name = "Low", .PropType = "integer", .DefaultValue = "3"},
          "    FLow: integer;",
          {},
-         {"    Property Low: integer read FLow write FLow;"},
+         {"    Property Low: integer read FLow write FLow default 3;"},
          {"  FLow := 3;"}},
+        {{.Name = "B1", .PropType = "byte", .DefaultValue = "1"},
+         "    FB1: byte;",
+         {},
+         {"    Property B1: byte read FB1 write FB1 default 1;"},
+         {"  FB1 := 1;"}},
+        {{.Name = "B2", .PropType = "Byte", .DefaultValue = "2"},
+         "    FB2: Byte;",
+         {},
+         {"    Property B2: Byte read FB2 write FB2 default 2;"},
+         {"  FB2 := 2;"}},
+        {{.Name = "B3", .PropType = "BYTE", .DefaultValue = "3"},
+         "    FB3: BYTE;",
+         {},
+         {"    Property B3: BYTE read FB3 write FB3 default 3;"},
+         {"  FB3 := 3;"}},
+        {{.Name = "W", .PropType = "word", .DefaultValue = "4"},
+         "    FW: word;",
+         {},
+         {"    Property W: word read FW write FW default 4;"},
+         {"  FW := 4;"}},
+        {{.Name = "Lit", .PropType = " boolean ", .DefaultValue = "True"},
+         "    FLit:  boolean ;",
+         {},
+         {"    Property Lit:  boolean  read FLit write FLit default True;"},
+         {"  FLit := True;"}},
+        {{.Name = "Amount", .PropType = "DOUBLE", .DefaultValue = "2.5"},
+         "    FAmount: DOUBLE;",
+         {},
+         {"    Property Amount: DOUBLE read FAmount write FAmount;"},
+         {"  FAmount := 2.5;"}},
         {{.Name = "Text", .PropType = "String"},
          "    FText: String;",
          {},
@@ -587,7 +629,8 @@ TEST(GenerateUnit, DeclarationAndConstructorDefault) {
                           "{Put your own initialisation (memory allocation, etc) here:}"),
                   ctor);
         // The loop's variable is declared only when a loop needs it.
-        const bool loop = c.prop.IsArray && !c.prop.DefaultValue.empty();
+        const bool loop = std::any_of(c.constructorLines.begin(), c.constructorLines.end(),
+                                      [](const std::string& line) { return line.starts_with("  for I := "); });
         EXPECT_EQ(Between(lines, "Constructor TX.Create(AOwner:TComponent);", ""),
                   (loop ? Lines{"var", "  I: Integer;"} : Lines{"{var}"}));
     }
@@ -699,6 +742,7 @@ TEST(GenerateUnit, StreamingDirectivesByTarget) {
         {.Name = "Ratio", .PropType = "Double", .DefaultValue = "1.5"},
         {.Name = "Cost", .PropType = "Currency", .DefaultValue = "9.99"},
         {.Name = "Note", .PropType = "WideString"},
+        {.Name = "Blank", .PropType = "String", .DefaultValue = "  "},
     };
     const Lines delphiPublished = {
         "    Property Pet: TPets read FPet write FPet default Cats;",
@@ -708,6 +752,7 @@ TEST(GenerateUnit, StreamingDirectivesByTarget) {
         "    Property Ratio: Double read FRatio write FRatio;",
         "    Property Cost: Currency read FCost write FCost;",
         "    Property Note: WideString read FNote write FNote;",
+        "    Property Blank: String read FBlank write FBlank;",
     };
     const Lines delphiDefine = {
         "  inherited DefineProperties(Filer);",
@@ -748,6 +793,7 @@ TEST(GenerateUnit, StreamingDirectivesByTarget) {
                   "    Property Ratio: Double read FRatio write FRatio stored IsRatioStored nodefault;",
                   "    Property Cost: Currency read FCost write FCost stored IsCostStored nodefault;",
                   "    Property Note: WideString read FNote write FNote;",
+                  "    Property Blank: String read FBlank write FBlank;",
               }));
     EXPECT_EQ(Between(lines, "  protected", ""), Lines{});
     EXPECT_THAT(lines, testing::Not(testing::Contains(testing::HasSubstr("DefineProperties"))));
@@ -926,7 +972,7 @@ TEST(GenerateUnit, IfConditionFollowsTheTypeClass) {
         {"Single", num},      {"Real", num},       {"Double", num},     {"Extended", num},
         {"Comp", num},        {"Currency", num},   {"Boolean", other},  {"BYTE", other},
         {"WORD", other},      {"DWORD", other},    {"Pointer", other},  {"TPets", other},
-        {"integer", other},   {"string", other},   {"char", other},
+        {"integer", num},     {"string", str},     {"CHAR", chr},       {"double", num},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);

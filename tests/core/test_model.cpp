@@ -97,13 +97,19 @@ TEST(TypeClasses, MembershipOfEveryBuiltInNameAndNearMisses) {
         {"AnsiString", false, false, false, true},
         {"WideString", false, false, false, true},
         {"Pointer", true, false, false, false},
-        // Exact, case-sensitive, whole-name comparison.
-        {"Byte", false, false, false, false},
-        {"integer", false, false, false, false},
-        {"string", false, false, false, false},
-        {"char", false, false, false, false},
-        {"Integer ", false, false, false, false},
+        // Whole names compared as Pascal compares them: letters in any case, blanks around aside.
+        {"Byte", true, false, false, false},
+        {"byte", true, false, false, false},
+        {"word", true, false, false, false},
+        {"boolean", true, false, false, false},
+        {"integer", true, true, false, false},
+        {"DOUBLE", false, true, false, false},
+        {"string", false, false, false, true},
+        {"char", true, false, true, false},
+        {" Integer ", true, true, false, false},
         {"Int", false, false, false, false},
+        {"Integer2", false, false, false, false},
+        {"Long int", false, false, false, false},
         {"", false, false, false, false},
         {"TPets", false, false, false, false},
     };
@@ -278,13 +284,15 @@ TEST(Holding, WordsReadBackAndNoOtherWordIsAHolding) {
         EXPECT_FALSE(HoldingOfWord(word).has_value()) << word;
 }
 
-TEST(Holding, WellKnownNamesCompareExactly) {
+TEST(Holding, WellKnownNamesCompareInAnyCase) {
     const TWellKnownType* strings = FindWellKnownType("TStrings");
     ASSERT_NE(strings, nullptr);
     EXPECT_EQ(strings->Holding, THolding::Owned);
     EXPECT_EQ(strings->CreateClass, "TStringList");
-    EXPECT_EQ(FindWellKnownType("tstrings"), nullptr);
+    EXPECT_EQ(FindWellKnownType("tstrings"), strings);
+    EXPECT_EQ(FindWellKnownType("TSTRINGS"), strings);
     EXPECT_EQ(FindWellKnownType("TStringList"), nullptr);
+    EXPECT_EQ(FindWellKnownType("TString"), nullptr);
     // an event's arguments are the names of its parameters, in order
     for (const TWellKnownType& t : WellKnownTypes()) {
         if (t.Holding != THolding::Event) continue;

@@ -80,7 +80,15 @@ inline const std::vector<CompileCase> kCases = {
       {.Name = "DW", .PropType = "DWORD", .DefaultValue = "70000"},
       {.Name = "Ch", .PropType = "Char", .DefaultValue = "'a'"},
       {.Name = "ACh", .PropType = "AnsiChar", .DefaultValue = "'b'"},
-      {.Name = "WCh", .PropType = "WideChar", .DefaultValue = "'c'"}}},
+      {.Name = "WCh", .PropType = "WideChar", .DefaultValue = "'c'"},
+      // Type names in any case take the directive of their built-in type; a default of blanks
+      // alone is none.
+      {.Name = "LowByte", .PropType = "byte", .DefaultValue = "7"},
+      {.Name = "MixedByte", .PropType = "Byte", .DefaultValue = "8"},
+      {.Name = "LowWord", .PropType = "word", .DefaultValue = "9"},
+      {.Name = "LowInt", .PropType = "integer", .DefaultValue = "-3"},
+      {.Name = "LowBool", .PropType = "boolean", .DefaultValue = "True"},
+      {.Name = "NoDefault", .PropType = "Boolean", .DefaultValue = " "}}},
     {"DefaultInConstructor",
      kTypes,
      {{.Name = "S", .PropType = "String", .DefaultValue = "'abc'"},

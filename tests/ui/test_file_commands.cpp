@@ -849,8 +849,8 @@ private slots:
         w().AuthorEdit->setText(QString::fromUtf8("Ren\u00e9e O'Neil"));
         w().EmailEdit->setText("renee.o'neil@example.org");
         w().CopyrightEdit->setText(QString::fromUtf8("Copyright \u00a9 1970 Ren\u00e9e"));
-        // A unit with a warning (the rating bar re-publishes Caption) is generated and saved when the
-        // user agrees, as wfoldc writes it with the warning.
+        // A unit with a warning is generated and saved when the user agrees, as wfoldc writes it
+        // with the warning.
         for (int i = 0; i < 4; ++i) dialogs().ConfirmAnswers.enqueue(ConfirmAnswer::Yes);
         Choose(w().GenerateCodeMenuItem);
         // Each writes the unit under its own name into a folder of its own.

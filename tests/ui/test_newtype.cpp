@@ -520,8 +520,8 @@ private slots:
         if (kind != int(TNewTypeKind::ntRecord)) QCOMPARE(e.RecordLines().size(), 4);
     }
 
-    // Typing a well-known class name proposes its holding, class to create and unit, and the kind
-    // Component or Class when no kind is picked yet; any other name proposes nothing.
+    // Typing a well-known class name, in any case, proposes its holding, class to create and unit,
+    // and the kind Component or Class when no kind is picked yet; any other name proposes nothing.
     void wellKnownNamesPropose_data() {
         QTest::addColumn<int>("before");  // kind list position picked first
         QTest::addColumn<QString>("typed");
@@ -534,7 +534,7 @@ private slots:
         QTest::newRow("reference") << -1 << "TCustomImageList" << 3 << 2 << "" << "ImgList";
         QTest::newRow("event") << -1 << "TMouseEvent" << 3 << 3 << "" << "Controls";
         QTest::newRow("a kind picked stays") << 4 << "TNotifyEvent" << 4 << 3 << "" << "Classes";
-        QTest::newRow("other case") << -1 << "tfont" << -1 << 0 << "" << "AUnit";
+        QTest::newRow("other case") << -1 << "tfont" << 3 << 1 << "" << "Graphics";
         QTest::newRow("another name") << -1 << "TMyFont" << -1 << 0 << "" << "AUnit";
     }
     void wellKnownNamesPropose() {

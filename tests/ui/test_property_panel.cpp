@@ -202,9 +202,9 @@ private slots:
         QTest::newRow("integer quoted") << "Integer"
                                         << "x"
                                         << "x" << false;
-        QTest::newRow("other case is no string") << "string"
-                                                 << "abc"
-                                                 << "abc" << false;
+        QTest::newRow("a string in another case") << "string"
+                                                  << "abc"
+                                                  << "'abc'" << true;
     }
 
     void defaultFieldExit() {

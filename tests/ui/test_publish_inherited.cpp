@@ -237,14 +237,13 @@ private slots:
         QVERIFY2(w.fake.dialogs.ConfirmTexts[0].contains(error), qPrintable(w.fake.dialogs.ConfirmTexts[0]));
         QCOMPARE(w->CodeMemoText(), QString());
 
-        // Unchecked again, the property re-declares the member as before, with its warning.
+        // Unchecked again, the property re-declares the member as before, which needs no word: the
+        // unit is written at once.
         RunPublishDialog(w, [](TPublishDlg& dlg) { Check(dlg, {"Caption"}, Qt::Unchecked); });
         QCOMPARE(w.D().PublishedMembers, std::vector<std::string>{"Color"});
-        w.fake.dialogs.ConfirmAnswers.enqueue(ConfirmAnswer::Yes);
         w->GenerateCodeMenuItem->trigger();
-        QCOMPARE(w.fake.dialogs.ConfirmTexts.size(), 2);
-        QVERIFY(w.fake.dialogs.ConfirmTexts[1].contains("Warning: property \"Caption\": the ancestor TCustomPanel already declares"));
-        QVERIFY(!w.fake.dialogs.ConfirmTexts[1].contains("Error"));
+        QCOMPARE(w.fake.dialogs.ConfirmTexts.size(), 1);
+        QVERIFY2(w->CodeMemoText().contains("    property Caption;\r\n"), qPrintable(w->CodeMemoText()));
         QVERIFY(w->CodeMemoText().contains("    property Color;\r\n"));
     }
 

@@ -7,7 +7,7 @@ unit GaugePanel;
     e-mail: renee@example.org
 
 Date: 05/03/2001 14:30:00
-No of Properties: 12
+No of Properties: 11
 
 --- end header ---}
 
@@ -45,7 +45,6 @@ type
     FMarker: Char;
     FLabels: Array[0..7] of String;
     FTicks: Array[0..9] of Integer;
-    FMargins: TMargins;
     FImages: TImageList;
     FLevel: TPercent;
     FRatio: Double;
@@ -53,14 +52,12 @@ type
     Function GetValue: Integer;
     Function GetLabel(Index: Integer): String;
     Function GetTicks(Index: Integer): Integer;
-    Function GetMargins: TMargins;
     Procedure SetShape(Value: TGaugeShape);
     Procedure SetValue(Value: Integer);
     Procedure SetTitle(Value: String);
     Procedure SetMarker(Value: Char);
     Procedure SetLabel(Index: Integer; Value: String);
     Procedure SetTicks(Index: Integer; Value: Integer);
-    Procedure SetMargins(Value: TMargins);
     Procedure SetImages(Value: TImageList);
     Procedure SetLevel(Value: TPercent);
     Procedure SetRatio(Value: Double);
@@ -80,8 +77,6 @@ type
     Property Labels[Index: Integer]: String read GetLabel write SetLabel;
     {array properties cannot be published}
     Property Ticks[Index: Integer]: Integer read GetTicks write SetTicks;
-    {record types cannot be published}
-    Property Margins: TMargins read GetMargins write SetMargins;
 
   published
     Property About: string read FAbout write FAbout stored False;
@@ -225,14 +220,6 @@ begin
   GetTicks := FTicks[Index];
 end;
 
-Function TGaugePanel.GetMargins: TMargins;
-{var}
-
-begin
-{replace the following line with your own code:}
-  GetMargins := FMargins;
-end;
-
 Procedure TGaugePanel.SetShape(Value: TGaugeShape);
 {var}
 
@@ -331,14 +318,6 @@ Procedure TGaugePanel.SetTicks(Index: Integer; Value: Integer);
 begin
 {replace the following lines with your own code:}
   FTicks[Index] := Value;
-end;
-
-Procedure TGaugePanel.SetMargins(Value: TMargins);
-{var}
-
-begin
-{replace the following lines with your own code:}
-  FMargins := Value;
 end;
 
 Procedure TGaugePanel.SetImages(Value: TImageList);
