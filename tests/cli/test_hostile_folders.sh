@@ -91,8 +91,12 @@ row() {
     got=$?
     [ "$got" -eq 137 ] && fail "$name: wfoldc was still running after its limit"
     [ "$got" -eq "$wanted" ] || fail "$name: exit $got, not $wanted ($(cat "$tmp/err"))"
-    grep -qF -- "$message" "$tmp/err" || fail "$name: the message lacks \"$message\": $(cat "$tmp/err")"
-    [ "$(wc -l <"$tmp/err")" -le 3 ] || fail "$name: $(wc -l <"$tmp/err") lines on stderr"
+    if [ -n "$message" ]; then
+        grep -qF -- "$message" "$tmp/err" || fail "$name: the message lacks \"$message\": $(cat "$tmp/err")"
+    else
+        [ -s "$tmp/err" ] && fail "$name: stderr not empty: $(cat "$tmp/err")"
+    fi
+    [ "$(wc -l <"$tmp/err")" -le 1 ] || fail "$name: $(wc -l <"$tmp/err") lines on stderr, not one"
     [ "$(snapshot "$row/outside")" = "$before_out" ] || fail "$name: the folder outside changed"
     if [ "$wanted" -ne 0 ]; then
         [ "$(snapshot "$work")" = "$before_work" ] || fail "$name: refused, but the folder changed"
