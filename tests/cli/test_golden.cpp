@@ -106,10 +106,10 @@ TEST_P(GoldenFiles, AreWhatWfoldcWritesAndCompile) {
     if (row.Target->WritesPackage)
         wfoldc.Arguments.insert(wfoldc.Arguments.end(), {"--package", folder + "/" + PackageNameFor(unitName) + ".lpk"});
     wfoldc.Arguments.push_back(row.Example.string());
-    const test::FpcResult run = test::RunProgram(std::move(wfoldc));
-    ASSERT_EQ(run.ExitCode, 0) << run.Output;
-    // The output after the command's own line: what wfoldc printed, standard error included.
-    EXPECT_EQ(run.Output.substr(command.size() + 1), "") << "wfoldc printed something";
+    const ProcessResult run = RunProcess(wfoldc);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    // Nothing on standard output (the unit went to its file) nor on standard error.
+    EXPECT_EQ(run.Output + run.Errors, "") << "wfoldc printed something";
     auto written = FilesOf(folder);
 
     // The kept bases: each the same bytes as its file, and only the icon file without one.
