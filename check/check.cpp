@@ -458,9 +458,9 @@ CheckResult RunCheck(const CheckInput& input, const CheckTools& tools, const Che
             }
     std::optional<Process> regBuild;
     if (!input.RegistrationName.empty()) {
-        ProcessSpec spec = FpcSpec(fp, BuildIn(design, design / regFile, folders));
-        spec.Stop = progress.Stop;
-        regBuild.emplace(std::move(spec));
+        ProcessSpec job = FpcSpec(fp, BuildIn(design, design / regFile, folders));
+        job.Stop = progress.Stop;
+        regBuild.emplace(std::move(job));
         regBuild->Start();
         Report(progress, CheckStep::CompilingRegistrationUnit);
     }
@@ -615,11 +615,11 @@ TryResult BuildTryApplication(const CheckInput& input, const CheckTools& tools, 
     if (!input.UnitFolder.empty()) tryBuild.UnitFolders.push_back(input.UnitFolder);
     for (const std::string& f : {fp.Lcl(ws->Folder), lcl, lazutils, fp.LazControls(ws->Folder)})
         tryBuild.UnitFolders.push_back(f);
-    ProcessSpec spec = FpcSpec(fp, tryBuild);
-    spec.Stop = progress.Stop;
-    spec.OnOutputLine = LinkingReporter(progress);
+    ProcessSpec job = FpcSpec(fp, tryBuild);
+    job.Stop = progress.Stop;
+    job.OnOutputLine = LinkingReporter(progress);
     Report(progress, CheckStep::CompilingUnit);
-    const ProcessResult build = RunProcess(std::move(spec));
+    const ProcessResult build = RunProcess(std::move(job));
     if (progress.Stop.stop_requested()) return cancelled();
     if (build.ExitCode != 0) {
         const std::vector<std::string> errors = ErrorLines(build.Output);

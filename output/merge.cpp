@@ -70,12 +70,12 @@ struct RunResult {
 
 // Runs diff3 with `args` (no shell), in the C locale, its output read whole.
 RunResult RunDiff3(const std::vector<std::string>& args, const std::string& errorFile) {
-    ProcessSpec spec{.Arguments = {"diff3"},
+    ProcessSpec job{.Arguments = {"diff3"},
                      .Environment = {"LC_ALL=C"},
                      .Unset = {"LC_*", "LANG", "LANGUAGE"},
                      .ErrorFile = errorFile};
-    spec.Arguments.insert(spec.Arguments.end(), args.begin(), args.end());
-    ProcessResult run = RunProcess(std::move(spec));
+    job.Arguments.insert(job.Arguments.end(), args.begin(), args.end());
+    ProcessResult run = RunProcess(std::move(job));
     if (run.StartError == ENOENT) throw MergeToolMissing("The merge needs diff3 (GNU diffutils), and it is not installed.");
     if (!run.Started()) throw MergeToolError("Cannot run diff3. " + std::string(std::strerror(run.StartError)));
     if (run.OutputCut)

@@ -71,8 +71,8 @@ ProcessResult PrepareLazarusUnits(const FreePascal& fp, const std::string& scrip
 }
 
 ProcessSpec FpcSpec(const FreePascal& fp, const FpcBuild& build) {
-    ProcessSpec spec{.Arguments = {fp.Fpc}, .WorkingFolder = build.WorkingFolder, .MergeErrors = true};
-    std::vector<std::string>& args = spec.Arguments;
+    ProcessSpec job{.Arguments = {fp.Fpc}, .WorkingFolder = build.WorkingFolder, .MergeErrors = true};
+    std::vector<std::string>& args = job.Arguments;
     args.insert(args.end(), build.Options.begin(), build.Options.end());
     for (const std::string& folder : build.UnitFolders) args.push_back("-Fu" + folder);
     if (build.Heaptrc) {
@@ -82,13 +82,13 @@ ProcessSpec FpcSpec(const FreePascal& fp, const FpcBuild& build) {
     if (!build.ProgramFolder.empty()) args.push_back("-FE" + build.ProgramFolder);
     if (!build.UnitOutputFolder.empty()) args.push_back("-FU" + build.UnitOutputFolder);
     args.push_back(build.Source);
-    return spec;
+    return job;
 }
 
 ProcessResult Compile(const FreePascal& fp, const FpcBuild& build, std::stop_token stop) {
-    ProcessSpec spec = FpcSpec(fp, build);
-    spec.Stop = std::move(stop);
-    return RunProcess(std::move(spec));
+    ProcessSpec job = FpcSpec(fp, build);
+    job.Stop = std::move(stop);
+    return RunProcess(std::move(job));
 }
 
 bool HeaptrcRun::NoLeaks() const {

@@ -43,15 +43,15 @@ bool SameName(std::string_view a, std::string_view b) {
     return a.substr(0, a.find('=')) == b.substr(0, b.find('='));
 }
 
-std::vector<std::string> ChildEnvironment(const ProcessSpec& spec) {
+std::vector<std::string> ChildEnvironment(const ProcessSpec& job) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (IsUnset(*e, spec.Unset)) continue;
-        const bool replaced = std::any_of(spec.Environment.begin(), spec.Environment.end(),
+        if (IsUnset(*e, job.Unset)) continue;
+        const bool replaced = std::any_of(job.Environment.begin(), job.Environment.end(),
                                           [&](const std::string& s) { return SameName(s, *e); });
         if (!replaced) env.emplace_back(*e);
     }
-    env.insert(env.end(), spec.Environment.begin(), spec.Environment.end());
+    env.insert(env.end(), job.Environment.begin(), job.Environment.end());
     return env;
 }
 
@@ -123,13 +123,13 @@ int ProcessResult::ShellStatus() const {
     return ExitCode;
 }
 
-std::string ProcessResult::Failure(const ProcessSpec& spec) const {
-    const std::string program = spec.Arguments.empty() ? std::string("(nothing)") : spec.Arguments.front();
+std::string ProcessResult::Failure(const ProcessSpec& job) const {
+    const std::string program = job.Arguments.empty() ? std::string("(nothing)") : job.Arguments.front();
     if (StartError == ECANCELED && Cancelled) return "cancelled before " + program + " started";
     if (StartError != 0) return "cannot run " + program + ": " + std::strerror(StartError);
     if (TimedOut)
         return program + " was stopped after " +
-               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(spec.Timeout).count()) + " s";
+               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(job.Timeout).count()) + " s";
     if (Cancelled) return program + " was cancelled";
     if (Signal != 0)
         return program + " ended by signal " + std::to_string(Signal) + " (" + ::strsignal(Signal) + ")";
@@ -137,7 +137,7 @@ std::string ProcessResult::Failure(const ProcessSpec& spec) const {
     return {};
 }
 
-Process::Process(ProcessSpec spec) : spec_(std::move(spec)) {}
+Process::Process(ProcessSpec job) : spec_(std::move(job)) {}
 
 Process::~Process() {
     if (running_) running_->KillLiving(&Running::Cancelled);
@@ -334,8 +334,8 @@ void Process::Finish() {
     running_.reset();
 }
 
-ProcessResult RunProcess(ProcessSpec spec) {
-    Process p(std::move(spec));
+ProcessResult RunProcess(ProcessSpec job) {
+    Process p(std::move(job));
     p.Start();
     return p.Wait();
 }

@@ -23,7 +23,7 @@
 
 namespace wfold {
 
-// What is kept of a stream the child writes, unless the spec says otherwise: the rest is read and
+// What is kept of a stream the child writes, unless the ProcessSpec says otherwise: the rest is read and
 // dropped, so the child is never held up.
 constexpr std::size_t kDefaultOutputLimit = std::size_t{64} << 20;
 
@@ -69,14 +69,14 @@ struct ProcessResult {
     int ShellStatus() const;
     // Why it did not end with status 0, in words ("exit status 2", "ended by signal 11",
     // "stopped after 120 s", "cannot run fpc: No such file or directory"); empty when it did.
-    std::string Failure(const ProcessSpec& spec) const;
+    std::string Failure(const ProcessSpec& job) const;
 };
 
 // One run of a program: Start, then Wait (which reads its output while it runs). Several may run at
 // once. A Process that is destroyed while its child runs kills the child's group and reaps it.
 class Process {
 public:
-    explicit Process(ProcessSpec spec);
+    explicit Process(ProcessSpec job);
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -99,6 +99,6 @@ private:
 };
 
 // Starts the program and waits for its end.
-ProcessResult RunProcess(ProcessSpec spec);
+ProcessResult RunProcess(ProcessSpec job);
 
 }  // namespace wfold

@@ -39,21 +39,21 @@ struct FpcResult {
     std::string Folder;  // where the unit was written (removed after a success)
 };
 
-// The command line of `spec` and what its run gave, as a test shows it.
-inline FpcResult ResultOf(const ProcessSpec& spec, const ProcessResult& run) {
+// The command line of `job` and what its run gave, as a test shows it.
+inline FpcResult ResultOf(const ProcessSpec& job, const ProcessResult& run) {
     FpcResult r;
     r.ExitCode = run.ExitCode;
-    for (const std::string& a : spec.Arguments) r.Output += (r.Output.empty() ? "" : " ") + a;
+    for (const std::string& a : job.Arguments) r.Output += (r.Output.empty() ? "" : " ") + a;
     r.Output += "\n" + run.Output;
-    if (run.ExitCode == -1) r.Output += "\n" + run.Failure(spec);
+    if (run.ExitCode == -1) r.Output += "\n" + run.Failure(job);
     return r;
 }
 
 // Runs a program (no shell); its output and errors together follow its command line in Output.
-inline FpcResult RunProgram(ProcessSpec spec) {
-    spec.MergeErrors = true;
-    const ProcessResult run = RunProcess(spec);
-    return ResultOf(spec, run);
+inline FpcResult RunProgram(ProcessSpec job) {
+    job.MergeErrors = true;
+    const ProcessResult run = RunProcess(job);
+    return ResultOf(job, run);
 }
 
 // A fresh folder in the build tree's WFOLD_TEST_WORK: the tests write nothing outside the build tree.
@@ -164,12 +164,12 @@ inline FpcResult RunLazbuild(const std::vector<std::string>& arguments) {
     const std::string home = std::string(WFOLD_TEST_WORK) + "/home";
     std::error_code ignored;
     std::filesystem::create_directories(home, ignored);
-    ProcessSpec spec{.Arguments = {lazbuild, "--primary-config-path=" + std::string(WFOLD_LAZARUS_COPY) + "-config",
+    ProcessSpec job{.Arguments = {lazbuild, "--primary-config-path=" + std::string(WFOLD_LAZARUS_COPY) + "-config",
                                    "--lazarusdir=" + std::string(WFOLD_LAZARUS_COPY)},
                      .Environment = {"HOME=" + home, "XDG_CACHE_HOME=" + home + "/.cache",
                                      "XDG_CONFIG_HOME=" + home + "/.config"}};
-    spec.Arguments.insert(spec.Arguments.end(), arguments.begin(), arguments.end());
-    return RunProgram(std::move(spec));
+    job.Arguments.insert(job.Arguments.end(), arguments.begin(), arguments.end());
+    return RunProgram(std::move(job));
 }
 
 // Builds a package with lazbuild (RunLazbuild).

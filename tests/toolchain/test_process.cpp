@@ -76,9 +76,9 @@ TEST(Process, ArgumentsReachTheProgramAsWritten) {
     const std::vector<std::string> arguments = {
         "two words", "it's", "\"quoted\"", "$HOME", "a;b", "`id`", "*", "", "back\\slash", "new\nline", "-n",
     };
-    ProcessSpec spec{.Arguments = {"printf", "%s\\0"}};
-    spec.Arguments.insert(spec.Arguments.end(), arguments.begin(), arguments.end());
-    const ProcessResult r = RunProcess(spec);
+    ProcessSpec job{.Arguments = {"printf", "%s\\0"}};
+    job.Arguments.insert(job.Arguments.end(), arguments.begin(), arguments.end());
+    const ProcessResult r = RunProcess(job);
     ASSERT_EQ(r.ExitCode, 0) << r.Errors;
     std::string expected;
     for (const std::string& a : arguments) expected += a + '\0';
